@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds the client and plays the demo against a local backend on a loopback port.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh default >/dev/null
+exec ./build/debug/apps/fpsclient/fpsclient demo "$@"

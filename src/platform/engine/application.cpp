@@ -1,0 +1,17 @@
+#include "platform/engine/application.h"
+
+#include "platform/engine/log.h"
+
+namespace engine {
+
+void Application::OpenURL(const std::string& url) {
+  openedURLs_.push_back(url);
+  Debug::Log("<color=cyan>[open]</color> " + url);
+}
+
+void Application::Quit() {
+  quitRequested_ = true;
+  Debug::Log("<color=cyan>[quit]</color> the application quits");
+}
+
+}  // namespace engine

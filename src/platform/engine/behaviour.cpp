@@ -1,0 +1,108 @@
+#include "platform/engine/behaviour.h"
+
+#include <algorithm>
+
+#include "platform/engine/engine.h"
+
+namespace engine {
+
+namespace detail {
+void NotifyRootFinished(Behaviour* owner) {
+  if (Engine* e = Engine::Current()) e->NoteRootFinished(owner);
+}
+}  // namespace detail
+
+Behaviour::~Behaviour() { DestroyTasks(); }
+
+void Behaviour::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  if (gameObject() && registered_) {
+    if (Engine* e = Engine::Current()) e->RefreshTree(gameObject());
+  }
+}
+
+bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && gameObject() && gameObject()->activeInHierarchy();
+}
+
+TaskHandle Behaviour::StartCoroutine(Task task) {
+  Task::Handle h = task.Release();
+  if (!h) return {};
+  if (h.done()) {
+    h.destroy();
+    return {};
+  }
+  if (!gameObject() || !gameObject()->activeInHierarchy()) {
+    Debug::LogWarning("Coroutine couldn't be started because the game object '" + name() +
+                      "' is inactive");
+    if (Engine* e = Engine::Current()) {
+      e->DestroyTaskFrame(h);
+    } else {
+      h.destroy();
+    }
+    return {};
+  }
+  h.promise().owner = this;
+  tasks_.push_back(h);
+  return TaskHandle{h.promise().alive, h.address()};
+}
+
+void Behaviour::StopCoroutine(const TaskHandle& handle) {
+  if (!handle.running()) return;
+  auto it = std::find_if(tasks_.begin(), tasks_.end(),
+                         [&](const Task::Handle& h) { return h.address() == handle.frame; });
+  if (it == tasks_.end()) return;
+  Task::Handle h = *it;
+  tasks_.erase(it);
+  if (Engine* e = Engine::Current()) {
+    e->DestroyTaskFrame(h);
+  } else {
+    h.destroy();
+  }
+}
+
+void Behaviour::StopAllCoroutines() { DestroyTasks(); }
+
+void Behaviour::DestroyTasks() {
+  std::vector<Task::Handle> tasks;
+  tasks.swap(tasks_);
+  Engine* e = Engine::Current();
+  for (Task::Handle h : tasks) {
+    if (e) {
+      e->DestroyTaskFrame(h);
+    } else {
+      h.destroy();
+    }
+  }
+}
+
+void Behaviour::ReapFinished() {
+  std::erase_if(tasks_, [](Task::Handle h) {
+    if (!h.promise().rootFinished) return false;
+    h.destroy();
+    return true;
+  });
+}
+
+void Behaviour::Invoke(const std::string& timerName, double delay, std::function<void()> fn) {
+  if (Engine* e = Engine::Current()) e->AddTimer(this, timerName, delay, 0, false, std::move(fn));
+}
+
+void Behaviour::InvokeRepeating(const std::string& timerName, double delay, double interval,
+                                std::function<void()> fn) {
+  if (Engine* e = Engine::Current()) {
+    e->AddTimer(this, timerName, delay, interval, true, std::move(fn));
+  }
+}
+
+void Behaviour::CancelInvoke(const std::string& timerName) {
+  if (Engine* e = Engine::Current()) e->CancelTimers(this, &timerName);
+}
+
+bool Behaviour::IsInvoking(const std::string& timerName) const {
+  Engine* e = Engine::Current();
+  return e && e->HasTimer(this, timerName);
+}
+
+}  // namespace engine

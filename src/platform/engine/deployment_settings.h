@@ -1,0 +1,43 @@
+#pragma once
+// The deployment's settings: server addresses and secrets. Read from one JSON file (--config FILE)
+// and overridden key by key by environment variables FPSCLIENT_<NAME> (nested keys joined by "_",
+// all upper case: FPSCLIENT_APIKEY, FPSCLIENT_LOGINSERVER_SECRETKEY). Secrets never live in the
+// source tree, so every secret here defaults to the empty text.
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+struct LoginServerSettings {
+  std::string hostPath;
+  std::string secretKey;
+  std::map<std::string, std::string> scripts;  // URL type name -> script name
+};
+
+struct DeploymentSettings {
+  std::string apiBaseURL;
+  std::string apiKey;
+  std::string webSiteURL;
+  std::string supportEmail;
+  LoginServerSettings loginServer;
+  std::string encryptionSalt;  // Base64 of 13 bytes
+  double httpTimeoutSeconds = 30;
+  std::string caFile;
+  bool allowCleartext = false;
+  nlohmann::json loginSettings = nlohmann::json::object();  // overrides of the login switches
+
+  // The whole merged document (file, then environment), for settings read by name elsewhere.
+  nlohmann::json raw = nlohmann::json::object();
+
+  // Reads the file (when given) and applies the environment. On failure returns nullopt and puts
+  // a message naming the file and the problem into *error.
+  static std::optional<DeploymentSettings> Load(const std::string& file, std::string* error);
+  // Builds settings from a JSON document with the environment applied on top.
+  static std::optional<DeploymentSettings> FromJson(nlohmann::json doc, std::string* error);
+};
+
+}  // namespace engine

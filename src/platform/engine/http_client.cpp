@@ -1,0 +1,264 @@
+#include "platform/engine/http_client.h"
+
+#include <curl/curl.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/scheduler.h"
+
+namespace engine {
+namespace {
+
+struct CurlGlobal {
+  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+  ~CurlGlobal() { curl_global_cleanup(); }
+};
+
+void EnsureCurl() { static CurlGlobal global; }
+
+size_t Collect(char* data, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+bool IsLoopbackHost(const std::string& host) {
+  if (host == "localhost" || host == "::1" || host == "[::1]") return true;
+  return host.rfind("127.", 0) == 0 &&
+         std::all_of(host.begin(), host.end(), [](char c) { return c == '.' || std::isdigit(c); });
+}
+
+// Why the address may not be fetched, or empty when it may.
+std::string Refusal(const std::string& url, bool allowCleartext) {
+  CURLU* u = curl_url();
+  std::string why;
+  char* scheme = nullptr;
+  char* host = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+      curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
+      curl_url_get(u, CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+    why = "Malformed URL: " + url;
+  } else if (std::string(scheme) != "https" && std::string(scheme) != "http") {
+    why = "Unsupported URL scheme: " + std::string(scheme);
+  } else if (std::string(scheme) == "http" && !allowCleartext && !IsLoopbackHost(host)) {
+    why = "Cleartext HTTP to " + std::string(host) +
+          " is not permitted (use https, or set allowCleartext in the deployment settings)";
+  }
+  curl_free(scheme);
+  curl_free(host);
+  curl_url_cleanup(u);
+  return why;
+}
+
+}  // namespace
+
+WebRequest::WebRequest(std::string method, std::string url, std::string body)
+    : method_(std::move(method)), url_(std::move(url)), body_(std::move(body)) {}
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+  return std::shared_ptr<WebRequest>(new WebRequest("GET", std::move(url), {}));
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body,
+                                             std::string contentType) {
+  auto r = std::shared_ptr<WebRequest>(new WebRequest("POST", std::move(url), std::move(body)));
+  r->SetRequestHeader("Content-Type", std::move(contentType));
+  return r;
+}
+
+std::shared_ptr<WebRequest> WebRequest::PostForm(std::string url, const WebForm& form) {
+  return Post(std::move(url), form.Encode(), "application/x-www-form-urlencoded");
+}
+
+WebRequest::~WebRequest() {
+  if (client_ && easy_) client_->Abandon(this);
+  if (client_) std::erase(client_->refused_, this);
+}
+
+void WebRequest::SetRequestHeader(std::string name, std::string value) {
+  headerName_ = std::move(name);
+  headerValue_ = std::move(value);
+}
+
+WebRequest::SendAwaiter WebRequest::Send() {
+  // The awaiter shares ownership, so `co_await WebRequest::Get(url)->Send()` keeps it alive.
+  if (!started_) {
+    started_ = true;
+    Engine::Current()->http().Start(this);
+  }
+  return SendAwaiter{shared_from_this()};
+}
+
+void WebRequest::Await(detail::Waiter w) {
+  waiter_ = std::move(w);
+  if (done_ && client_) client_->scheduler_.AddReady(waiter_);
+}
+
+HttpClient::HttpClient(Scheduler& scheduler, HttpOptions options)
+    : scheduler_(scheduler), options_(std::move(options)) {
+  EnsureCurl();
+  multi_ = curl_multi_init();
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HttpClient::OnSocket);
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpClient::OnTimer);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+  curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, options_.maxConnectionsPerHost);
+}
+
+HttpClient::~HttpClient() {
+  for (WebRequest* r : std::vector<WebRequest*>(active_.begin(), active_.end())) Abandon(r);
+  for (WebRequest* r : refused_) r->client_ = nullptr;
+  curl_multi_cleanup(multi_);
+  close(epoll_);
+}
+
+void HttpClient::Start(WebRequest* r) {
+  r->client_ = this;
+  if (std::string why = Refusal(r->url_, options_.allowCleartext); !why.empty()) {
+    r->error_ = why;
+    refused_.push_back(r);
+    return;
+  }
+  CURL* easy = curl_easy_init();
+  r->easy_ = easy;
+  curl_easy_setopt(easy, CURLOPT_URL, r->url_.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r->text_);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r->errorBuffer_);
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, r);
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                   static_cast<long>(std::max(1.0, std::ceil(options_.timeoutSeconds * 1000))));
+  if (!options_.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caFile.c_str());
+  if (r->method_ == "POST") {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r->body_.data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body_.size()));
+  }
+  curl_slist* headers = nullptr;
+  // libcurl would add "Expect: 100-continue" to larger bodies; it only costs a round trip.
+  headers = curl_slist_append(headers, "Expect:");
+  if (!r->headerName_.empty()) {
+    headers = curl_slist_append(headers, (r->headerName_ + ": " + r->headerValue_).c_str());
+  }
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  r->headers_ = headers;
+  active_.insert(r);
+  curl_multi_add_handle(multi_, easy);
+}
+
+void HttpClient::Abandon(WebRequest* r) {
+  curl_multi_remove_handle(multi_, r->easy_);
+  curl_easy_cleanup(static_cast<CURL*>(r->easy_));
+  curl_slist_free_all(static_cast<curl_slist*>(r->headers_));
+  r->easy_ = nullptr;
+  r->headers_ = nullptr;
+  r->client_ = nullptr;
+  active_.erase(r);
+}
+
+void HttpClient::Finish(WebRequest* r, int curlCode) {
+  CURL* easy = static_cast<CURL*>(r->easy_);
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r->responseCode_);
+  if (curlCode != CURLE_OK) {
+    r->networkError_ = true;
+    r->error_ = r->errorBuffer_[0] ? r->errorBuffer_ : curl_easy_strerror(CURLcode(curlCode));
+  } else if (r->responseCode_ >= 400) {
+    r->httpError_ = true;
+    r->error_ = "HTTP/1.1 " + std::to_string(r->responseCode_);
+  }
+  curl_multi_remove_handle(multi_, easy);
+  curl_easy_cleanup(easy);
+  curl_slist_free_all(static_cast<curl_slist*>(r->headers_));
+  r->easy_ = nullptr;
+  r->headers_ = nullptr;
+  r->done_ = true;
+  active_.erase(r);
+  if (r->waiter_.handle) scheduler_.AddReady(r->waiter_);
+}
+
+void HttpClient::ReadFinished() {
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    WebRequest* r = nullptr;
+    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &r);
+    if (r) Finish(r, msg->data.result);
+  }
+}
+
+void HttpClient::Drive() {
+  std::vector<WebRequest*> refused;
+  refused.swap(refused_);
+  for (WebRequest* r : refused) {
+    r->networkError_ = true;
+    r->done_ = true;
+    if (r->waiter_.handle) scheduler_.AddReady(r->waiter_);
+  }
+  if (active_.empty()) return;
+
+  int running = 0;
+  epoll_event events[128];
+  const int n = epoll_wait(epoll_, events, 128, 0);
+  for (int i = 0; i < n; ++i) {
+    int mask = 0;
+    if (events[i].events & EPOLLIN) mask |= CURL_CSELECT_IN;
+    if (events[i].events & EPOLLOUT) mask |= CURL_CSELECT_OUT;
+    if (events[i].events & (EPOLLERR | EPOLLHUP)) mask |= CURL_CSELECT_ERR;
+    curl_multi_socket_action(multi_, events[i].data.fd, mask, &running);
+  }
+  if (timerDue_ && std::chrono::steady_clock::now() >= *timerDue_) {
+    timerDue_.reset();
+    curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+  }
+  ReadFinished();
+}
+
+void HttpClient::Wait(double maxSeconds) {
+  if (!refused_.empty() || active_.empty()) return;
+  double wait = maxSeconds;
+  if (timerDue_) {
+    const double due =
+        std::chrono::duration<double>(*timerDue_ - std::chrono::steady_clock::now()).count();
+    wait = std::min(wait, std::max(0.0, due));
+  }
+  epoll_event event;
+  epoll_wait(epoll_, &event, 1, static_cast<int>(std::ceil(wait * 1000)));
+}
+
+int HttpClient::OnSocket(void*, int fd, int what, void* self, void* socketData) {
+  auto* client = static_cast<HttpClient*>(self);
+  epoll_event ev{};
+  ev.data.fd = fd;
+  if (what == CURL_POLL_REMOVE) {
+    epoll_ctl(client->epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    curl_multi_assign(client->multi_, fd, nullptr);
+    return 0;
+  }
+  ev.events = (what & CURL_POLL_IN ? unsigned(EPOLLIN) : 0u) | (what & CURL_POLL_OUT ? unsigned(EPOLLOUT) : 0u);
+  if (socketData) {
+    epoll_ctl(client->epoll_, EPOLL_CTL_MOD, fd, &ev);
+  } else {
+    epoll_ctl(client->epoll_, EPOLL_CTL_ADD, fd, &ev);
+    curl_multi_assign(client->multi_, fd, client);  // marks the socket as known
+  }
+  return 0;
+}
+
+int HttpClient::OnTimer(void*, long timeoutMs, void* self) {
+  auto* client = static_cast<HttpClient*>(self);
+  if (timeoutMs < 0) {
+    client->timerDue_.reset();
+  } else {
+    client->timerDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  }
+  return 0;
+}
+
+}  // namespace engine

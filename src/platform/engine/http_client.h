@@ -1,0 +1,122 @@
+#pragma once
+// Web requests on one libcurl multi handle per engine, driven once per frame without blocking.
+// Connections are kept alive and reused per host; TLS peers are verified; every exchange has a
+// time-out, reported as a failed exchange. Only http and https are spoken, and plain http only
+// to a loopback address unless the settings allow cleartext.
+
+#include <chrono>
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine/waiter.h"
+#include "platform/engine/web_form.h"
+
+namespace engine {
+
+class Scheduler;
+class HttpClient;
+
+struct HttpOptions {
+  double timeoutSeconds = 30;
+  std::string caFile;  // a PEM bundle to trust instead of the system's
+  bool allowCleartext = false;
+  long maxConnectionsPerHost = 8;
+};
+
+class WebRequest : public std::enable_shared_from_this<WebRequest> {
+ public:
+  static std::shared_ptr<WebRequest> Get(std::string url);
+  static std::shared_ptr<WebRequest> Post(std::string url, std::string body,
+                                          std::string contentType);
+  static std::shared_ptr<WebRequest> PostForm(std::string url, const WebForm& form);
+
+  WebRequest(const WebRequest&) = delete;
+  WebRequest& operator=(const WebRequest&) = delete;
+  ~WebRequest();  // an exchange still in flight is abandoned
+
+  // The one extra request header (a second call replaces the first).
+  void SetRequestHeader(std::string name, std::string value);
+
+  struct SendAwaiter {
+    std::shared_ptr<WebRequest> request;
+    bool await_ready() const noexcept { return false; }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+      detail::WeakAlive alive;
+      if constexpr (requires { h.promise().alive; }) alive = h.promise().alive;
+      request->Await({h, std::move(alive)});
+    }
+    void await_resume() const noexcept {}
+  };
+  // Starts the exchange on the current engine. co_await the result to wait for it; the task
+  // resumes in a frame after the one in which it completed.
+  SendAwaiter Send();
+
+  const std::string& method() const { return method_; }
+  const std::string& url() const { return url_; }
+  const std::string& body() const { return body_; }
+  const std::string& headerName() const { return headerName_; }
+  const std::string& headerValue() const { return headerValue_; }
+
+  bool isDone() const { return done_; }
+  bool isNetworkError() const { return networkError_; }  // no answer: connection, TLS, time-out
+  bool isHttpError() const { return httpError_; }        // an answer with status 400 or above
+  long responseCode() const { return responseCode_; }
+  const std::string& text() const { return text_; }  // the answer's body
+  const std::string& error() const { return error_; }
+
+ private:
+  friend class HttpClient;
+  WebRequest(std::string method, std::string url, std::string body);
+  void Await(detail::Waiter w);
+
+  std::string method_, url_, body_, headerName_, headerValue_;
+  HttpClient* client_ = nullptr;
+  void* easy_ = nullptr;
+  void* headers_ = nullptr;
+  detail::Waiter waiter_;
+  bool started_ = false, done_ = false, networkError_ = false, httpError_ = false;
+  long responseCode_ = 0;
+  std::string text_, error_;
+  char errorBuffer_[256] = {};
+};
+
+class HttpClient {
+ public:
+  HttpClient(Scheduler& scheduler, HttpOptions options);
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+  ~HttpClient();
+
+  void Configure(HttpOptions options) { options_ = std::move(options); }
+  const HttpOptions& options() const { return options_; }
+
+  // Socket work that is ready, time-outs, and finished exchanges; never blocks.
+  void Drive();
+  // Blocks until a socket is ready or libcurl has timed work, at most maxSeconds.
+  void Wait(double maxSeconds);
+  std::size_t pending() const { return active_.size() + refused_.size(); }
+
+ private:
+  friend class WebRequest;
+  void Start(WebRequest* r);
+  void Abandon(WebRequest* r);
+  void Finish(WebRequest* r, int curlCode);
+  void ReadFinished();
+  static int OnSocket(void* easy, int fd, int what, void* self, void* socketData);
+  static int OnTimer(void* multi, long timeoutMs, void* self);
+
+  Scheduler& scheduler_;
+  HttpOptions options_;
+  void* multi_;
+  int epoll_;
+  std::optional<std::chrono::steady_clock::time_point> timerDue_;
+  std::unordered_set<WebRequest*> active_;
+  std::vector<WebRequest*> refused_;  // completed with an error in the next Drive
+};
+
+}  // namespace engine

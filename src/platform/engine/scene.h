@@ -1,0 +1,40 @@
+#pragma once
+// A loaded scene: its root objects. Scenes are built by functions from the build list.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+
+namespace engine {
+
+class Scene {
+ public:
+  Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return buildIndex_; }
+
+  GameObject* CreateObject(std::string objectName);
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  // A root object's descendant by path ("canvas/panel/#2/text"); the first segment names a root
+  // object, or any object of the scene when no root has that name.
+  GameObject* Find(std::string_view path) const;
+
+ private:
+  friend class Engine;
+  std::string name_;
+  int buildIndex_;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+};
+
+// One scene of the game's build list: its index is its position in the list.
+struct SceneEntry {
+  std::string name;
+  std::function<void(Scene&)> build;
+};
+
+}  // namespace engine

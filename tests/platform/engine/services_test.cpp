@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/engine/deployment_settings.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/record_json.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+struct Inner {
+  int n = 0;
+};
+FPS_RECORD(Inner, n)
+
+struct Outer {
+  std::string name;
+  int count = 0;
+  Inner inner;
+  std::vector<Inner> list;
+  double ratio = 0;
+};
+FPS_RECORD(Outer, name, count, inner, list, ratio)
+
+TEST(RecordJson, WritesMembersInDeclarationOrder) {
+  Outer o{"x", 2, {3}, {{4}, {5}}, 0.5};
+  EXPECT_EQ(engine::json::Write(o),
+            R"({"name":"x","count":2,"inner":{"n":3},"list":[{"n":4},{"n":5}],"ratio":0.5})");
+}
+
+TEST(RecordJson, ReadingIgnoresUnknownMembersAndKeepsDefaultsOfMissingOnes) {
+  auto o = engine::json::Read<Outer>(R"({"count":7,"extra":[1,2],"inner":{"n":1,"m":2},"name":null})");
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->count, 7);
+  EXPECT_EQ(o->inner.n, 1);
+  EXPECT_EQ(o->name, "");
+  EXPECT_TRUE(o->list.empty());
+}
+
+TEST(RecordJson, TextThatIsNotARecordReadsAsNone) {
+  for (const char* text : {"", "not json", "[1,2]", "42", R"({"count":"seven"})",
+                           R"({"list":{"n":1}})"}) {
+    EXPECT_FALSE(engine::json::Read<Outer>(text)) << text;
+  }
+}
+
+TEST(RichText, TagsAreStrippedOrTurnedIntoColours) {
+  EXPECT_EQ(engine::StripRichText("login<color=red><b> JSON REQUEST - </b></color>{}"),
+            "login JSON REQUEST - {}");
+  EXPECT_EQ(engine::StripRichText("a < b and <unknown> stay"), "a < b and <unknown> stay");
+  EXPECT_EQ(engine::RichTextToAnsi("<b>x</b>"), "\x1b[1mx\x1b[0m");
+}
+
+class StoredSettingsTest : public testing_support::EngineTest {};
+
+TEST_F(StoredSettingsTest, ValuesSurviveARestartAndTheFileIsReplacedWhole) {
+  engine().settings().SetInt("TutorialComplete", 1);
+  engine().settings().SetString("name", "p\"q");
+  Restart();
+  EXPECT_EQ(engine().settings().GetInt("TutorialComplete"), 1);
+  EXPECT_EQ(engine().settings().GetString("name"), "p\"q");
+  EXPECT_FALSE(engine().settings().HasKey("missing"));
+  EXPECT_EQ(engine().settings().GetInt("name", -1), -1);
+  EXPECT_FALSE(std::filesystem::exists(engine().settings().path() + ".tmp"));
+  engine().settings().DeleteKey("name");
+  Restart();
+  EXPECT_FALSE(engine().settings().HasKey("name"));
+}
+
+TEST_F(StoredSettingsTest, AnUnreadableFileStartsEmpty) {
+  { std::ofstream(data_.path() + "/settings.json") << "{ half a fi"; }
+  Restart();
+  EXPECT_FALSE(engine().settings().HasKey("TutorialComplete"));
+  engine().settings().SetInt("TutorialComplete", 2);
+  Restart();
+  EXPECT_EQ(engine().settings().GetInt("TutorialComplete"), 2);
+}
+
+TEST_F(StoredSettingsTest, ResourcesLoadByNameAndRefusePaths) {
+  { std::ofstream(data_.path() + "/Asset.json") << R"({"b":1,"a":2})"; }
+  engine::Resources resources(data_.path());
+  auto doc = resources.Load("Asset");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->dump(), R"({"b":1,"a":2})");
+  EXPECT_FALSE(resources.Load("../Asset"));
+  EXPECT_FALSE(resources.Load("Missing"));
+}
+
+TEST(DeploymentSettings, TheEnvironmentOverridesTheFileKeyByKey) {
+  testing_support::TempFolder folder;
+  const std::string file = folder.path() + "/config.json";
+  {
+    std::ofstream(file) << R"({"apiBaseURL":"https://a/api/","apiKey":"fromfile",
+      "loginServer":{"hostPath":"https://l/game","secretKey":"s1"},"httpTimeoutSeconds":12})";
+  }
+  setenv("FPSCLIENT_APIKEY", "fromenv", 1);
+  setenv("FPSCLIENT_LOGINSERVER_SECRETKEY", "s2", 1);
+  setenv("FPSCLIENT_HTTPTIMEOUTSECONDS", "5", 1);
+  std::string error;
+  auto s = engine::DeploymentSettings::Load(file, &error);
+  unsetenv("FPSCLIENT_APIKEY");
+  unsetenv("FPSCLIENT_LOGINSERVER_SECRETKEY");
+  unsetenv("FPSCLIENT_HTTPTIMEOUTSECONDS");
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->apiBaseURL, "https://a/api/");
+  EXPECT_EQ(s->apiKey, "fromenv");
+  EXPECT_EQ(s->loginServer.hostPath, "https://l/game");
+  EXPECT_EQ(s->loginServer.secretKey, "s2");
+  EXPECT_EQ(s->httpTimeoutSeconds, 5);
+  EXPECT_FALSE(engine::DeploymentSettings::Load(folder.path() + "/none.json", &error));
+  EXPECT_NE(error.find("none.json"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/engine/engine.h"
+#include "support/engine_fixture.h"
+#include "support/scripted_server.h"
+
+namespace {
+
+using engine::Task;
+using engine::WebRequest;
+using testing_support::ScriptedAnswer;
+
+class Host : public engine::Behaviour {};
+
+class WebRequestTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override { host = engine().CreateObject("host")->AddComponent<Host>(); }
+  Host* host = nullptr;
+  testing_support::ScriptedServer server;
+};
+
+Task Fetch(std::shared_ptr<WebRequest> request, std::shared_ptr<WebRequest>* out, long* frame) {
+  co_await request->Send();
+  *out = request;
+  *frame = engine::Engine::Current()->frameCount();
+}
+
+TEST_F(WebRequestTest, APostCarriesItsBodyAndOneHeaderAndReadsTheAnswer) {
+  server.Answer("/echo", 201, "{\"ok\":1}");
+  std::shared_ptr<WebRequest> done;
+  long frame = 0;
+  const long started = engine().frameCount();
+  host->StartCoroutine(Fetch(WebRequest::Post(server.Url("/echo"), "{\"a\":1}", "application/json"),
+                             &done, &frame));
+  ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; }));
+  EXPECT_GT(frame, started);
+  EXPECT_EQ(done->responseCode(), 201);
+  EXPECT_EQ(done->text(), "{\"ok\":1}");
+  EXPECT_FALSE(done->isNetworkError());
+  EXPECT_FALSE(done->isHttpError());
+  auto received = server.RequestsTo("/echo");
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].method, "POST");
+  EXPECT_EQ(received[0].body, "{\"a\":1}");
+  EXPECT_EQ(received[0].Header("Content-Type"), "application/json");
+}
+
+TEST_F(WebRequestTest, FormPostsAreUrlEncodedInFieldOrder) {
+  server.Answer("/form", 200, "success");
+  engine::WebForm form;
+  form.AddField("name", "a b&c=d");
+  form.AddField("n", 7);
+  form.AddField("utf", "\xc3\xa9");
+  std::shared_ptr<WebRequest> done;
+  long frame = 0;
+  host->StartCoroutine(Fetch(WebRequest::PostForm(server.Url("/form"), form), &done, &frame));
+  ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; }));
+  auto r = server.RequestsTo("/form").at(0);
+  EXPECT_EQ(r.body, "name=a+b%26c%3Dd&n=7&utf=%C3%A9");
+  EXPECT_EQ(r.form["name"], "a b&c=d");
+  EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+struct ErrorCase {
+  const char* what;
+  ScriptedAnswer answer;
+  bool networkError;
+  bool httpError;
+  long status;
+};
+
+TEST_F(WebRequestTest, ErrorsAreReportedByKind) {
+  const ErrorCase cases[] = {
+      {"server error", {500, "{\"status\":0}"}, false, true, 500},
+      {"not found", {404, "nope"}, false, true, 404},
+      {"redirect status is no error", {302, ""}, false, false, 302},
+      {"dropped connection", {200, "", "text/plain", {}, true}, true, false, 200},
+  };
+  for (const auto& c : cases) {
+    server.Answer("/case", c.answer);
+    std::shared_ptr<WebRequest> done;
+    long frame = 0;
+    host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/case")), &done, &frame));
+    ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; })) << c.what;
+    EXPECT_EQ(done->isNetworkError(), c.networkError) << c.what;
+    EXPECT_EQ(done->isHttpError(), c.httpError) << c.what;
+    EXPECT_EQ(done->isHttpError() || done->isNetworkError(), !done->error().empty()) << c.what;
+    if (!c.networkError) {
+      EXPECT_EQ(done->responseCode(), c.status) << c.what;
+    }
+  }
+}
+
+TEST_F(WebRequestTest, AClosedPortIsANetworkError) {
+  std::shared_ptr<WebRequest> done;
+  long frame = 0;
+  host->StartCoroutine(Fetch(WebRequest::Get("http://127.0.0.1:1/"), &done, &frame));
+  ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; }));
+  EXPECT_TRUE(done->isNetworkError());
+}
+
+TEST_F(WebRequestTest, TheTimeOutSettingEndsASlowExchangeAsANetworkError) {
+  engine::EngineOptions options;
+  options.http.timeoutSeconds = 0.2;
+  Restart(options);
+  host = engine().CreateObject("host")->AddComponent<Host>();
+  ScriptedAnswer slow{200, "late"};
+  slow.delay = std::chrono::milliseconds(1500);
+  server.Answer("/slow", slow);
+  std::shared_ptr<WebRequest> done;
+  long frame = 0;
+  host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/slow")), &done, &frame));
+  ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; }, 5));
+  EXPECT_TRUE(done->isNetworkError());
+  EXPECT_NE(done->error().find("timed out"), std::string::npos) << done->error();
+}
+
+TEST_F(WebRequestTest, CleartextToAHostOffTheMachineIsRefusedAndOtherSchemesToo) {
+  for (const char* url : {"http://example.com/api/login", "file:///etc/passwd", "not a url"}) {
+    std::shared_ptr<WebRequest> done;
+    long frame = 0;
+    host->StartCoroutine(Fetch(WebRequest::Get(url), &done, &frame));
+    ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; })) << url;
+    EXPECT_TRUE(done->isNetworkError()) << url;
+    EXPECT_FALSE(done->error().empty()) << url;
+  }
+}
+
+TEST_F(WebRequestTest, GameTimeStandsStillWhileAnExchangeIsPending) {
+  ScriptedAnswer slow{200, "ok"};
+  slow.delay = std::chrono::milliseconds(300);
+  server.Answer("/slow", slow);
+  std::shared_ptr<WebRequest> done;
+  long frame = 0;
+  const double before = engine().time();
+  host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/slow")), &done, &frame));
+  ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; }));
+  EXPECT_LT(engine().time() - before, 0.1);
+}
+
+Task Count(std::shared_ptr<WebRequest> request, int* calls) {
+  co_await request->Send();
+  ++*calls;
+}
+
+TEST_F(WebRequestTest, AThousandExchangesInFlightEachCompleteExactlyOnce) {
+  server.Answer("/many", 200, "{}");
+  std::vector<int> calls(1000, 0);
+  for (int i = 0; i < 1000; ++i) {
+    host->StartCoroutine(Count(WebRequest::Get(server.Url("/many")), &calls[i]));
+  }
+  ASSERT_TRUE(engine().RunUntil([&] { return engine().http().pending() == 0; }, 60));
+  engine().Frame();
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(calls[i], 1) << "request " << i;
+  EXPECT_EQ(server.Count("/many"), 1000u);
+}
+
+TEST_F(WebRequestTest, DroppingTheOwnerWhileWaitingReleasesTheRequest) {
+  ScriptedAnswer slow{200, "ok"};
+  slow.delay = std::chrono::milliseconds(200);
+  server.Answer("/slow", slow);
+  int calls = 0;
+  auto request = WebRequest::Get(server.Url("/slow"));
+  std::weak_ptr<WebRequest> weak = request;
+  host->StartCoroutine(Count(std::move(request), &calls));
+  engine().Frame();
+  engine().Destroy(host->gameObject());
+  engine().Frame();
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(engine().http().pending(), 0u);
+  engine().RunFrames(3);
+  EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
