@@ -21,8 +21,8 @@ std::array<std::uint8_t, 16> Md5(std::string_view data);
 // Lower- or upper-case hexadecimal text of bytes.
 std::string ToHex(std::span<const std::uint8_t> data, bool upper = false);
 
-// PBKDF2 with HMAC-SHA1 (RFC 2898 / RFC 6070) and with HMAC-SHA256 (for server-side password hashes).
-// Empty when iterations < 1.
+// PBKDF2 with HMAC-SHA1 (RFC 2898 / RFC 6070) and with HMAC-SHA256 (for server-side password
+// hashes). Empty when iterations < 1.
 Bytes Pbkdf2HmacSha1(std::string_view password, std::span<const std::uint8_t> salt, int iterations,
                      std::size_t length);
 Bytes Pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt,

@@ -315,7 +315,8 @@ void Engine::FireTimers() {
     if (t.due <= time_) due.emplace_back(t.due, t.id);
   }
   std::sort(due.begin(), due.end());
-  for (auto& [when, id] : due) {
+  for (auto& entry : due) {
+    const std::uint64_t id = entry.second;
     auto it = std::find_if(timers_.begin(), timers_.end(), [&](auto& t) { return t.id == id; });
     if (it == timers_.end()) continue;  // cancelled by an earlier timer of this frame
     if (!it->owner) {

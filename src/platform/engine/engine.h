@@ -21,6 +21,7 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/behaviour.h"
+#include "platform/engine/deployment_settings.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/http_client.h"
 #include "platform/engine/log.h"
@@ -59,6 +60,9 @@ class Engine {
   Resources& resources() { return resources_; }
   Application& application() { return application_; }
   const std::string& persistentDataPath() const { return persistentDataPath_; }
+  // The deployment's settings (server addresses, secrets), as the program loaded them.
+  const DeploymentSettings& deployment() const { return deployment_; }
+  void SetDeployment(DeploymentSettings settings) { deployment_ = std::move(settings); }
 
   // Time, in seconds since the engine started.
   double time() const { return time_; }
@@ -159,6 +163,7 @@ class Engine {
   EngineOptions options_;
   Engine* previous_;
   std::string persistentDataPath_;
+  DeploymentSettings deployment_;
   Log log_;
   double time_ = 0;
   double deltaTime_ = 0;

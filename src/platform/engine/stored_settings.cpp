@@ -61,8 +61,8 @@ void StoredSettings::DeleteKey(const std::string& key) {
 
 void StoredSettings::Save() const {
   nlohmann::json doc = nlohmann::json::object();
-  for (auto& [key, value] : values_) {
-    std::visit([&](auto& v) { doc[key] = v; }, value);
+  for (auto& entry : values_) {
+    std::visit([&](auto& v) { doc[entry.first] = v; }, entry.second);
   }
   const std::string temp = path_ + ".tmp";
   {

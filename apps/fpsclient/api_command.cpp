@@ -1,0 +1,196 @@
+// fpsclient api ENDPOINT [member=value ...]: one request of the operator's API through the
+// client's own transport, with the transport's log lines and the callback's three arguments.
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "api/api_controller.h"
+#include "api/end_points.h"
+#include "api/messages.h"
+#include "client_setup.h"
+#include "commands.h"
+
+namespace {
+
+using OrderedJson = engine::json::Json;
+
+struct Outcome {
+  bool called = false;
+  bool ok = false;
+  OrderedJson record;  // null when none
+  std::string message;
+};
+
+struct Endpoint {
+  OrderedJson defaults;  // the request record with every member unset
+  std::function<bool(APIController&, const OrderedJson&, Outcome&)> send;
+};
+
+template <class Req, class Res>
+Endpoint Make(const char* endPoint) {
+  Endpoint e;
+  e.defaults = Req{};
+  e.send = [endPoint](APIController& controller, const OrderedJson& doc, Outcome& out) {
+    Req request;
+    try {
+      request = doc.get<Req>();
+    } catch (const nlohmann::json::exception&) {
+      return false;
+    }
+    controller.SendRequest<Req, Res>(
+        std::move(request),
+        [&out](bool ok, std::optional<Res> record, std::string message) {
+          out.called = true;
+          out.ok = ok;
+          out.record = record ? OrderedJson(*record) : OrderedJson();
+          out.message = std::move(message);
+        },
+        endPoint);
+    return true;
+  };
+  return e;
+}
+
+const std::map<std::string, Endpoint>& Endpoints() {
+  static const std::map<std::string, Endpoint> table = {
+      {EndPoints::USER_LOGIN, Make<LoginRequest, LoginResponse>(EndPoints::USER_LOGIN)},
+      {EndPoints::USER_LOGOUT, Make<LogoutRequest, LogoutResponse>(EndPoints::USER_LOGOUT)},
+      {EndPoints::WITHDRAW_PAYMENT,
+       Make<WithdrawRequest, WithdrawResponse>(EndPoints::WITHDRAW_PAYMENT)},
+      {EndPoints::FORGOT_PASSWORD,
+       Make<ForgotPasswordRequest, ForgotPasswordResponse>(EndPoints::FORGOT_PASSWORD)},
+      {EndPoints::USER_REQUEST_OTP,
+       Make<RequestOTPRequest, RequestOTPResponse>(EndPoints::USER_REQUEST_OTP)},
+      {EndPoints::USER_VERIFY_OTP,
+       Make<VerifyOTPRequest, VerifyOTPResponse>(EndPoints::USER_VERIFY_OTP)},
+      {EndPoints::USER_GAMES_PLAYED,
+       Make<GamesPlayedByUserRequestBody, GamesPlayedByUserResponseBody>(
+           EndPoints::USER_GAMES_PLAYED)},
+      {EndPoints::VERSION_CHECK,
+       Make<VersionCheckRequest, VersionCheckResponse>(EndPoints::VERSION_CHECK)},
+      {EndPoints::CAPTURE_PAYMENT,
+       Make<RazorPayCapturePaymentRequest, RazorPayCapturePaymentResponse>(
+           EndPoints::CAPTURE_PAYMENT)},
+      {EndPoints::REQUEST_GAME_SESSION,
+       Make<RequestGameSessionRequest, RequestGameSessionResponse>(
+           EndPoints::REQUEST_GAME_SESSION)},
+      {EndPoints::STORE_GAME_SESSION,
+       Make<StoreGameSessionDataRequestBody, StoreGameSessionDataResponseBody>(
+           EndPoints::STORE_GAME_SESSION)},
+      {EndPoints::GAME_BET_ACTIVITY,
+       Make<GameBetActivityRequest, GameBetActivityResponse>(EndPoints::GAME_BET_ACTIVITY)},
+      {EndPoints::GAME_PLAY_ACTIVITY,
+       Make<GamePlayActivityRequest, GamePlayActivityResponse>(EndPoints::GAME_PLAY_ACTIVITY)},
+  };
+  return table;
+}
+
+// Sets doc at a dotted path ("data.fullName") to the text, typed like the member it replaces.
+bool Assign(OrderedJson& doc, const std::string& path, const std::string& text, std::string* why) {
+  OrderedJson* at = &doc;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = path.find('.', start);
+    const std::string name = path.substr(start, dot - start);
+    if (!at->is_object() || !at->contains(name)) {
+      *why = "the request has no member '" + path + "'";
+      return false;
+    }
+    at = &(*at)[name];
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  if (at->is_object()) {
+    *why = "'" + path + "' is a record: set its members (" + path + ".NAME=...)";
+    return false;
+  }
+  if (at->is_number_float()) {
+    try {
+      std::size_t used = 0;
+      const double v = std::stod(text, &used);
+      if (used != text.size()) throw std::invalid_argument(text);
+      *at = v;
+    } catch (const std::exception&) {
+      *why = "'" + path + "' is a number, not '" + text + "'";
+      return false;
+    }
+  } else if (at->is_number()) {
+    try {
+      std::size_t used = 0;
+      const long long v = std::stoll(text, &used);
+      if (used != text.size() || v < INT32_MIN || v > INT32_MAX) throw std::out_of_range(text);
+      *at = static_cast<int>(v);
+    } catch (const std::exception&) {
+      *why = "'" + path + "' is a whole number (32 bits), not '" + text + "'";
+      return false;
+    }
+  } else {
+    *at = text;
+  }
+  return true;
+}
+
+constexpr const char* kUsage =
+    "usage: fpsclient api ENDPOINT [member=value ...] [--config FILE] [--json]\n"
+    "  nested members are written data.fullName=...; apiKey comes from the settings\n"
+    "endpoints:";
+
+}  // namespace
+
+int ApiCommand(const Args& args, const CommonOptions& options) {
+  if (args.empty() || !Endpoints().count(args[0])) {
+    std::fprintf(stderr, "%s", kUsage);
+    for (auto& [name, e] : Endpoints()) std::fprintf(stderr, " %s", name.c_str());
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
+  const Endpoint& endpoint = Endpoints().at(args[0]);
+  auto deployment = LoadDeployment(options);
+  if (!deployment) return 2;
+  if (deployment->apiBaseURL.empty()) {
+    std::fprintf(stderr, "fpsclient: no apiBaseURL in the settings (--config FILE or FPSCLIENT_APIBASEURL)\n");
+    return 2;
+  }
+
+  OrderedJson request = endpoint.defaults;
+  if (request.contains("apiKey")) request["apiKey"] = deployment->apiKey;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::size_t eq = args[i].find('=');
+    std::string why;
+    if (eq == std::string::npos) why = "'" + args[i] + "' is not member=value";
+    if (why.empty() && Assign(request, args[i].substr(0, eq), args[i].substr(eq + 1), &why)) {
+      continue;
+    }
+    std::fprintf(stderr, "fpsclient api: %s\n", why.c_str());
+    return 2;
+  }
+
+  auto e = MakeEngine(options, *deployment);
+  auto memory = std::make_shared<engine::MemorySink>();
+  e->log().AddSink(options.json ? std::shared_ptr<engine::LogSink>(memory)
+                                : std::make_shared<engine::TerminalSink>(stdout));
+  auto* controller = e->CreateObject("APIController")->AddComponent<APIController>();
+  controller->baseURL = deployment->apiBaseURL;
+  controller->apiKey = deployment->apiKey;
+
+  Outcome outcome;
+  endpoint.send(*controller, request, outcome);
+  e->RunUntil([&] { return outcome.called; }, deployment->httpTimeoutSeconds + 10);
+
+  if (options.json) {
+    OrderedJson doc;
+    doc["log"] = OrderedJson::parse(LogAsJson(*memory));
+    doc["ok"] = outcome.ok;
+    doc["record"] = outcome.record;
+    doc["message"] = outcome.message;
+    std::printf("%s\n", doc.dump().c_str());
+  } else {
+    std::printf("ok: %s\nrecord: %s\nmessage: %s\n", outcome.ok ? "true" : "false",
+                outcome.record.is_null() ? "none" : outcome.record.dump().c_str(),
+                outcome.message.c_str());
+  }
+  return outcome.ok ? 0 : 1;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What every client command does first: read the deployment settings and build the engine on them.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "commands.h"
+#include "platform/engine/engine.h"
+
+// The deployment settings named by --config (and the environment), or nullopt after printing why.
+std::optional<engine::DeploymentSettings> LoadDeployment(const CommonOptions& options);
+
+// An engine on the given clock with the deployment's network settings, data folder and resources.
+std::unique_ptr<engine::Engine> MakeEngine(const CommonOptions& options,
+                                           const engine::DeploymentSettings& deployment,
+                                           bool simulatedClock = true);
+
+// Log lines as JSON: [{"level": ..., "text": ...}].
+std::string LogAsJson(const engine::MemorySink& log);

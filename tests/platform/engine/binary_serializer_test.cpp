@@ -1,0 +1,296 @@
+#include "platform/engine/binary_serializer.h"
+
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using engine::BinaryError;
+
+// The shape of the armory save file.
+struct PurchaseWeaponData {
+  static constexpr std::string_view kBinaryTypeName = "PurchaseWeaponData";
+  std::vector<std::string> buyItem;
+  std::vector<std::string> purchasedItem;
+  std::string primaryItem;
+  std::string secondaryItem;
+  std::string supportItem;
+
+  template <class Archive>
+  void Visit(Archive& archive) {
+    archive.Field("buyItem", buyItem);
+    archive.Field("purchasedItem", purchasedItem);
+    archive.Field("primaryItem", primaryItem);
+    archive.Field("secondaryItem", secondaryItem);
+    archive.Field("supportItem", supportItem);
+  }
+  bool operator==(const PurchaseWeaponData&) const = default;
+};
+
+// The same fields under another type name.
+struct OtherRecord : PurchaseWeaponData {
+  static constexpr std::string_view kBinaryTypeName = "OtherRecord";
+};
+
+struct Stats {
+  std::int32_t kills = 0;
+  std::int64_t playTime = 0;
+  bool premium = false;
+  double ratio = 0;
+
+  template <class Archive>
+  void Visit(Archive& archive) {
+    archive.Field("kills", kills);
+    archive.Field("playTime", playTime);
+    archive.Field("premium", premium);
+    archive.Field("ratio", ratio);
+  }
+  bool operator==(const Stats&) const = default;
+};
+
+// Every kind of value the format holds.
+struct Profile {
+  static constexpr std::string_view kBinaryTypeName = "Profile";
+  std::string nick;
+  std::vector<std::int32_t> scores;
+  Stats stats;
+  std::vector<Stats> history;
+  std::vector<std::vector<std::int64_t>> grid;
+  std::vector<bool> flags;
+
+  template <class Archive>
+  void Visit(Archive& archive) {
+    archive.Field("nick", nick);
+    archive.Field("scores", scores);
+    archive.Field("stats", stats);
+    archive.Field("history", history);
+    archive.Field("grid", grid);
+    archive.Field("flags", flags);
+  }
+  bool operator==(const Profile&) const = default;
+};
+
+struct Samples {
+  static constexpr std::string_view kBinaryTypeName = "Samples";
+  std::vector<double> values;
+
+  template <class Archive>
+  void Visit(Archive& archive) {
+    archive.Field("values", values);
+  }
+};
+
+// Small enough to spell out byte by byte.
+struct Small {
+  static constexpr std::string_view kBinaryTypeName = "Small";
+  std::int32_t a = -2;
+  bool b = true;
+  std::vector<std::string> c = {"x", ""};
+
+  template <class Archive>
+  void Visit(Archive& archive) {
+    archive.Field("a", a);
+    archive.Field("b", b);
+    archive.Field("c", c);
+  }
+};
+
+// clang-format off
+const Bytes kSmallBytes = {
+    'F', 'P', 'S', 'B', 1, 0,                   // magic, version
+    5, 0, 0, 0, 'S', 'm', 'a', 'l', 'l',        // type name
+    7, 3, 0, 0, 0,                              // record of three fields
+    1, 0, 0, 0, 'a', 1, 0xfe, 0xff, 0xff, 0xff, // a: int32 -2
+    1, 0, 0, 0, 'b', 3, 1,                      // b: bool true
+    1, 0, 0, 0, 'c', 6, 5, 2, 0, 0, 0,          // c: list of two texts
+    1, 0, 0, 0, 'x', 0, 0, 0, 0,                // "x", ""
+};
+// clang-format on
+
+Profile FullProfile() {
+  Profile p;
+  p.nick = std::string("N\0ck \xc3\xa9\xff", 8);  // texts are bytes, NUL and non-UTF-8 included
+  p.scores = {std::numeric_limits<std::int32_t>::min(), -1, 0, 1,
+              std::numeric_limits<std::int32_t>::max()};
+  p.stats = {42, std::numeric_limits<std::int64_t>::max(), true, 0.625};
+  p.history = {{1, -5, false, -1e300}, {}, {7, std::numeric_limits<std::int64_t>::min(), true, 3}};
+  p.grid = {{1, 2, 3}, {}, {-4}};
+  p.flags = {true, false, true};
+  return p;
+}
+
+PurchaseWeaponData Armory() {
+  PurchaseWeaponData d;
+  d.buyItem = {"rifle_Raptor#4", "pistol_Viper#9", "support_Smoke#12"};
+  d.purchasedItem = {"rifle_Scout#1", "pistol_Colt#2", "support_Knife#3"};
+  d.primaryItem = "rifle_Scout#1";
+  d.secondaryItem = "pistol_Colt#2";
+  d.supportItem = "support_Knife#3";
+  return d;
+}
+
+TEST(BinarySerializer, WritesTheDocumentedLayout) {
+  EXPECT_EQ(engine::WriteBinary(Small{}), kSmallBytes);
+}
+
+TEST(BinarySerializer, ReadsBackTheArmoryRecordWithListsInOrder) {
+  const PurchaseWeaponData saved = Armory();
+  auto loaded = engine::ReadBinary<PurchaseWeaponData>(engine::WriteBinary(saved));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*loaded, saved);
+}
+
+TEST(BinarySerializer, ReadsBackAnEmptyListAsAnEmptyListAndNotAsNoRecord) {
+  PurchaseWeaponData saved = Armory();
+  saved.buyItem.clear();
+  auto loaded = engine::ReadBinary<PurchaseWeaponData>(engine::WriteBinary(saved));
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(loaded->buyItem.empty());
+  EXPECT_EQ(*loaded, saved);
+}
+
+TEST(BinarySerializer, ReadsBackEveryKindOfValueIncludingExtremes) {
+  const Profile saved = FullProfile();
+  BinaryError error = BinaryError::BadMagic;
+  auto loaded = engine::ReadBinary<Profile>(engine::WriteBinary(saved), &error);
+  ASSERT_TRUE(loaded) << engine::BinaryErrorText(error);
+  EXPECT_EQ(error, BinaryError::None);
+  EXPECT_EQ(*loaded, saved);
+}
+
+TEST(BinarySerializer, KeepsEveryBitOfADouble) {
+  Samples saved;
+  saved.values = {0.1, -0.0, std::numeric_limits<double>::infinity(),
+                  std::numeric_limits<double>::denorm_min(),
+                  std::numeric_limits<double>::quiet_NaN()};
+  auto loaded = engine::ReadBinary<Samples>(engine::WriteBinary(saved));
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->values.size(), saved.values.size());
+  for (std::size_t i = 0; i < saved.values.size(); ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(loaded->values[i]),
+              std::bit_cast<std::uint64_t>(saved.values[i]))
+        << "value " << i;
+  }
+}
+
+TEST(BinarySerializer, RefusesTheFileCutAtEveryLength) {
+  const Bytes bytes = engine::WriteBinary(FullProfile());
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    BinaryError error = BinaryError::None;
+    const Bytes prefix(bytes.begin(), bytes.begin() + n);
+    EXPECT_FALSE(engine::ReadBinary<Profile>(prefix, &error)) << "length " << n;
+    EXPECT_EQ(error, BinaryError::Truncated) << "length " << n;
+  }
+}
+
+TEST(BinarySerializer, RefusesARecordOfAnotherTypeWithTheSameFields) {
+  BinaryError error = BinaryError::None;
+  const OtherRecord other{Armory()};
+  EXPECT_FALSE(engine::ReadBinary<PurchaseWeaponData>(engine::WriteBinary(other), &error));
+  EXPECT_EQ(error, BinaryError::WrongType);
+}
+
+TEST(BinarySerializer, RefusesEveryDamagedPart) {
+  struct Case {
+    const char* name;
+    std::size_t offset;
+    std::uint8_t value;
+    BinaryError error;
+  };
+  const Case cases[] = {
+      {"magic", 0, 'G', BinaryError::BadMagic},
+      {"version", 4, 2, BinaryError::BadVersion},
+      {"type name", 10, 's', BinaryError::WrongType},
+      {"type name length", 6, 6, BinaryError::WrongType},
+      {"root tag", 15, 6, BinaryError::BadTag},
+      {"one field more", 16, 4, BinaryError::BadFieldCount},
+      {"one field less", 16, 2, BinaryError::BadFieldCount},
+      {"field name", 24, 'A', BinaryError::BadFieldName},
+      {"field name length", 20, 0, BinaryError::BadFieldName},
+      {"int32 field tagged int64", 25, 2, BinaryError::BadTag},
+      {"unknown tag", 25, 0, BinaryError::BadTag},
+      {"bool other than 0 or 1", 36, 2, BinaryError::BadValue},
+      {"list element tag", 43, 1, BinaryError::BadTag},
+      {"list count beyond the bytes left", 44, 3, BinaryError::Truncated},
+      {"huge list count", 47, 0xff, BinaryError::Truncated},
+      {"huge text length", 51, 0x80, BinaryError::Truncated},
+  };
+  ASSERT_TRUE(engine::ReadBinary<Small>(kSmallBytes));
+  for (const Case& c : cases) {
+    Bytes bytes = kSmallBytes;
+    ASSERT_LT(c.offset, bytes.size()) << c.name;
+    bytes[c.offset] = c.value;
+    BinaryError error = BinaryError::None;
+    EXPECT_FALSE(engine::ReadBinary<Small>(bytes, &error)) << c.name;
+    EXPECT_EQ(error, c.error) << c.name << ": " << engine::BinaryErrorText(error);
+  }
+}
+
+TEST(BinarySerializer, RefusesBytesAfterTheRecord) {
+  Bytes bytes = kSmallBytes;
+  bytes.push_back(0);
+  BinaryError error = BinaryError::None;
+  EXPECT_FALSE(engine::ReadBinary<Small>(bytes, &error));
+  EXPECT_EQ(error, BinaryError::TrailingBytes);
+}
+
+TEST(BinarySerializer, RefusesRandomGarbageWithOrWithoutAValidHeader) {
+  std::mt19937 random(20240611);
+  const Bytes header(kSmallBytes.begin(), kSmallBytes.begin() + 16);
+  for (int round = 0; round < 2000; ++round) {
+    Bytes bytes = round % 2 == 0 ? Bytes() : header;
+    const std::size_t length = random() % 200;
+    for (std::size_t i = 0; i < length; ++i)
+      bytes.push_back(static_cast<std::uint8_t>(random()));
+    EXPECT_FALSE(engine::ReadBinary<Small>(bytes)) << "round " << round;
+    EXPECT_FALSE(engine::ReadBinary<Profile>(bytes)) << "round " << round;
+  }
+}
+
+class BinarySerializerFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("binary_serializer_test_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  std::filesystem::path folder;
+};
+
+TEST_F(BinarySerializerFile, ReadsBackTheRecordFromAFile) {
+  const auto path = folder / "armoryData.data";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(engine::WriteBinary(out, Armory()));
+  }
+  std::ifstream in(path, std::ios::binary);
+  BinaryError error = BinaryError::BadMagic;
+  auto loaded = engine::ReadBinary<PurchaseWeaponData>(in, &error);
+  ASSERT_TRUE(loaded) << engine::BinaryErrorText(error);
+  EXPECT_EQ(*loaded, Armory());
+}
+
+TEST_F(BinarySerializerFile, ReportsAStreamThatCannotBeOpened) {
+  std::ofstream out(folder / "missing" / "armoryData.data", std::ios::binary);
+  EXPECT_FALSE(engine::WriteBinary(out, Armory()));
+
+  std::ifstream in(folder / "missing.data", std::ios::binary);
+  BinaryError error = BinaryError::None;
+  EXPECT_FALSE(engine::ReadBinary<PurchaseWeaponData>(in, &error));
+  EXPECT_EQ(error, BinaryError::StreamFailed);
+}
+
+}  // namespace
