@@ -17,3 +17,6 @@ using Args = std::vector<std::string>;
 int ApiCommand(const Args& args, const CommonOptions& options);
 int JsonCommand(const Args& args, const CommonOptions& options);
 int BackendCommand(const Args& args, const CommonOptions& options);
+int RunCommand(const Args& args, const CommonOptions& options);
+int DemoCommand(const Args& args, const CommonOptions& options);
+int AccountCommand(const Args& args, const CommonOptions& options);

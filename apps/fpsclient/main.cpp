@@ -13,7 +13,11 @@ constexpr const char* kUsage =
     "usage: fpsclient COMMAND [options]\n"
     "\n"
     "commands:\n"
+    "  demo                              play the game's flows against a local backend\n"
+    "  run SCENARIO.json                 drive the screens by name and check what they show\n"
     "  api ENDPOINT [member=value ...]   send one request to the operator's API\n"
+    "  account init                      ask the login server for the address and game version\n"
+    "  account signin NAME PASSWORD [OP ...]  sign in on the login server, then run data-store OPs\n"
     "  json                              read JSON on standard input, write it back compact\n"
     "  backend [--port P] [--db FILE]    run the local backend on loopback\n"
     "  backend credit PHONE RUPEES       credit a wallet of the local backend (development)\n"
@@ -30,7 +34,8 @@ using Command = int (*)(const Args&, const CommonOptions&);
 
 int main(int argc, char** argv) {
   const std::map<std::string, Command> commands = {
-      {"api", ApiCommand}, {"json", JsonCommand}, {"backend", BackendCommand}};
+      {"demo", DemoCommand},       {"run", RunCommand},   {"api", ApiCommand},
+      {"account", AccountCommand}, {"json", JsonCommand}, {"backend", BackendCommand}};
 
   CommonOptions options;
   Args words;

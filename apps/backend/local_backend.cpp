@@ -1,0 +1,269 @@
+#include "backend/local_backend.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+
+#include "backend/context.h"
+#include "backend/login_server.h"
+#include "backend/rest_api.h"
+#include "backend/schema.h"
+
+namespace backend {
+
+namespace {
+
+constexpr std::size_t kMaxBodyBytes = 1 << 20;
+
+bool IsLoopback(const std::string& host) {
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+// Runs a handler; a failure inside (a database error) becomes a 500 answer and a log line
+// instead of taking the server down.
+template <class F>
+void Guarded(Context& context, httplib::Response& res, F&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    context.Log(std::string("internal error: ") + e.what());
+    res.status = 500;
+    res.set_content("internal error", "text/plain");
+  }
+}
+
+// The development tools promise no exceptions: a database failure becomes *error.
+template <class F>
+bool Safely(std::string* error, F&& tool) {
+  try {
+    return tool();
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+}
+
+// The routes of both servers. The handlers run on the server's threads until Stop(); the
+// context, the REST side and the login server outlive them.
+void AddRoutes(httplib::Server& http, Context* context, RestApi* rest, LoginServer* login) {
+  auto reply = [context](httplib::Response& res, auto&& handler) {
+    Guarded(*context, res, [&] {
+      TextReply answer = handler();
+      res.status = answer.status;
+      res.set_content(answer.body, answer.contentType.c_str());
+    });
+  };
+  http.Get("/api/resetPassword", [=](const httplib::Request& req, httplib::Response& res) {
+    reply(res, [&] {
+      return rest->accounts().ResetPasswordPage(req.get_param_value("user"),
+                                                req.get_param_value("token"));
+    });
+  });
+  http.Post("/api/resetPassword", [=](const httplib::Request& req, httplib::Response& res) {
+    reply(res, [&] {
+      return rest->accounts().ResetPassword(req.get_param_value("user"),
+                                            req.get_param_value("token"),
+                                            req.get_param_value("password"));
+    });
+  });
+  http.Post(R"(/api/([A-Za-z]+))", [=](const httplib::Request& req, httplib::Response& res) {
+    Guarded(*context, res, [&] {
+      JsonReply answer = rest->Handle(req.matches[1], req.body);
+      res.status = answer.status;
+      res.set_content(answer.body.dump(-1, ' ', false, OrderedJson::error_handler_t::replace),
+                      "application/json");
+    });
+  });
+  for (bool post : {false, true}) {
+    auto script = [=](const httplib::Request& req, httplib::Response& res) {
+      reply(res, [&] {
+        return login->Handle(post, req.matches[1], FormRequest{req.params, req.remote_addr});
+      });
+    };
+    if (post) {
+      http.Post(R"(/game/([^/]+)\.php)", script);
+    } else {
+      http.Get(R"(/game/([^/]+)\.php)", script);
+    }
+  }
+}
+
+}  // namespace
+
+struct LocalBackend::Server {
+  explicit Server(Context& context) : rest(context), login(context) {}
+  httplib::Server http;
+  int listeningSocket = -1;
+  std::thread thread;
+  RestApi rest;
+  LoginServer login;
+};
+
+LocalBackend::LocalBackend(Options options) : context_(std::make_unique<Context>()) {
+  context_->options = std::move(options);
+}
+
+LocalBackend::~LocalBackend() {
+  Stop();
+}
+
+bool LocalBackend::OpenDatabase(std::string* error) {
+  if (context_->db) return true;
+  context_->db = Database::Open(context_->options.dbPath, error);
+  if (!context_->db) return false;
+  try {
+    auto lock = context_->db->Lock();
+    CreateSchema(*context_->db);
+  } catch (const DbError& e) {
+    if (error) *error = e.what();
+    context_->db.reset();
+    return false;
+  }
+  return true;
+}
+
+bool LocalBackend::Start(std::string* error) {
+  auto fail = [&](const std::string& message) {
+    if (error) *error = message;
+    return false;
+  };
+  Options& options = context_->options;
+  if (server_) return fail("the backend is running already");
+  if (!IsLoopback(options.host)) {
+    return fail("refusing to listen on '" + options.host +
+                "': the local backend serves loopback only");
+  }
+  if (options.apiKey.empty()) return fail("no API key set");
+  if (options.loginSecretKey.empty()) return fail("no login-server secret key set");
+  if (!LoginServer::CompleteScripts(options.scripts, error)) return false;
+  if (!OpenDatabase(error)) return false;
+
+  auto server = std::make_unique<Server>(*context_);
+  httplib::Server* http = &server->http;
+  // Enough workers for every kept-alive connection a client or a test opens at once.
+  http->new_task_queue = [] { return new httplib::ThreadPool(32); };
+  http->set_keep_alive_timeout(1);
+  http->set_payload_max_length(kMaxBodyBytes);
+  // The library listens with a backlog of 5, which drops connections when many clients arrive
+  // at once; the listening socket is caught here and given a full backlog once bound.
+  http->set_socket_options([self = server.get()](int fd) {
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    self->listeningSocket = fd;
+  });
+  AddRoutes(*http, context_.get(), &server->rest, &server->login);
+
+  int port = options.port == 0
+                 ? http->bind_to_any_port(options.host)
+                 : (http->bind_to_port(options.host, options.port) ? options.port : -1);
+  if (port <= 0) {
+    return fail("cannot listen on " + options.host + ":" + std::to_string(options.port));
+  }
+  if (server->listeningSocket >= 0) ::listen(server->listeningSocket, SOMAXCONN);
+  context_->port = port;
+  std::string host =
+      options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
+  context_->origin = "http://" + host + ":" + std::to_string(port);
+  server->thread = std::thread([http] { http->listen_after_bind(); });
+  while (!http->is_running()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  server_ = std::move(server);
+  context_->Log("local backend listening on " + context_->origin);
+  return true;
+}
+
+void LocalBackend::Stop() {
+  if (server_) {
+    server_->http.stop();
+    if (server_->thread.joinable()) server_->thread.join();
+    server_.reset();
+    context_->Log("local backend stopped");
+  }
+  // Closing a file's connection folds the write-ahead log into it; an in-memory database stays
+  // for a later Start().
+  if (!context_->options.dbPath.empty()) context_->db.reset();
+}
+
+int LocalBackend::Port() const {
+  return context_->port;
+}
+
+std::string LocalBackend::ApiBaseURL() const {
+  return context_->origin + "/api/";
+}
+
+std::string LocalBackend::LoginHostPath() const {
+  return context_->origin + "/game";
+}
+
+bool LocalBackend::CreditWallet(const std::string& phone, int rupees, std::string* error) {
+  if (rupees <= 0) {
+    if (error) *error = "the amount must be a positive number of rupees";
+    return false;
+  }
+  if (!OpenDatabase(error)) return false;
+  std::string number = Trimmed(phone);
+  return Safely(error, [&] {
+    auto lock = context_->db->Lock();
+    Statement(*context_->db,
+              "UPDATE rest_users SET wallet = wallet + ? WHERE phone = ? AND wallet <= ? - ?",
+              rupees, number, INT32_MAX, rupees)
+        .Run();
+    if (context_->db->Changes() != 1) {
+      if (error) *error = "no account with the phone number '" + number + "', or a full wallet";
+      return false;
+    }
+    context_->Log("wallet of " + number + " credited with Rs. " + std::to_string(rupees));
+    return true;
+  });
+}
+
+std::optional<int> LocalBackend::WalletBalance(const std::string& phone) {
+  std::optional<int> balance;
+  if (!OpenDatabase(nullptr)) return balance;
+  Safely(nullptr, [&] {
+    auto lock = context_->db->Lock();
+    Statement s(*context_->db, "SELECT wallet FROM rest_users WHERE phone = ?", Trimmed(phone));
+    if (s.Next()) balance = static_cast<int>(s.Int(0));
+    return true;
+  });
+  return balance;
+}
+
+bool LocalBackend::ReplyToTicket(int ticketId, const std::string& reply, std::string* error) {
+  if (!OpenDatabase(error)) return false;
+  return Safely(error, [&] {
+    if (LoginSupport(*context_).Reply(ticketId, reply)) return true;
+    if (error) *error = "no open ticket " + std::to_string(ticketId);
+    return false;
+  });
+}
+
+bool LocalBackend::AddFriend(const std::string& loginName, const std::string& friendName,
+                             std::string* error) {
+  if (!IsValidName(friendName)) {
+    if (error) *error = "a friend's name may not be empty or hold '|' or '/'";
+    return false;
+  }
+  if (!OpenDatabase(error)) return false;
+  return Safely(error, [&] {
+    auto lock = context_->db->Lock();
+    Statement(*context_->db,
+              "INSERT OR IGNORE INTO login_friends (account_id, friend_name) "
+              "SELECT id, ? FROM login_accounts WHERE name = ?",
+              friendName, loginName)
+        .Run();
+    if (context_->db->Changes() == 1) return true;
+    if (error) *error = "no account '" + loginName + "', or the friend is listed already";
+    return false;
+  });
+}
+
+}  // namespace backend

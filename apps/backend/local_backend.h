@@ -1,0 +1,91 @@
+#pragma once
+// The local backend: a stand-in for the operator's REST API and for the game kit's login server,
+// in one program and one SQLite database, for development, the demo and end-to-end tests. It
+// listens on loopback only and speaks the wire formats the client speaks.
+//
+// REST side: POST ApiBaseURL() + endpoint with a JSON body. A request whose record carries an
+// apiKey and does not hold the right one is answered HTTP 401 with {"status":0}; a body that is
+// not a JSON object HTTP 400 with {"status":0}. Every other verdict is HTTP 200 with "status".
+//   - requestGameSession: status 1 = a new session, the caller is its first player and waits for
+//     an opponent; status 2 = the caller joined a waiting session as its second player. Each grant
+//     takes the entry fee of 20 rupees from the wallet; 0 = refused (balance, not signed in, ...).
+//   - storeGameSessionData: winStatus 1 = won, 0 = lost, 2 = waiting for the opponent's result.
+//     When both results are in, the finished, uncrashed player with the shorter time wins the
+//     pot (both fees); when neither finished, both fees go back.
+//   - gamebetactivity / gameplayactivity carry no key: "username" is the account's phone number,
+//     the account must be signed in, and neither moves money (the fee is taken by
+//     requestGameSession); the bet answer's gameToken is needed to report the outcome.
+//   - capturePayment: amount and amountGST in hundredths of a rupee; amount - amountGST, whole
+//     rupees, is credited once per paymentId.
+//   - withdrawPayment, requestGameSession and storeGameSessionData need the user signed in (a
+//     login not followed by a logout).
+//   - forgotPassword mails (logs) a link to a small password form served by the backend.
+// Login-server side: LoginHostPath() + "/" + script + ".php", form posts as the game sends them
+// (Init, and the e-mail verification link on the Register script, are GETs).
+//   - A request whose "hash" does not check is answered HTTP 403 "Invalid request hash".
+//   - Refusals are the game's error codes 1 to 9 where one fits, else a short text holding none
+//     of the game's markers.
+//   - The sign-in reply's fields 12 and 13 are the e-mail address and the registration date;
+//     field 14 is the value saved under the key "purchases", field 15 the one under "meta".
+//   - Ranking, Creator, Clans and Shop answer 404: no request of theirs is defined.
+// One-time codes, reset keys and mails go to the log (and to the dev hooks) instead of being sent.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace backend {
+
+struct Options {
+  std::string host = "127.0.0.1";   // loopback only; refuse anything else
+  int port = 0;                     // 0 = a free port
+  std::string dbPath;               // SQLite file; empty = in-memory database
+  std::string apiKey;               // checked on every REST request whose record carries apiKey
+  std::string loginSecretKey;       // the login server's shared secret for H(x)
+  std::string gameVersion = "1.0";  // the login server's game version in the init reply
+  std::vector<std::string> acceptedClientVersions = {"5"};  // REST gameVersionCheck
+  std::string newVersionURL;                    // gameURL answered to an old client version
+  std::map<std::string, std::string> scripts;   // URL type name -> script name (defaults below)
+  int oneTimeCodeSeconds = 300;                 // code lifetime
+  std::function<void(const std::string&)> log;  // one line per event; default: stdout
+  // Dev hooks standing in for the text message and the mail: called besides the log line.
+  std::function<void(const std::string& phone, const std::string& code)> onOneTimeCode;
+  std::function<void(const std::string& to, const std::string& text)> onMail;
+};
+
+struct Context;
+
+class LocalBackend {
+ public:
+  explicit LocalBackend(Options options);
+  ~LocalBackend();  // stops the server
+  LocalBackend(const LocalBackend&) = delete;
+  LocalBackend& operator=(const LocalBackend&) = delete;
+
+  // Opens the database and listens in a background thread; returns once ready. Refuses a host
+  // that is not a loopback address and an empty apiKey or loginSecretKey.
+  bool Start(std::string* error);
+  void Stop();
+  int Port() const;
+  std::string ApiBaseURL() const;     // "http://127.0.0.1:PORT/api/"
+  std::string LoginHostPath() const;  // "http://127.0.0.1:PORT/game"
+
+  // Development tools; they open the database when the server has not been started.
+  bool CreditWallet(const std::string& phone, int rupees, std::string* error);
+  std::optional<int> WalletBalance(const std::string& phone);
+  // The staff's answer to a support ticket, shown by the next ticket check.
+  bool ReplyToTicket(int ticketId, const std::string& reply, std::string* error);
+  bool AddFriend(const std::string& loginName, const std::string& friendName, std::string* error);
+
+ private:
+  struct Server;
+  bool OpenDatabase(std::string* error);
+
+  std::unique_ptr<Context> context_;
+  std::unique_ptr<Server> server_;
+};
+
+}  // namespace backend

@@ -1,0 +1,63 @@
+#include "backend/login_server.h"
+
+namespace backend {
+
+const std::map<std::string, std::string>& LoginServer::DefaultScripts() {
+  static const std::map<std::string, std::string> scripts = {{"Login", "login"},
+                                                             {"Register", "register"},
+                                                             {"DataBase", "database"},
+                                                             {"Ranking", "ranking"},
+                                                             {"Init", "init"},
+                                                             {"BanList", "banlist"},
+                                                             {"Ban", "ban"},
+                                                             {"ResetPassword", "resetpassword"},
+                                                             {"ChangePassword", "changepassword"},
+                                                             {"RequestUser", "requestuser"},
+                                                             {"Support", "support"},
+                                                             {"Creator", "creator"},
+                                                             {"Clans", "clans"},
+                                                             {"Shop", "shop"}};
+  return scripts;
+}
+
+bool LoginServer::CompleteScripts(std::map<std::string, std::string>& scripts, std::string* error) {
+  std::map<std::string, std::string> types;
+  for (const auto& [type, script] : scripts) {
+    if (!DefaultScripts().contains(type)) {
+      if (error) *error = "unknown URL type '" + type + "' in the script names";
+      return false;
+    }
+  }
+  for (const auto& [type, script] : DefaultScripts())
+    scripts.try_emplace(type, script);
+  for (const auto& [type, script] : scripts) {
+    if (script.empty() || script.find('/') != std::string::npos) {
+      if (error) *error = "bad script name '" + script + "' for " + type;
+      return false;
+    }
+    if (!types.emplace(script, type).second) {
+      if (error) *error = "script '" + script + "' is named for two URL types";
+      return false;
+    }
+  }
+  return true;
+}
+
+LoginServer::LoginServer(Context& context) : accounts_(context), data_(context), support_(context) {
+  for (const auto& [type, script] : context.options.scripts)
+    typeOfScript_[script] = type;
+  accounts_.Register(posts_, gets_);
+  data_.Register(posts_);
+  support_.Register(posts_);
+}
+
+TextReply LoginServer::Handle(bool post, const std::string& script, const FormRequest& request) {
+  auto type = typeOfScript_.find(script);
+  if (type == typeOfScript_.end()) return {404, "Unknown script"};
+  const Scripts& scripts = post ? posts_ : gets_;
+  auto handler = scripts.find(type->second);
+  if (handler == scripts.end()) return {404, "Unknown script"};
+  return handler->second(request);
+}
+
+}  // namespace backend

@@ -1,0 +1,81 @@
+#include "backend/login_support.h"
+
+#include <algorithm>
+
+namespace backend {
+
+namespace {
+
+// The ticket reply is "|"-separated without escaping; a "|" typed by a player or the staff is
+// shown as "/" rather than breaking the layout.
+std::string FieldSafe(std::string text) {
+  std::replace(text.begin(), text.end(), '|', '/');
+  return text;
+}
+
+}  // namespace
+
+void LoginSupport::Register(Scripts& posts) {
+  posts["Support"] = [this](const FormRequest& r) { return Support(r); };
+}
+
+TextReply LoginSupport::Support(const FormRequest& request) {
+  if (!HashChecks(context_, request, request.Field("name"))) return BadHash();
+  std::string type = request.Field("type");
+  if (type == "1") return Submit(request);
+  if (type == "2") return OpenTicket(request);
+  if (type == "5") return Close(request);
+  return {200, "Unknown type"};
+}
+
+TextReply LoginSupport::Submit(const FormRequest& request) {
+  std::string nick = request.Field("name");
+  std::string title = Trimmed(request.Field("title"));
+  std::string content = Trimmed(request.Field("content"));
+  if (nick.empty() || title.empty() || content.empty()) return {200, "Empty title or message"};
+  Database& db = *context_.db;
+  Transaction tx(db);
+  if (Statement(db, "SELECT 1 FROM support_tickets WHERE nick = ? AND open = 1", nick).Next()) {
+    return {200, "A ticket is open already"};
+  }
+  Statement(db, "INSERT INTO support_tickets (nick, title, content) VALUES (?, ?, ?)", nick,
+            request.Field("title"), request.Field("content"))
+      .Run();
+  auto id = db.LastInsertId();
+  tx.Commit();
+  context_.Log("support: ticket " + std::to_string(id) + " from " + nick + ": " + title);
+  return {200, "success"};
+}
+
+TextReply LoginSupport::OpenTicket(const FormRequest& request) {
+  auto lock = context_.db->Lock();
+  Statement s(*context_.db,
+              "SELECT content, reply, id FROM support_tickets WHERE nick = ? AND open = 1 "
+              "ORDER BY id DESC LIMIT 1",
+              request.Field("name"));
+  if (!s.Next()) return {200, "none"};
+  return {200, "reply|" + FieldSafe(s.Text(0)) + "|" + FieldSafe(s.Text(1)) + "|" + s.Text(2)};
+}
+
+TextReply LoginSupport::Close(const FormRequest& request) {
+  auto id = ParseInt(request.Field("id"));
+  if (!id) return {200, "Ticket not found"};
+  auto lock = context_.db->Lock();
+  Statement(*context_.db,
+            "UPDATE support_tickets SET open = 0 WHERE id = ? AND nick = ? AND open = 1", *id,
+            request.Field("name"))
+      .Run();
+  if (context_.db->Changes() != 1) return {200, "Ticket not found"};
+  context_.Log("support: ticket " + std::to_string(*id) + " closed");
+  return {200, "success"};
+}
+
+bool LoginSupport::Reply(int ticketId, const std::string& reply) {
+  auto lock = context_.db->Lock();
+  Statement(*context_.db, "UPDATE support_tickets SET reply = ? WHERE id = ? AND open = 1", reply,
+            ticketId)
+      .Run();
+  return context_.db->Changes() == 1;
+}
+
+}  // namespace backend

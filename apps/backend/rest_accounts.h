@@ -1,0 +1,36 @@
+#pragma once
+// REST endpoints of the account: login, logout, registration with a one-time code, the password
+// reset by mail (and the small page its link opens), and the version check.
+
+#include <string>
+
+#include "backend/common.h"
+#include "backend/context.h"
+#include "backend/rest_common.h"
+
+namespace backend {
+
+class RestAccounts {
+ public:
+  explicit RestAccounts(Context& context) : context_(context) {}
+  void Register(Endpoints& endpoints);
+
+  // The page behind the mailed link, and its form's post.
+  TextReply ResetPasswordPage(const std::string& user, const std::string& token);
+  TextReply ResetPassword(const std::string& user, const std::string& token,
+                          const std::string& password);
+
+ private:
+  OrderedJson Login(const Json& body);
+  OrderedJson Logout(const Json& body);
+  OrderedJson RequestOTP(const Json& body);
+  OrderedJson VerifyOTP(const Json& body);
+  OrderedJson ForgotPassword(const Json& body);
+  OrderedJson VersionCheck(const Json& body);
+  // The account as the login answer's data; caller holds the lock.
+  OrderedJson AccountData(std::int64_t userId);
+
+  Context& context_;
+};
+
+}  // namespace backend

@@ -1,0 +1,29 @@
+#include "backend/rest_api.h"
+
+#include "platform/crypto/crypto.h"
+
+namespace backend {
+
+RestApi::RestApi(Context& context)
+    : context_(context), accounts_(context), wallet_(context), games_(context) {
+  accounts_.Register(endpoints_);
+  wallet_.Register(endpoints_);
+  games_.Register(endpoints_);
+}
+
+JsonReply RestApi::Handle(const std::string& endpoint, const std::string& body) {
+  auto it = endpoints_.find(endpoint);
+  if (it == endpoints_.end()) return {404, Status(0)};
+  Json request = Json::parse(body, nullptr, false);
+  if (request.is_discarded() || !request.is_object()) return {400, Status(0)};
+  if (it->second.keyed) {
+    auto key = TextMember(request, "apiKey");
+    if (!key || !crypto::ConstantTimeEqual(*key, context_.options.apiKey)) {
+      context_.Log("api " + endpoint + ": refused, wrong or missing API key");
+      return {401, Status(0)};
+    }
+  }
+  return {200, it->second.handle(request)};
+}
+
+}  // namespace backend

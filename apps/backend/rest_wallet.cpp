@@ -1,0 +1,91 @@
+#include "backend/rest_wallet.h"
+
+#include <cstdint>
+
+#include "backend/common.h"
+
+namespace backend {
+
+namespace {
+
+// Hundredths of a rupee as whole rupees: only positive whole amounts in the wire's 32-bit range.
+std::optional<std::int64_t> WholeRupees(std::int64_t hundredths) {
+  if (hundredths <= 0 || hundredths > INT32_MAX || hundredths % 100 != 0) return std::nullopt;
+  return hundredths / 100;
+}
+
+}  // namespace
+
+void RestWallet::Register(Endpoints& endpoints) {
+  endpoints["withdrawPayment"] = {true, [this](const Json& body) { return Withdraw(body); }};
+  endpoints["capturePayment"] = {true, [this](const Json& body) { return CapturePayment(body); }};
+}
+
+OrderedJson RestWallet::Withdraw(const Json& body) {
+  auto id = IntMember(body, "userId");
+  auto amount = IntMember(body, "amount");
+  std::string beneficiary = Trimmed(TextMember(body, "beneficiaryName").value_or(""));
+  std::string bank = Trimmed(TextMember(body, "bankName").value_or(""));
+  std::string account = Trimmed(TextMember(body, "bankAccountNumber").value_or(""));
+  std::string ifsc = Trimmed(TextMember(body, "ifscCode").value_or(""));
+  auto rupees = amount ? WholeRupees(*amount) : std::nullopt;
+  if (!id || !rupees || beneficiary.empty() || bank.empty() || account.empty() || ifsc.empty()) {
+    return Status(0);
+  }
+  Database& db = *context_.db;
+  Transaction tx(db);
+  if (!SignedIn(db, *id)) return Status(0);
+  // One conditional update: two withdrawals racing for the same rupees cannot both pass.
+  Statement(db, "UPDATE rest_users SET wallet = wallet - ? WHERE id = ? AND wallet >= ?", *rupees,
+            *id, *rupees)
+      .Run();
+  if (db.Changes() != 1) {
+    context_.Log("api withdrawPayment: user " + std::to_string(*id) + " lacks Rs. " +
+                 std::to_string(*rupees));
+    return Status(0);
+  }
+  Statement(db,
+            "INSERT INTO withdrawals (user_id, rupees, beneficiary_name, bank_name, "
+            "bank_account_number, ifsc_code) VALUES (?, ?, ?, ?, ?, ?)",
+            *id, *rupees, beneficiary, bank, account, ifsc)
+      .Run();
+  tx.Commit();
+  context_.Log("api withdrawPayment: Rs. " + std::to_string(*rupees) + " for user " +
+               std::to_string(*id));
+  return Status(1);
+}
+
+OrderedJson RestWallet::CapturePayment(const Json& body) {
+  auto id = IntMember(body, "userId");
+  auto amount = IntMember(body, "amount");
+  auto tax = IntMember(body, "amountGST").value_or(0);
+  std::string paymentId = Trimmed(TextMember(body, "paymentId").value_or(""));
+  auto rupees = amount && tax >= 0 && tax <= *amount ? WholeRupees(*amount - tax) : std::nullopt;
+  if (!id || !rupees || paymentId.empty()) return Status(0);
+  Database& db = *context_.db;
+  Transaction tx(db);
+  Statement(db,
+            "INSERT OR IGNORE INTO payments (payment_id, user_id, amount, amount_gst, rupees) "
+            "SELECT ?, id, ?, ?, ? FROM rest_users WHERE id = ?",
+            paymentId, *amount, tax, *rupees, *id)
+      .Run();
+  if (db.Changes() != 1) {
+    context_.Log("api capturePayment: " + paymentId + " refused (captured before or no user)");
+    return Status(0);
+  }
+  Statement(db, "UPDATE rest_users SET wallet = wallet + ? WHERE id = ? AND wallet <= ? - ?",
+            *rupees, *id, INT32_MAX, *rupees)
+      .Run();
+  if (db.Changes() != 1) return Status(0);
+  std::int64_t walletPoints = 0;
+  {
+    Statement balance(db, "SELECT wallet FROM rest_users WHERE id = ?", *id);
+    if (balance.Next()) walletPoints = balance.Int(0);
+  }
+  tx.Commit();
+  context_.Log("api capturePayment: " + paymentId + " credits Rs. " + std::to_string(*rupees) +
+               " to user " + std::to_string(*id));
+  return OrderedJson{{"status", 1}, {"walletPoints", walletPoints}};
+}
+
+}  // namespace backend

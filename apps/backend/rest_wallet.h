@@ -1,0 +1,22 @@
+#pragma once
+// REST endpoints that move money in or out of a wallet: withdrawals and captured payments.
+// Balances are whole rupees; both amounts travel in hundredths of a rupee.
+
+#include "backend/context.h"
+#include "backend/rest_common.h"
+
+namespace backend {
+
+class RestWallet {
+ public:
+  explicit RestWallet(Context& context) : context_(context) {}
+  void Register(Endpoints& endpoints);
+
+ private:
+  OrderedJson Withdraw(const Json& body);
+  OrderedJson CapturePayment(const Json& body);
+
+  Context& context_;
+};
+
+}  // namespace backend

@@ -1,0 +1,392 @@
+// fpsclient account: the login server from the command line through the client's own code.
+//   init                           the start-up GET: the address the server sees, its game version
+//   signin NAME PASSWORD [OP ...]  signs in as the login screen does, hands the record to the data
+//                                  store and runs each OP on it, running frames until idle after
+//                                  each; then prints the log and the account record.
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "account/login_error_code.h"
+#include "account/login_user_info.h"
+#include "account/url_type.h"
+#include "client_setup.h"
+#include "commands.h"
+#include "datastore/qn_data_base.h"
+#include "platform/engine/engine.h"
+#include "platform/kit/login_settings.h"
+#include "platform/kit/number_text.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kUsage =
+    "usage: fpsclient account init\n"
+    "       fpsclient account signin NAME PASSWORD [OP ...]\n"
+    "ops, run in order on the data store:\n"
+    "  stats SCORE KILLS DEATHS        save statistics gained\n"
+    "  coins-add N | coins-spend N | coins-set N\n"
+    "  coin-purchase PRODUCT COINS RECEIPT\n"
+    "  record-time | stop-time         start a timed stretch of play, save the time since\n"
+    "  save KEY VALUE | meta           a key/value save, the free-form data under \"meta\"\n"
+    "  check-ban | lookup | ban REASON\n"
+    "  wait S                          S seconds of game time, timers included\n"
+    "  signout\n";
+
+// Only the idle step between operations: shorter than the shortest ban-check interval (1 s), so
+// the repeating check never keeps the run from settling.
+constexpr double kIdleHorizon = 0.5;
+
+// An operation with its arguments read; run() calls the data store.
+struct Op {
+  std::function<void(engine::Engine&, qn_DataBase&)> run;
+};
+
+struct OpSpec {
+  int arguments;
+  std::function<std::optional<Op>(const std::vector<std::string>&)> make;
+};
+
+std::optional<int> Int(const std::string& text) {
+  return kit::ParseInt(text);
+}
+
+std::optional<double> Seconds(const std::string& text) {
+  try {
+    std::size_t used = 0;
+    const double s = std::stod(text, &used);
+    if (used != text.size() || !(s >= 0)) return std::nullopt;
+    return s;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// An operation without arguments.
+OpSpec Plain(std::function<void(qn_DataBase&)> call) {
+  return {0, [call](const std::vector<std::string>&) -> std::optional<Op> {
+            return Op{[call](engine::Engine&, qn_DataBase& store) { call(store); }};
+          }};
+}
+
+// An operation with one whole number.
+OpSpec Number(std::function<void(qn_DataBase&, int)> call) {
+  return {1, [call](const std::vector<std::string>& a) -> std::optional<Op> {
+            auto n = Int(a[0]);
+            if (!n) return std::nullopt;
+            return Op{[call, n = *n](engine::Engine&, qn_DataBase& store) { call(store, n); }};
+          }};
+}
+
+const std::map<std::string, OpSpec>& OpSpecs() {
+  static const std::map<std::string, OpSpec> table = {
+      {"stats",
+       {3,
+        [](const std::vector<std::string>& a) -> std::optional<Op> {
+          auto score = Int(a[0]), kills = Int(a[1]), deaths = Int(a[2]);
+          if (!score || !kills || !deaths) return std::nullopt;
+          return Op{[=](engine::Engine&, qn_DataBase& store) {
+            store.SaveData(*score, *kills, *deaths);
+          }};
+        }}},
+      {"coins-add", Number([](qn_DataBase& s, int n) { s.SaveNewCoins(n); })},
+      {"coins-spend", Number([](qn_DataBase& s, int n) { s.SubtractCoins(n); })},
+      {"coins-set", Number([](qn_DataBase& s, int n) { s.SavenAllCoins(n); })},
+      {"coin-purchase",
+       {3,
+        [](const std::vector<std::string>& a) -> std::optional<Op> {
+          auto coins = Int(a[1]);
+          if (!coins) return std::nullopt;
+          CoinPurchaseData data{a[0], *coins, a[2]};
+          return Op{[data](engine::Engine&, qn_DataBase& store) { store.SetCoinPurchase(data); }};
+        }}},
+      {"record-time", Plain([](qn_DataBase& s) { s.RecordTime(); })},
+      {"stop-time", Plain([](qn_DataBase& s) { s.StopAndSaveTime(); })},
+      {"save",
+       {2,
+        [](const std::vector<std::string>& a) -> std::optional<Op> {
+          return Op{[key = a[0], value = a[1]](engine::Engine&, qn_DataBase& store) {
+            store.SaveValue(key, value);
+          }};
+        }}},
+      {"meta", Plain([](qn_DataBase& s) { s.SaveUserMetaData(); })},
+      {"check-ban", Plain([](qn_DataBase& s) { s.BanComprobation(); })},
+      {"lookup", Plain([](qn_DataBase& s) {
+         s.GetUserInfo(s.LocalUser ? s.LocalUser->LoginName : std::string());
+       })},
+      {"ban",
+       {1,
+        [](const std::vector<std::string>& a) -> std::optional<Op> {
+          return Op{
+              [reason = a[0]](engine::Engine&, qn_DataBase& store) { store.BanLocalUser(reason); }};
+        }}},
+      {"wait",
+       {1,
+        [](const std::vector<std::string>& a) -> std::optional<Op> {
+          auto s = Seconds(a[0]);
+          if (!s) return std::nullopt;
+          return Op{[s = *s](engine::Engine& e, qn_DataBase&) { e.RunSeconds(s); }};
+        }}},
+      {"signout", Plain([](qn_DataBase& s) { s.SignOut(); })},
+  };
+  return table;
+}
+
+// The operations after NAME PASSWORD, or nullopt after printing what is wrong.
+std::optional<std::vector<Op>> ReadOps(const Args& args, std::size_t from) {
+  std::vector<Op> ops;
+  for (std::size_t i = from; i < args.size();) {
+    auto spec = OpSpecs().find(args[i]);
+    if (spec == OpSpecs().end()) {
+      std::fprintf(stderr, "fpsclient account: unknown operation '%s'\n%s", args[i].c_str(),
+                   kUsage);
+      return std::nullopt;
+    }
+    const std::size_t count = static_cast<std::size_t>(spec->second.arguments);
+    if (i + count >= args.size()) {
+      std::fprintf(stderr, "fpsclient account: %s needs %zu argument(s)\n", args[i].c_str(), count);
+      return std::nullopt;
+    }
+    std::vector<std::string> values(args.begin() + static_cast<long>(i + 1),
+                                    args.begin() + static_cast<long>(i + 1 + count));
+    auto op = spec->second.make(values);
+    if (!op) {
+      std::fprintf(stderr, "fpsclient account: bad argument for %s\n", args[i].c_str());
+      return std::nullopt;
+    }
+    ops.push_back(std::move(*op));
+    i += 1 + count;
+  }
+  return ops;
+}
+
+// Runs frames until one exchange has finished.
+class Exchanger : public engine::Behaviour {
+ public:
+  bool Send(engine::Engine& e, const std::shared_ptr<engine::WebRequest>& request, double bound) {
+    bool done = false;
+    StartCoroutine(Wait(request, &done));
+    return e.RunUntil([&] { return done; }, bound) && done;
+  }
+
+ private:
+  static engine::Task Wait(std::shared_ptr<engine::WebRequest> request, bool* done) {
+    co_await request->Send();
+    *done = true;
+  }
+};
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t bar = text.find('|', start);
+    fields.push_back(text.substr(start, bar - start));
+    if (bar == std::string::npos) return fields;
+    start = bar + 1;
+  }
+}
+
+bool Failed(const engine::WebRequest& r) {
+  return r.isNetworkError() || r.isHttpError();
+}
+
+Json UserJson(const LoginUserInfo& user) {
+  Json purchases = Json::array();
+  if (user.ShopData) {
+    for (const auto& p : user.ShopData->purchases)
+      purchases.push_back({p.TypeID, p.ID});
+  }
+  return {{"LoginName", user.LoginName},
+          {"NickName", user.NickName},
+          {"ID", user.ID},
+          {"Kills", user.Kills},
+          {"Deaths", user.Deaths},
+          {"Score", user.Score},
+          {"Coins", user.Coins},
+          {"PlayTime", user.PlayTime},
+          {"IP", user.IP},
+          {"SavedIP", user.SavedIP},
+          {"metaData", user.metaData ? Json::parse(user.metaData->ToString()) : Json()},
+          {"FriendList", user.FriendList},
+          {"UserStatus", static_cast<int>(user.UserStatus)},
+          {"purchases", purchases}};
+}
+
+Json SceneJson(const engine::Engine& e) {
+  auto scene = e.lastSceneRequest();
+  if (!scene) return nullptr;
+  return std::visit([](const auto& v) { return Json(v); }, *scene);
+}
+
+// The program's engine, log and data store, set up the way the game sets them up.
+struct Session {
+  std::unique_ptr<engine::Engine> engine;
+  std::shared_ptr<engine::MemorySink> memory;
+  double bound = 0;  // wall seconds to wait for one exchange
+  Exchanger* exchanger = nullptr;
+
+  const kit::LoginSettings* Settings() const { return kit::LoginSettings::Instance(); }
+  std::string URL(URLType type) const { return Settings()->URL(type); }
+};
+
+std::optional<Session> Open(const CommonOptions& options) {
+  auto deployment = LoadDeployment(options);
+  if (!deployment) return std::nullopt;
+  if (deployment->loginServer.hostPath.empty()) {
+    std::fprintf(stderr,
+                 "fpsclient account: no loginServer.hostPath in the settings (--config FILE or "
+                 "FPSCLIENT_LOGINSERVER_HOSTPATH)\n");
+    return std::nullopt;
+  }
+  Session s;
+  engine::EngineOptions engineOptions;
+  // A frame time exact in binary, so that game seconds add up to whole seconds and a stretch of
+  // play between "record-time" and "stop-time" counts exactly what "wait" ran.
+  engineOptions.frameTime = 1.0 / 64;
+  engineOptions.persistentDataPath = options.dataDir;
+  engineOptions.resourcesPath = options.resourcesDir;
+  engineOptions.http.timeoutSeconds = deployment->httpTimeoutSeconds;
+  engineOptions.http.caFile = deployment->caFile;
+  engineOptions.http.allowCleartext = deployment->allowCleartext;
+  s.engine = std::make_unique<engine::Engine>(engineOptions);
+  s.engine->SetDeployment(*deployment);
+  s.bound = deployment->httpTimeoutSeconds + 10;
+  s.memory = std::make_shared<engine::MemorySink>();
+  s.engine->log().AddSink(options.json ? std::shared_ptr<engine::LogSink>(s.memory)
+                                       : std::make_shared<engine::TerminalSink>(stdout));
+  // Scene 0 is where a ban sends the player; an empty one records the load.
+  s.engine->SetBuildList({{"Start", [](engine::Scene&) {}}});
+  if (!s.Settings()) {
+    std::fprintf(stderr, "fpsclient account: the resources hold no LoginSettings asset\n");
+    return std::nullopt;
+  }
+  s.exchanger = s.engine->CreateObject("AccountCommand")->AddComponent<Exchanger>();
+  return s;
+}
+
+// The start-up GET; the reply's fields, or nullopt after logging the failure.
+std::optional<std::vector<std::string>> Init(Session& s) {
+  auto www = engine::WebRequest::Get(s.URL(URLType::Init));
+  if (!s.exchanger->Send(*s.engine, www, s.bound) || Failed(*www)) {
+    engine::Debug::LogError(www->isDone() ? www->error() : "The init request did not finish");
+    return std::nullopt;
+  }
+  if (s.Settings()->fullLogs) engine::Debug::Log("IP Result: " + www->text());
+  return Split(www->text());
+}
+
+int InitCommand(const CommonOptions& options) {
+  auto s = Open(options);
+  if (!s) return 2;
+  auto fields = Init(*s);
+  const bool ok = fields && fields->size() >= 2;
+  if (fields && !ok)
+    engine::Debug::LogError("The init reply holds no game version: " + (*fields)[0]);
+  if (options.json) {
+    Json doc;
+    doc["log"] = Json::parse(LogAsJson(*s->memory));
+    doc["address"] = ok ? Json((*fields)[0]) : Json();
+    doc["gameVersion"] = ok ? Json((*fields)[1]) : Json();
+    std::printf("%s\n", doc.dump().c_str());
+  } else if (ok) {
+    std::printf("address: %s\ngame version: %s\n", (*fields)[0].c_str(), (*fields)[1].c_str());
+  }
+  return ok ? 0 : 1;
+}
+
+// Request 2: the sign-in as the login screen sends it. The record, or nullopt with the message.
+std::optional<LoginUserInfo> SignIn(Session& s, const std::string& name,
+                                    const std::string& password, const std::string& currentIP,
+                                    std::string* message) {
+  engine::WebForm form;
+  form.AddField("name", name);
+  form.AddField("password", password);
+  auto www = engine::WebRequest::PostForm(s.URL(URLType::Login), form);
+  const bool finished = s.exchanger->Send(*s.engine, www, s.bound);
+  if (s.Settings()->fullLogs) engine::Debug::Log("Login Result: " + www->text());
+  if (!finished || Failed(*www)) {
+    *message = "Error: " + (finished ? www->error() : std::string("the request did not finish"));
+    engine::Debug::LogError(*message);
+    return std::nullopt;
+  }
+  const std::vector<std::string> fields = Split(www->text());
+  if (fields[0].find("success") == std::string::npos) {
+    *message = LoginErrorMessage(www->text());
+    return std::nullopt;
+  }
+  LoginUserInfo info;
+  if (!info.ParseFullData(fields, message)) {
+    engine::Debug::LogError(*message);
+    return std::nullopt;
+  }
+  info.IP = currentIP;
+  return info;
+}
+
+int SignInCommand(const Args& args, const CommonOptions& options) {
+  if (args.size() < 3) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  auto ops = ReadOps(args, 3);
+  if (!ops) return 2;
+  auto s = Open(options);
+  if (!s) return 2;
+
+  // The login screen asks for the client's address first; a failure leaves it empty.
+  const auto initFields = Init(*s);
+  const std::string currentIP = initFields ? initFields->front() : std::string();
+
+  qn_DataBase* store = s->engine->CreateObject("DataBase")->AddComponent<qn_DataBase>();
+  std::string message;
+  auto info = SignIn(*s, args[1], args[2], currentIP, &message);
+  if (info) {
+    store->OnLogin(std::move(*info));
+    store->CacheAccessToken = args[2];
+    s->engine->RunUntilIdle(kIdleHorizon);
+    // Game time stands still during exchanges, and a play-time stretch started at time 0 reads as
+    // never started; in the game the screens have run for a while before anyone signs in.
+    if (s->engine->time() == 0) s->engine->RunFrames(1);
+    for (const Op& op : *ops) {
+      op.run(*s->engine, *store);
+      s->engine->RunUntilIdle(kIdleHorizon);
+    }
+  }
+
+  const bool signedIn = store->isLogged;
+  const Json user = store->LocalUser ? UserJson(*store->LocalUser) : Json();
+  if (options.json) {
+    Json doc;
+    doc["log"] = Json::parse(LogAsJson(*s->memory));
+    doc["signedIn"] = signedIn;
+    doc["message"] = info ? Json() : Json(message);
+    doc["user"] = user;
+    doc["scene"] = SceneJson(*s->engine);
+    std::printf("%s\n", doc.dump().c_str());
+  } else if (!info) {
+    std::printf("%s\n", message.c_str());
+  } else {
+    std::printf("signed in: %s\nscene: %s\nuser: %s\n", signedIn ? "yes" : "no",
+                SceneJson(*s->engine).dump().c_str(), user.dump(2).c_str());
+  }
+  return info ? 0 : 1;
+}
+
+}  // namespace
+
+int AccountCommand(const Args& args, const CommonOptions& options) {
+  if (args.size() == 1 && args[0] == "init") return InitCommand(options);
+  if (!args.empty() && args[0] == "signin") return SignInCommand(args, options);
+  std::fputs(kUsage, stderr);
+  return 2;
+}

@@ -1,0 +1,136 @@
+// fpsclient backend: runs the local backend on loopback until SIGINT or SIGTERM, or credits a
+// wallet of its database.
+
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "backend/local_backend.h"
+#include "commands.h"
+#include "platform/crypto/crypto.h"
+#include "platform/engine/deployment_settings.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: fpsclient backend [--port P] [--db FILE]\n"
+    "       fpsclient backend credit PHONE RUPEES [--db FILE]\n";
+
+std::string RandomKey(std::size_t length) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string key;
+  for (std::size_t i = 0; i < length; ++i)
+    key.push_back(kAlphabet[crypto::RandomIndex(62)]);
+  return key;
+}
+
+// A whole number within [low, high], or nothing.
+bool ParseNumber(const std::string& text, long low, long high, long* out) {
+  try {
+    std::size_t used = 0;
+    long value = std::stol(text, &used);
+    if (used != text.size() || value < low || value > high) return false;
+    *out = value;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void Line(const std::string& text) {
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+}
+
+// A secret missing from the settings is made up for this run and shown once, so a developer can
+// put the same value into the client's settings.
+std::string SecretOrNew(const std::string& value, std::size_t length, const char* name,
+                        const char* variable) {
+  if (!value.empty()) return value;
+  std::string made = RandomKey(length);
+  Line(std::string("no ") + name + " in the deployment settings; using " + made +
+       " for this run (set it in the settings or " + variable + ")");
+  return made;
+}
+
+int Run(backend::Options options, const CommonOptions& common) {
+  std::string error;
+  auto settings = engine::DeploymentSettings::Load(common.configFile, &error);
+  if (!settings) {
+    std::fprintf(stderr, "fpsclient backend: %s\n", error.c_str());
+    return 1;
+  }
+  options.apiKey = SecretOrNew(settings->apiKey, 8, "apiKey", "FPSCLIENT_APIKEY");
+  options.loginSecretKey = SecretOrNew(settings->loginServer.secretKey, 32, "loginServer.secretKey",
+                                       "FPSCLIENT_LOGINSERVER_SECRETKEY");
+  options.scripts = settings->loginServer.scripts;
+  options.newVersionURL = settings->webSiteURL;
+  options.log = Line;
+
+  // Blocked before the server's threads start, so they inherit the mask and only sigwait sees
+  // the signals.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // A client that hangs up mid-answer must not end the program.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  backend::LocalBackend server(options);
+  if (!server.Start(&error)) {
+    std::fprintf(stderr, "fpsclient backend: %s\n", error.c_str());
+    return 1;
+  }
+  Line("REST API:     " + server.ApiBaseURL());
+  Line("login server: " + server.LoginHostPath());
+  Line("press Ctrl-C to stop");
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  server.Stop();
+  return 0;
+}
+
+}  // namespace
+
+int BackendCommand(const Args& args, const CommonOptions& options) {
+  backend::Options settings;
+  settings.dbPath = options.dataDir.empty() ? "backend.db" : options.dataDir + "/backend.db";
+  Args words;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if ((a == "--port" || a == "--db") && i + 1 >= args.size()) {
+      std::fprintf(stderr, "fpsclient backend: %s needs a value\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+    if (a == "--port") {
+      long port = 0;
+      if (!ParseNumber(args[++i], 0, 65535, &port)) {
+        std::fprintf(stderr, "fpsclient backend: bad port '%s'\n", args[i].c_str());
+        return 2;
+      }
+      settings.port = static_cast<int>(port);
+    } else if (a == "--db") {
+      settings.dbPath = args[++i];
+    } else {
+      words.push_back(a);
+    }
+  }
+  if (words.empty()) return Run(std::move(settings), options);
+  long rupees = 0;
+  if (words.size() != 3 || words[0] != "credit" || !ParseNumber(words[2], 1, INT32_MAX, &rupees)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  settings.log = Line;
+  backend::LocalBackend store(settings);
+  std::string error;
+  if (!store.CreditWallet(words[1], static_cast<int>(rupees), &error)) {
+    std::fprintf(stderr, "fpsclient backend credit: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,399 @@
+// fpsclient demo: starts the local backend on a free loopback port with a fresh database, points
+// the client at it and plays the main menu's whole path from the start-up scene, showing what the
+// player sees at each step and the log. Exit code 0 when every step showed what it should, 1 when
+// one did not, 2 when the demo could not start.
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+#include "api/api_manager.h"
+#include "client_setup.h"
+#include "commands.h"
+#include "demo_backend.h"
+#include "demo_printer.h"
+#include "platform/crypto/crypto.h"
+#include "platform/engine/snapshot.h"
+#include "scenario.h"
+#include "scenes/scenes.h"
+#include "temp_folder.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using Ordered = ScenarioJson;
+
+struct Player {
+  std::string phone, fullName, email, password;
+};
+
+// Plays the steps through the scenario runner and shows each one. After the first action that
+// cannot be done (a button that is not there, say) the remaining steps are skipped.
+class Demo {
+ public:
+  Demo(engine::Engine& engine, DemoPrinter& printer, DemoBackend& backend)
+      : engine_(engine), printer_(printer), backend_(backend), runner_(engine) {}
+
+  DemoBackend& backend() { return backend_; }
+  engine::Engine& engine() { return engine_; }
+  const ScenarioRunner& runner() const { return runner_; }
+  int failures() const { return failures_; }
+  bool stopped() const { return stopped_; }
+
+  void Heading(const std::string& title) {
+    if (!stopped_) printer_.Heading(std::to_string(++chapter_) + ". " + title);
+  }
+  void Say(const std::string& text) {
+    if (!stopped_) printer_.Line("  <i>" + text + "</i>");
+  }
+
+  void Load(const Ordered& scene) { Act({{"load", scene}}, "load scene " + scene.dump()); }
+  // Types into the fields in order; password fields and the named secret ones show as stars.
+  void Type(const Ordered& fields, const std::vector<std::string>& secret = {}) {
+    std::string shown;
+    for (auto& [name, text] : fields.items()) {
+      const bool hide = std::find(secret.begin(), secret.end(), name) != secret.end();
+      const std::string typed = text.get<std::string>();
+      shown += (shown.empty() ? "" : ", ") + name + " " +
+               Ordered(hide ? engine::PasswordStars(typed) : runner_.Shown(name, typed)).dump();
+    }
+    Act({{"type", fields}}, "type " + shown);
+  }
+  // Taps the button and waits until nothing is pending.
+  void Tap(const std::string& button) {
+    Act({{"tap", button}}, "tap " + button);
+    Act({{"idle", true}}, "");
+  }
+  void Seconds(double s) { Act({{"seconds", s}}, "wait " + std::to_string(int(s)) + " s"); }
+  void Idle() { Act({{"idle", true}}, ""); }
+
+  // What the player sees now, then each expectation with its verdict.
+  void Expect(const Ordered& expectations) {
+    if (stopped_) return;
+    printer_.Screen(engine::Snapshot(engine_));
+    for (auto& [key, value] : expectations.items()) {
+      std::string error;
+      auto step = ScenarioStep::Parse({{"expect", {{key, value}}}}, &error);
+      StepResult result = runner_.Run(*step);
+      std::string what = key == "log"     ? "log has " + value.dump()
+                         : key == "nolog" ? "log has no " + value.dump()
+                                          : key + " = " + value.dump();
+      Verdict(result.failures.empty(), result.failures.empty() ? what : result.failures[0]);
+    }
+  }
+  // A check of something the screen does not show (the backend's books, the session values).
+  void Check(bool ok, const std::string& what) {
+    if (!stopped_) Verdict(ok, what);
+  }
+
+ private:
+  void Act(const Ordered& json, const std::string& shown) {
+    if (stopped_) return;
+    if (!shown.empty()) printer_.Line("  <b>></b> " + shown);
+    std::string error;
+    auto step = ScenarioStep::Parse(json, &error);
+    StepResult result = runner_.Run(*step);
+    if (!result.note.empty()) printer_.Line("  <color=yellow>note</color> " + result.note);
+    if (result.stopped) {
+      Verdict(false, result.failures.front());
+      stopped_ = true;
+    }
+  }
+  void Verdict(bool ok, const std::string& what) {
+    printer_.Line(ok ? "  <color=green>ok</color>  " + what
+                     : "  <color=red><b>FAILED</b></color>  " + what);
+    failures_ += ok ? 0 : 1;
+  }
+
+  engine::Engine& engine_;
+  DemoPrinter& printer_;
+  DemoBackend& backend_;
+  ScenarioRunner runner_;
+  int chapter_ = 0;
+  int failures_ = 0;
+  bool stopped_ = false;
+};
+
+std::string RandomPassword() { return "pw-" + crypto::ToHex(crypto::RandomBytes(6)); }
+
+void SignIn(Demo& demo, const Player& p, const std::string& password) {
+  demo.Type({{"usernamePotrait", p.phone}, {"passwordPotrait", password}});
+  demo.Tap("OnLoginButtonClick");
+}
+
+void SignOut(Demo& demo) {
+  demo.Tap("OnLogoutButtonClick");
+  demo.Expect({{"loginCanvas.active", true},
+               {"userProfileCanvas.active", false},
+               {"loginErrorPopup.active", false},
+               {"loadingPopup.active", false}});
+}
+
+void StartUp(Demo& demo) {
+  demo.Heading("Start-up and the version check");
+  demo.Load(0);
+  demo.Say("the start-up scene gives the ads consent and opens the main menu after 2 s");
+  demo.Idle();
+  demo.Expect({{"log", "gameVersionCheck"},
+               {"loginPanel.active", true},
+               {"newVersionPopup.active", false},
+               {"loadingPopup.active", false}});
+}
+
+void Register(Demo& demo, const Player& p) {
+  demo.Heading("Registration with a one-time code");
+  demo.Tap("ShowRegisterPanel");
+  demo.Type({{"phoneNumberText", p.phone},
+             {"passwordText", p.password},
+             {"fullNameText", p.fullName},
+             {"emailIdText", p.email}});
+  demo.Tap("OnSignUpButtonClick");
+  demo.Expect({{"verifyOTPPanel.active", true}});
+  const auto code = demo.backend().CodeSentTo(p.phone);
+  demo.Check(code.has_value(), "the backend sent a one-time code to " + p.phone);
+  demo.Say("the player types the code from the text message");
+  demo.Type({{"OTPText", code.value_or("")}}, {"OTPText"});
+  demo.Tap("VerifyOTPButton");
+  demo.Expect({{"loginPromptText", "User successfully registered. Please login"},
+               {"loginErrorPopup.active", true},
+               {"loginPanel.active", true},
+               {"registerPanel.active", false}});
+  demo.Tap("CloseLoginErrorPopup");
+}
+
+// The operator's side of the story: a deposit, and two matches against another player, so the
+// profile has a balance and a history to show.
+void SeedAccount(Demo& demo, const Player& p, const Player& rival) {
+  demo.Heading("Meanwhile at the backend: a deposit and two matches");
+  if (demo.stopped()) return;
+  DemoBackend& b = demo.backend();
+  auto call = [&](const std::string& endPoint, const Json& body) {
+    auto answer = b.Call(endPoint, body);
+    const int status = answer ? answer->value("status", 0) : 0;
+    const bool ok = status == 1 || status == 2;
+    demo.Check(ok, endPoint + (answer ? " answered status " + std::to_string(status)
+                                      : " had no answer"));
+    return ok ? *answer : Json::object();
+  };
+  demo.Say(rival.fullName + " registers on another phone");
+  call("requestOTP", {{"phoneNumber", rival.phone}, {"purpose", "register"}});
+  call("verifyOTP", {{"phoneNumber", rival.phone},
+                     {"purpose", "register"},
+                     {"OTP", b.CodeSentTo(rival.phone).value_or("")},
+                     {"data", {{"fullName", rival.fullName},
+                               {"email", rival.email},
+                               {"password", rival.password}}}});
+  std::string error;
+  demo.Check(b.server().CreditWallet(p.phone, 400, &error) &&
+                 b.server().CreditWallet(rival.phone, 100, &error),
+             "deposits of Rs. 400 for " + p.fullName + " and Rs. 100 for " + rival.fullName +
+                 (error.empty() ? "" : ": " + error));
+  const Json me = call("login", {{"phoneNumber", p.phone}, {"password", p.password}});
+  const Json them = call("login", {{"phoneNumber", rival.phone}, {"password", rival.password}});
+  const int myId = me.contains("data") ? me["data"].value("userId", 0) : 0;
+  const int theirId = them.contains("data") ? them["data"].value("userId", 0) : 0;
+  // Each match: the first player opens a session, the second joins it; both report. The one who
+  // finishes first without crashing takes the pot.
+  auto match = [&](int first, int second, double firstTime, double secondTime, int crashed) {
+    const Json opened = call("requestGameSession", {{"userId", first}, {"gameId", 3}, {"betAmount", 20}});
+    call("requestGameSession", {{"userId", second}, {"gameId", 3}, {"betAmount", 20}});
+    const std::string session = opened.value("sessionId", "");
+    for (auto [id, time, hasCrashed] :
+         {std::tuple{first, firstTime, 0}, std::tuple{second, secondTime, crashed}}) {
+      call("storeGameSessionData",
+           {{"sessionId", session},
+            {"userId", id},
+            {"gameId", 3},
+            {"data", {{"hasCrashed", hasCrashed}, {"finishTime", time}, {"hasFinished", 1}}}});
+    }
+  };
+  demo.Say(p.fullName + " beats " + rival.fullName + ", then crashes out of a rematch");
+  match(myId, theirId, 95.5, 120.25, 0);
+  match(theirId, myId, 101.0, 88.0, 1);
+  call("logout", {{"userId", myId}});
+  call("logout", {{"userId", theirId}});
+  demo.Check(b.server().WalletBalance(p.phone) == 400,
+             p.fullName + "'s wallet holds Rs. 400 (400 - 20 + 40 - 20)");
+}
+
+void WrongPassword(Demo& demo, const Player& p) {
+  demo.Heading("A wrong password");
+  SignIn(demo, p, "not-" + p.password);
+  demo.Expect({{"loginPromptText", "Username/Password incorrect"},
+               {"loginErrorPopup.active", true},
+               {"loginCanvas.active", true},
+               {"usernamePotrait", p.phone}});
+  demo.Tap("CloseLoginErrorPopup");
+}
+
+void SignInToProfile(Demo& demo, const Player& p, const Player& rival) {
+  demo.Heading("Signing in: the profile and the match list");
+  SignIn(demo, p, p.password);
+  demo.Expect({{"userProfileCanvas.active", true},
+               {"loginCanvas.active", false},
+               {"usernamePotrait", ""},
+               {"profile_fullNameText", p.fullName},
+               {"profile_balanceText", "Balance\nRs. 400"},
+               {"profile_gamesPlayedText", "Games Played\n2"},
+               {"matchDetailsParent.children", 2},
+               {"matchDetailsParent.height", 420},
+               {"matchDetailsParent/#0/winIndicatorText", "Lost"},
+               {"matchDetailsParent/#1/winIndicatorText", "Won"},
+               {"matchDetailsParent/#1/vsIndicatorText", "vs " + rival.fullName},
+               {"matchDetailsParent/#1/winAmountText", "Rs. 40"},
+               {"matchDetailsParent/#1/entryFeeText", "Entry fee: Rs. 20"}});
+}
+
+void Withdrawals(Demo& demo, const Player& p) {
+  demo.Heading("A withdrawal above the balance");
+  demo.Type({{"beneficiaryNameText", p.fullName},
+             {"bankNameText", "State Bank"},
+             {"bankAccountNumberText", "00012345678901"},
+             {"ifscCodeText", "SBIN0001234"},
+             {"amountText", "500"}});
+  demo.Tap("Withdraw");
+  demo.Expect({{"loginPromptText", "Not enough amount to withdraw"},
+               {"loginErrorPopup.active", true},
+               {"nolog", "withdrawPayment"}});
+  demo.Tap("CloseLoginErrorPopup");
+
+  demo.Heading("A withdrawal within the balance");
+  demo.Type({{"amountText", "390"}});
+  demo.Tap("Withdraw");
+  demo.Expect({{"loginPromptText", "Withdraw request placed"},
+               {"amountText", ""},
+               {"bankNameText", ""},
+               {"log", "\"amount\": 39000"},
+               {"profile_balanceText", "Balance\nRs. 400"}});
+  demo.Check(demo.backend().server().WalletBalance(p.phone) == 10,
+             "the backend paid out Rs. 390: the wallet holds Rs. 10 (the profile shows the "
+             "balance of the sign-in until the next one)");
+  demo.Tap("CloseLoginErrorPopup");
+}
+
+void TutorialFirst(Demo& demo) {
+  demo.Heading("Play before the tutorial is done");
+  demo.Tap("LoadGame");
+  demo.Expect({{"TutorialMode.active", true}, {"log", "Loading next scene: TutorialMode"}});
+  demo.Say("the tutorial runs for 3 s, then returns to the main menu");
+  demo.Seconds(4);
+  demo.Idle();
+  demo.Check(demo.engine().settings().GetInt("TutorialComplete") != 0,
+             "\"TutorialComplete\" is stored");
+  demo.Expect({{"userProfileCanvas.active", true}, {"matchDetailsParent.children", 2}});
+}
+
+void TooLittleMoney(Demo& demo, const Player& p) {
+  demo.Heading("Play with too little money");
+  demo.Say("signing out and in again shows the balance after the withdrawal");
+  SignOut(demo);
+  SignIn(demo, p, p.password);
+  demo.Expect({{"profile_balanceText", "Balance\nRs. 10"}});
+  demo.Tap("LoadGame");
+  demo.Expect({{"loginPromptText", "Deposit Rs. 20 or more to play"},
+               {"loginErrorPopup.active", true},
+               {"loadingPopup.active", false},
+               {"nolog", "requestGameSession"}});
+  demo.Tap("CloseLoginErrorPopup");
+}
+
+void EnoughMoney(Demo& demo, const Player& p) {
+  demo.Heading("Play with enough money: a game session");
+  std::string error;
+  demo.Check(demo.backend().server().CreditWallet(p.phone, 100, &error),
+             "a deposit of Rs. 100 at the backend" + (error.empty() ? "" : ": " + error));
+  SignOut(demo);
+  SignIn(demo, p, p.password);
+  demo.Expect({{"profile_balanceText", "Balance\nRs. 110"}});
+  demo.Tap("LoadGame");
+  demo.Expect({{"log", {"Loading multiplayer mode", "requestGameSession"}},
+               {"loadingPopup.active", true}});
+  if (demo.stopped()) return;
+  const APIManager* api = demo.engine().FindObjectOfType<APIManager>(/*includeInactive=*/true);
+  demo.Check(api && (api->isPlayerOne == 1 || api->isPlayerOne == 2) && !api->sessionId.empty(),
+             api ? "session " + api->sessionId + " granted, the player is in slot " +
+                       std::to_string(api->isPlayerOne)
+                 : "no APIManager");
+  demo.Check(demo.backend().server().WalletBalance(p.phone) == 90,
+             "the backend took the entry fee: the wallet holds Rs. 90");
+}
+
+void Logout(Demo& demo) {
+  demo.Heading("Logout");
+  SignOut(demo);
+}
+
+// The text message is the one place a code may show; the client's log masks every secret.
+void LogHoldsNoSecrets(Demo& demo, const Player& p) {
+  demo.Heading("The client's log holds no secret");
+  const std::pair<std::string, std::string> secrets[] = {
+      {"the password", p.password},
+      {"the wrong password", "not-" + p.password},
+      {"the one-time code", demo.backend().CodeSentTo(p.phone).value_or("")},
+      {"the API key", demo.backend().apiKey()},
+      {"the login server's secret key", demo.backend().loginSecretKey()},
+  };
+  for (auto& [what, value] : secrets) {
+    bool shown = value.empty();
+    for (auto& entry : demo.runner().logged()) {
+      shown = shown || entry.text.find(value) != std::string::npos;
+    }
+    demo.Check(!shown, "no log line shows " + what + " in the clear");
+  }
+}
+
+}  // namespace
+
+int DemoCommand(const Args& args, const CommonOptions& options) {
+  if (!args.empty() || options.json) {
+    std::fprintf(stderr,
+                 "usage: fpsclient demo [--config FILE]\n"
+                 "  plays the main menu against a local backend; it keeps nothing and has no JSON "
+                 "output\n");
+    return 2;
+  }
+  auto deployment = LoadDeployment(options);
+  if (!deployment) return 2;
+
+  TempFolder folder("fpsclient-demo-");
+  auto printer = std::make_shared<DemoPrinter>(stdout);
+  DemoBackend backend(folder.path(), *printer);
+  std::string error;
+  if (!backend.Start(&error)) {
+    std::fprintf(stderr, "fpsclient demo: the local backend did not start: %s\n", error.c_str());
+    return 2;
+  }
+  deployment->apiBaseURL = backend.server().ApiBaseURL();
+  deployment->apiKey = backend.apiKey();
+  deployment->loginServer.hostPath = backend.server().LoginHostPath();
+  deployment->loginServer.secretKey = backend.loginSecretKey();
+  // A phone with nothing stored: the tutorial has not been played.
+  CommonOptions engineOptions = options;
+  engineOptions.dataDir = folder.path() + "/data";
+  auto engine = MakeEngine(engineOptions, *deployment);
+  engine->SetBuildList(GameScenes());
+  engine->log().AddSink(printer);
+
+  const Player player{"9876543210", "Asha Rao", "asha@example.com", RandomPassword()};
+  const Player rival{"9123456780", "Ravi Kumar", "ravi@example.com", RandomPassword()};
+  Demo demo(*engine, *printer, backend);
+  StartUp(demo);
+  Register(demo, player);
+  SeedAccount(demo, player, rival);
+  WrongPassword(demo, player);
+  SignInToProfile(demo, player, rival);
+  Withdrawals(demo, player);
+  TutorialFirst(demo);
+  TooLittleMoney(demo, player);
+  EnoughMoney(demo, player);
+  Logout(demo);
+  LogHoldsNoSecrets(demo, player);
+
+  if (demo.failures() == 0) {
+    printer->Line("\n<color=green><b>demo passed</b></color>: every step showed what it should");
+  } else {
+    printer->Line("\n<color=red><b>demo failed</b></color>: " + std::to_string(demo.failures()) +
+                  " check(s) did not hold" + (demo.stopped() ? "; the rest was skipped" : ""));
+  }
+  return demo.failures() == 0 ? 0 : 1;
+}

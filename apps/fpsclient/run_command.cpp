@@ -1,0 +1,56 @@
+// fpsclient run SCENARIO.json: drives the game's screens by their objects' names and checks what
+// they show (see scenario.h). Exit code 0 when every expectation held, 1 when one failed or a step
+// could not be done, 2 for a scenario that cannot be read.
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "client_setup.h"
+#include "commands.h"
+#include "scenario.h"
+#include "scenes/scenes.h"
+#include "temp_folder.h"
+
+namespace {
+
+int Unreadable(const CommonOptions& options, const std::string& reason) {
+  if (options.json) {
+    std::printf("%s\n", UnreadableScenarioDocument(reason).dump().c_str());
+  } else {
+    std::fprintf(stderr, "fpsclient run: %s\n", reason.c_str());
+  }
+  return 2;
+}
+
+}  // namespace
+
+int RunCommand(const Args& args, const CommonOptions& options) {
+  if (args.size() != 1) {
+    std::fprintf(stderr,
+                 "usage: fpsclient run SCENARIO.json [--config FILE] [--data DIR] [--json]\n"
+                 "  without --data the scenario gets a fresh data folder of its own\n");
+    return 2;
+  }
+  const std::string& file = args[0];
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return Unreadable(options, file + ": cannot open the file");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  auto scenario = Scenario::Parse(text.str(), &error);
+  if (!scenario) return Unreadable(options, file + ": " + error);
+
+  auto deployment = LoadDeployment(options);
+  if (!deployment) return 2;
+  // A scenario starts from a phone with nothing stored, so it runs the same every time.
+  std::optional<TempFolder> data;
+  CommonOptions engineOptions = options;
+  if (engineOptions.dataDir.empty()) {
+    data.emplace("fpsclient-run-");
+    engineOptions.dataDir = data->path();
+  }
+  auto engine = MakeEngine(engineOptions, *deployment);
+  engine->SetBuildList(GameScenes());
+  return RunScenario(*engine, *scenario, options.json, stdout);
+}

@@ -1,0 +1,111 @@
+#pragma once
+// Scenarios: steps that drive the game's screens by their objects' names, the way a player does,
+// and check what the screens show. A scenario is a JSON object {"steps": [STEP, ...]}; each step
+// is an object with one member:
+//
+//   {"load": SCENE}              a scene by name or build index, loaded and started
+//   {"type": {OBJECT: TEXT}}     into input fields, in order
+//   {"tap": OBJECT}              presses the button
+//   {"frames": N}  {"seconds": S}  {"idle": true}   run the engine (game time)
+//   {"setting": {KEY: VALUE}}    stored settings: an integer, a text, or null to delete the key
+//   {"orientation": NAME}        the device's physical orientation ("LandscapeLeft", ...)
+//   {"expect": {...}}            see Expectation
+//   {"snapshot": true}           a snapshot of the screen
+//
+// An OBJECT is a name or a "/"-path of names where "#N" is the N-th child (from 0); of several
+// objects that match, the first visible one is taken, as a player touches what they see. Typing
+// into a hidden or non-interactable field, or tapping a hidden or non-interactable button, fails
+// the step as a real touch would fail. Everything runs on the engine's thread.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+
+using ScenarioJson = nlohmann::ordered_json;
+
+// One entry of an expect step. OBJECT maps to the text of its text widget or input field;
+// OBJECT.active to whether it is visible; OBJECT.interactable; OBJECT.children to its number of
+// active children; OBJECT.height to its rectangle's height. "log": TEXT holds when a log line so
+// far contains TEXT, as written or with its rich-text tags removed; "nolog": TEXT when none does
+// (either takes a list of texts too).
+struct Expectation {
+  enum class Kind { Text, Active, Interactable, Children, Height, Log, NoLog };
+  Kind kind;
+  std::string object;  // empty for Log and NoLog
+  ScenarioJson value;  // a list of texts for Log and NoLog
+};
+
+struct ScenarioStep {
+  enum class Kind { Load, Type, Tap, Frames, Seconds, Idle, Setting, Orientation, Expect, Snapshot };
+  Kind kind;
+  ScenarioJson value;                     // as written
+  std::vector<Expectation> expectations;  // for Expect
+
+  // A step from its JSON object, or nullopt with the reason in *error.
+  static std::optional<ScenarioStep> Parse(const ScenarioJson& step, std::string* error);
+};
+
+struct Scenario {
+  std::vector<ScenarioStep> steps;
+
+  // The whole scenario, or nullopt with the reason (naming the step, counted from 1) in *error.
+  static std::optional<Scenario> Parse(std::string_view text, std::string* error);
+};
+
+struct StepResult {
+  bool stopped = false;               // the step could not be done; later steps make no sense
+  std::vector<std::string> failures;  // the reason it could not be done, or failed expectations
+  std::string note;                   // something worth telling that is not a failure
+  std::optional<ScenarioJson> snapshot;
+};
+
+class ScenarioRunner {
+ public:
+  // Bounds of an idle step: the game time it may take and the wall time beyond the exchanges'
+  // time-out.
+  static constexpr double kIdleGameSeconds = 60;
+  static constexpr double kIdleHorizon = 1;
+
+  explicit ScenarioRunner(engine::Engine& engine);
+  ~ScenarioRunner();
+  ScenarioRunner(const ScenarioRunner&) = delete;
+  ScenarioRunner& operator=(const ScenarioRunner&) = delete;
+
+  StepResult Run(const ScenarioStep& step);
+  // Every log line since the runner was made.
+  const std::vector<engine::LogEntry>& logged() const { return log_->entries; }
+
+  // An object as a step names it; nullptr when there is none.
+  engine::GameObject* Resolve(const std::string& path) const;
+  // The text as the named field shows it: stars in a password field.
+  std::string Shown(const std::string& path, const std::string& text) const;
+  // The step as written, compact and cut short, with typed passwords as stars.
+  std::string Describe(const ScenarioStep& step) const;
+
+ private:
+  std::optional<std::string> Load(const ScenarioJson& scene);
+  std::optional<std::string> Type(const std::string& path, const std::string& text);
+  std::optional<std::string> Tap(const std::string& path);
+  std::string Idle();
+  std::optional<std::string> Check(const Expectation& expectation) const;
+
+  engine::Engine& engine_;
+  std::shared_ptr<engine::MemorySink> log_;
+};
+
+// Runs the steps in order. Text mode prints the log lines, snapshots and failures to out as they
+// come; JSON mode prints one document at the end: {"ok", "exitCode", "steps" (how many ran),
+// "log": [{"step", "level", "text"}], "snapshots": [{"step", "screen"}], "failures": [{"step",
+// "message"}], "notes": [...]}. Returns 0 when every step was done and every expectation held,
+// else 1.
+int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std::FILE* out);
+
+// The document --json prints for a scenario that cannot be read (exit code 2).
+ScenarioJson UnreadableScenarioDocument(const std::string& reason);

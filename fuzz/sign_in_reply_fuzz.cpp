@@ -1,0 +1,37 @@
+// A sign-in reply, split at "|" as the login screen splits it, must either fill the account record
+// or be refused with a message and leave the record untouched; never crash.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "account/login_user_info.h"
+#include "platform/engine/engine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The record logs its warnings through the running engine (one without sinks drops them);
+  // without one they would go to standard error and drown the fuzzer's own output.
+  static engine::Engine engine(engine::EngineOptions{
+      .persistentDataPath =
+          (std::filesystem::temp_directory_path() / "sign_in_reply_fuzz").string()});
+  const std::string reply(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t bar = reply.find('|', start);
+    fields.push_back(reply.substr(start, bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  LoginUserInfo info;
+  std::string error;
+  if (info.ParseFullData(fields, &error)) {
+    if (!info.metaData || !info.ShopData || info.LoginName != fields[1]) std::abort();
+  } else if (error.empty() || !info.LoginName.empty() || info.metaData || info.ShopData) {
+    std::abort();
+  }
+  return 0;
+}

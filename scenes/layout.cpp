@@ -1,0 +1,33 @@
+#include "scenes/layout.h"
+
+namespace layout {
+
+engine::GameObject* Panel(engine::GameObject* parent, const std::string& name, bool shown) {
+  engine::GameObject* panel = parent->AddChild(name);
+  panel->SetActive(shown);
+  return panel;
+}
+
+engine::Text* Label(engine::GameObject* parent, const std::string& name, const std::string& text) {
+  auto* widget = parent->AddChild(name)->AddComponent<engine::Text>();
+  widget->text = text;
+  return widget;
+}
+
+engine::InputField* Field(engine::GameObject* parent, const std::string& name,
+                          engine::InputField::ContentType type) {
+  auto* field = parent->AddChild(name)->AddComponent<engine::InputField>();
+  field->contentType = type;
+  return field;
+}
+
+engine::Button* Button(engine::GameObject* parent, const std::string& name,
+                       const std::string& label, std::function<void()> onClick) {
+  engine::GameObject* object = parent->AddChild(name);
+  object->AddComponent<engine::Text>()->text = label;
+  auto* button = object->AddComponent<engine::Button>();
+  button->onClick.AddListener(std::move(onClick));
+  return button;
+}
+
+}  // namespace layout

@@ -1,0 +1,143 @@
+#include "api/api_controller.h"
+#include "api/api_manager.h"
+#include "api/match_details.h"
+#include "menu/ignore_ui_raycast_when_inactive.h"
+#include "menu/native_ads_activator.h"
+#include "menu/orientation_manager.h"
+#include "menu/rotate_icon.h"
+#include "menu/ui_manager.h"
+#include "platform/engine/engine.h"
+#include "scenes/layout.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+using Type = engine::InputField::ContentType;
+using Operation = void (UIManager::*)();
+
+// A button bound to one of the screen's operations, on an object named after it.
+void Bind(engine::GameObject* parent, const std::string& name, const std::string& label,
+          UIManager* ui, Operation operation) {
+  engine::Ref<UIManager> screen = ui;
+  layout::Button(parent, name, label, [screen, operation] {
+    if (UIManager* s = screen.get()) (s->*operation)();
+  });
+}
+
+engine::Canvas* AddCanvas(engine::Scene& scene, const std::string& name, bool enabled) {
+  auto* canvas = scene.CreateObject(name)->AddComponent<engine::Canvas>();
+  canvas->enabled = enabled;
+  return canvas;
+}
+
+void LayOutLogin(engine::GameObject* canvas, UIManager& ui) {
+  ui.loginPanel = layout::Panel(canvas, "loginPanel", true);
+  ui.usernamePotrait = layout::Field(ui.loginPanel, "usernamePotrait", Type::IntegerNumber);
+  ui.passwordPotrait = layout::Field(ui.loginPanel, "passwordPotrait", Type::Password);
+  Bind(ui.loginPanel, "OnLoginButtonClick", "Login", &ui, &UIManager::OnLoginButtonClick);
+  Bind(ui.loginPanel, "ShowRegisterPanel", "Register", &ui, &UIManager::ShowRegisterPanel);
+  Bind(ui.loginPanel, "ShowForgotPasswordPopup", "Forgot password?", &ui,
+       &UIManager::ShowForgotPasswordPopup);
+
+  ui.registerPanel = layout::Panel(canvas, "registerPanel", false);
+  ui.phoneNumberText = layout::Field(ui.registerPanel, "phoneNumberText", Type::IntegerNumber);
+  ui.passwordText = layout::Field(ui.registerPanel, "passwordText", Type::Password);
+  ui.fullNameText = layout::Field(ui.registerPanel, "fullNameText");
+  ui.emailIdText = layout::Field(ui.registerPanel, "emailIdText", Type::EmailAddress);
+  Bind(ui.registerPanel, "OnSignUpButtonClick", "Sign up", &ui, &UIManager::OnSignUpButtonClick);
+  Bind(ui.registerPanel, "ShowLoginPanel", "Back to login", &ui, &UIManager::ShowLoginPanel);
+
+  ui.verifyOTPPanel = layout::Panel(canvas, "verifyOTPPanel", false);
+  ui.OTPText = layout::Field(ui.verifyOTPPanel, "OTPText", Type::IntegerNumber);
+  Bind(ui.verifyOTPPanel, "VerifyOTPButton", "Verify", &ui, &UIManager::VerifyOTPButton);
+  Bind(ui.verifyOTPPanel, "CloseVerifyOTPPanel", "Close", &ui, &UIManager::CloseVerifyOTPPanel);
+
+  ui.forgotPasswordPopup = layout::Panel(canvas, "forgotPasswordPopup", false);
+  ui.ForgotPasswordMailText =
+      layout::Field(ui.forgotPasswordPopup, "ForgotPasswordMailText", Type::EmailAddress);
+  Bind(ui.forgotPasswordPopup, "ForgotPassword", "Send reset link", &ui,
+       &UIManager::ForgotPassword);
+  Bind(ui.forgotPasswordPopup, "CloseForgotPasswordPopup", "Close", &ui,
+       &UIManager::CloseForgotPasswordPopup);
+}
+
+void LayOutProfile(engine::GameObject* canvas, UIManager& ui) {
+  engine::GameObject* profile = layout::Panel(canvas, "profilePanel", true);
+  ui.profile_fullNameText = layout::Label(profile, "profile_fullNameText", "");
+  ui.profile_balanceText = layout::Label(profile, "profile_balanceText", "");
+  ui.profile_levelText = layout::Label(profile, "profile_levelText", "");
+  ui.profile_gamesPlayedText = layout::Label(profile, "profile_gamesPlayedText", "");
+  Bind(profile, "LoadGame", "Play", &ui, &UIManager::LoadGame);
+  Bind(profile, "OnLogoutButtonClick", "Logout", &ui, &UIManager::OnLogoutButtonClick);
+  Bind(profile, "OpenWebSite", "Web site", &ui, &UIManager::OpenWebSite);
+  Bind(profile, "SendMail", "Support", &ui, &UIManager::SendMail);
+
+  engine::GameObject* list = layout::Panel(canvas, "matchList", true);
+  ui.matchDetailsParent = layout::Panel(list, "matchDetailsParent", true);
+  ui.matchDetailsParent->AddComponent<engine::LayoutGroup>();
+  ui.matchDetailsParent->rect.sizeDelta = {1080, 0};
+  ui.matchDetailsPrefab = BuildMatchRow;
+
+  engine::GameObject* withdraw = layout::Panel(canvas, "withdrawPanel", true);
+  ui.beneficiaryNameText = layout::Field(withdraw, "beneficiaryNameText");
+  ui.bankNameText = layout::Field(withdraw, "bankNameText");
+  ui.bankAccountNumberText = layout::Field(withdraw, "bankAccountNumberText");
+  ui.ifscCodeText = layout::Field(withdraw, "ifscCodeText");
+  ui.amountText = layout::Field(withdraw, "amountText", Type::IntegerNumber);
+  Bind(withdraw, "Withdraw", "Withdraw", &ui, &UIManager::Withdraw);
+
+  engine::GameObject* ads = canvas->AddChild("NativeAds");
+  auto* activator = ads->AddComponent<NativeAdsActivator>();
+  activator->NativeAds1 = layout::Panel(ads, "NativeAds1", false);
+  activator->NativeAds2 = layout::Panel(ads, "NativeAds2", false);
+  activator->NativeAds3 = layout::Panel(ads, "NativeAds3", false);
+}
+
+void LayOutPopups(engine::GameObject* canvas, UIManager& ui) {
+  ui.loginErrorPopup = layout::Panel(canvas, "loginErrorPopup", false);
+  ui.loginPromptText = layout::Label(ui.loginErrorPopup, "loginPromptText", "");
+  Bind(ui.loginErrorPopup, "CloseLoginErrorPopup", "OK", &ui, &UIManager::CloseLoginErrorPopup);
+
+  ui.loadingPopup = layout::Panel(canvas, "loadingPopup", false);
+  ui.loadingPopup->AddComponent<IgnoreUiRaycastWhenInactive>();
+  ui.loadingPopup->AddChild("loadingIcon")->AddComponent<RotateIcon>();
+
+  ui.newVersionPopup = layout::Panel(canvas, "newVersionPopup", false);
+  layout::Label(ui.newVersionPopup, "newVersionText", "A new version of the game is available");
+  Bind(ui.newVersionPopup, "NewVersionOpen", "Update", &ui, &UIManager::NewVersionOpen);
+  Bind(ui.newVersionPopup, "QuitApp", "Quit", &ui, &UIManager::QuitApp);
+}
+
+}  // namespace
+
+void BuildMainMenuScene(engine::Scene& scene) {
+  engine::Engine& engine = *engine::Engine::Current();
+  auto* controller = scene.CreateObject("APIController")->AddComponent<APIController>();
+  controller->baseURL = engine.deployment().apiBaseURL;
+  controller->apiKey = engine.deployment().apiKey;
+  // The session lives on across scenes: only the first main menu brings a session manager.
+  if (!engine.FindObjectOfType<APIManager>(/*includeInactive=*/true)) {
+    scene.CreateObject("APIManager")->AddComponent<APIManager>();
+  }
+  auto* ui = scene.CreateObject("UIManager")->AddComponent<UIManager>();
+  scene.CreateObject("OrientationManager")->AddComponent<OrientationManager>();
+
+  ui->loginCanvas = AddCanvas(scene, "loginCanvas", true);
+  LayOutLogin(ui->loginCanvas->gameObject(), *ui);
+  ui->userProfileCanvas = AddCanvas(scene, "userProfileCanvas", false);
+  LayOutProfile(ui->userProfileCanvas->gameObject(), *ui);
+  LayOutPopups(AddCanvas(scene, "popupCanvas", true)->gameObject(), *ui);
+}
+
+engine::GameObject* BuildMatchRow(engine::GameObject* parent) {
+  return engine::Engine::Current()->Instantiate(
+      parent, "MatchDetails", [](engine::GameObject& row) {
+        row.rect.sizeDelta = {1080, 210};
+        auto* details = row.AddComponent<MatchDetails>();
+        details->winIndicatorText = layout::Label(&row, "winIndicatorText", "");
+        details->vsIndicatorText = layout::Label(&row, "vsIndicatorText", "");
+        details->winAmountText = layout::Label(&row, "winAmountText", "");
+        details->entryFeeText = layout::Label(&row, "entryFeeText", "");
+        details->playedOnText = layout::Label(&row, "playedOnText", "");
+      });
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The game's scenes, laid out in code, and the build list that numbers them.
+//
+//   0 "Start"               Navigation (loads index 1 about 2 s after start),
+//   InitializePlaymakerAds 1 "MainMenu"            the main-menu screen (below) 2 "TutorialMode"
+//   TutorialSequence: after 3 s of game time stores "TutorialComplete" = 1
+//                           and loads "MainMenu"
+//   3 "TrainSelectionPage"  loaded after an accepted game bet; a title text only
+//   4 "AdminPanel", 5 "ClanMenu"   stand-ins with a title text
+//
+// The main menu's objects are named after the UIManager members and operations that use them, so
+// a screen is addressed by name ("usernamePotrait", "OnLoginButtonClick", "loginPromptText",
+// "matchDetailsParent/#2/winIndicatorText"):
+//
+//   APIController        baseURL and apiKey from the deployment settings
+//   APIManager           survives scene loads; a later main menu reuses it, so a signed-in
+//                        player comes back to the profile canvas (match history re-requested)
+//   UIManager, OrientationManager (follows the device)
+//   loginCanvas          enabled
+//     loginPanel         shown: usernamePotrait, passwordPotrait, OnLoginButtonClick,
+//                        ShowRegisterPanel, ShowForgotPasswordPopup
+//     registerPanel      hidden: phoneNumberText, passwordText, fullNameText, emailIdText,
+//                        OnSignUpButtonClick, ShowLoginPanel
+//     verifyOTPPanel     hidden: OTPText, VerifyOTPButton, CloseVerifyOTPPanel
+//     forgotPasswordPopup  hidden: ForgotPasswordMailText, ForgotPassword, CloseForgotPasswordPopup
+//   userProfileCanvas    disabled
+//     profilePanel       profile_fullNameText, profile_balanceText, profile_levelText,
+//                        profile_gamesPlayedText, LoadGame, OnLogoutButtonClick, OpenWebSite,
+//                        SendMail
+//     matchList/matchDetailsParent   one row per match ("MatchDetails": winIndicatorText,
+//                        vsIndicatorText, winAmountText, entryFeeText, playedOnText), 210 high each
+//     withdrawPanel      beneficiaryNameText, bankNameText, bankAccountNumberText, ifscCodeText,
+//                        amountText, Withdraw
+//     NativeAds          NativeAdsActivator with NativeAds1, NativeAds2, NativeAds3
+//   popupCanvas          enabled, above both: the popups used on either canvas
+//     loginErrorPopup    hidden: loginPromptText, CloseLoginErrorPopup
+//     loadingPopup       hidden: loadingIcon (RotateIcon)
+//     newVersionPopup    hidden: newVersionText, NewVersionOpen, QuitApp
+//
+// Every button object carries a Text with its label.
+
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+
+std::vector<engine::SceneEntry> GameScenes();
+
+void BuildStartScene(engine::Scene& scene);
+void BuildMainMenuScene(engine::Scene& scene);
+void BuildTutorialScene(engine::Scene& scene);
+void BuildTrainSelectionScene(engine::Scene& scene);
+
+// The match list's row template: builds one row under the parent.
+engine::GameObject* BuildMatchRow(engine::GameObject* parent);

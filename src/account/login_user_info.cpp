@@ -1,0 +1,104 @@
+#include "account/login_user_info.h"
+
+#include <array>
+#include <climits>
+#include <cstddef>
+
+#include "platform/engine/log.h"
+#include "platform/kit/number_text.h"
+
+namespace {
+
+constexpr std::size_t kReplyFields = 16;
+
+struct NumberField {
+  std::size_t index;
+  const char* name;
+  int LoginUserInfo::*member;
+};
+
+constexpr std::array<NumberField, 7> kNumberFields{{
+    {3, "kills", &LoginUserInfo::Kills},
+    {4, "deaths", &LoginUserInfo::Deaths},
+    {5, "score", &LoginUserInfo::Score},
+    {6, "play time", &LoginUserInfo::PlayTime},
+    {7, "status", nullptr},
+    {8, "account ID", &LoginUserInfo::ID},
+    {10, "coins", &LoginUserInfo::Coins},
+}};
+
+int AddClamped(int total, int amount) {
+  long long sum = static_cast<long long>(total) + amount;
+  if (sum > INT_MAX) return INT_MAX;
+  if (sum < INT_MIN) return INT_MIN;
+  return static_cast<int>(sum);
+}
+
+bool Refuse(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+  return false;
+}
+
+}  // namespace
+
+bool LoginUserInfo::ParseFullData(const std::vector<std::string>& fields, std::string* error) {
+  if (fields.size() < kReplyFields) {
+    return Refuse(error, "The sign-in reply has " + std::to_string(fields.size()) +
+                             " fields instead of at least 16.");
+  }
+  // Filled apart and copied in at the end, so a reply that does not read changes nothing.
+  LoginUserInfo read = *this;
+  read.LoginName = fields[1];
+  read.NickName = fields[2];
+  for (const NumberField& f : kNumberFields) {
+    std::optional<int> value = kit::ParseInt(fields[f.index]);
+    if (!value) {
+      return Refuse(error, std::string("The sign-in reply's ") + f.name + " is not a number: \"" +
+                               fields[f.index] + "\".");
+    }
+    if (f.member) {
+      read.*f.member = *value;
+    } else {
+      read.UserStatus = static_cast<Status>(*value);
+    }
+  }
+  read.SetFriends(fields[9]);
+  read.SavedIP = fields[11];
+  read.ShopData.emplace().ReadAccountFields(fields);
+  read.metaData.emplace();
+  if (!fields[15].empty()) {
+    if (auto meta = qn_UserMetaData::FromString(fields[15])) {
+      read.metaData = std::move(*meta);
+    } else {
+      engine::Debug::LogWarning("The account's free-form data does not read, using empty data: " +
+                                fields[15]);
+    }
+  }
+  *this = std::move(read);
+  return true;
+}
+
+void LoginUserInfo::SetFriends(const std::string& text) {
+  if (text.empty()) return;
+  FriendList.clear();
+  std::size_t start = 0;
+  while (true) {
+    std::size_t slash = text.find('/', start);
+    FriendList.push_back(text.substr(start, slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+}
+
+void LoginUserInfo::SetNewData(int score, int kills, int deaths) {
+  Kills = AddClamped(Kills, kills);
+  Deaths = AddClamped(Deaths, deaths);
+  Score = AddClamped(Score, score);
+}
+
+engine::WebForm& LoginUserInfo::AddData(engine::WebForm& form) const {
+  form.AddField("kills", Kills);
+  form.AddField("deaths", Deaths);
+  form.AddField("score", Score);
+  return form;
+}

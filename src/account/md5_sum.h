@@ -1,0 +1,15 @@
+#pragma once
+// The digests of the login-server protocol.
+
+#include <string>
+#include <string_view>
+
+// MD5 of the text as 7-bit ASCII (each character outside ASCII, not each byte, becomes "?"), as 32
+// upper-case hexadecimal digits.
+std::string Md5Sum(std::string_view text);
+
+// The request hash H(x): Md5Sum of x followed directly by the secret key, in lower case. The
+// one-argument form takes the secret key of the login settings (the empty key when there are
+// none, which the server refuses).
+std::string RequestHash(std::string_view x, std::string_view secretKey);
+std::string RequestHash(std::string_view x);

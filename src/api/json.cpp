@@ -1,0 +1,1300 @@
+#include "api/json.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <system_error>
+#include <tuple>
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+constexpr std::array<bool, 256> CharSet(std::string_view chars) {
+  std::array<bool, 256> set{};
+  for (char c : chars) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+// Bytes that end a plain run inside a string being read: the closing quote, an escape, and the
+// start of a multi-byte sequence that has to be checked.
+constexpr std::array<bool, 256> StringStops() {
+  std::array<bool, 256> set = CharSet("\"\\");
+  for (int c = 0x80; c < 256; ++c) set[c] = true;
+  return set;
+}
+
+// Bytes that cannot be written as themselves: all but printable ASCII, the quote and backslash.
+constexpr std::array<bool, 256> WriteStops() {
+  std::array<bool, 256> set = CharSet("\"\\");
+  for (int c = 0; c < 256; ++c) set[c] = set[c] || c < 32 || c > 126;
+  return set;
+}
+
+constexpr std::array<bool, 256> kStringStops = StringStops();
+constexpr std::array<bool, 256> kWriteStops = WriteStops();
+
+// Eight bytes at a time, for the long plain runs of strings.
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+std::uint64_t Load8(const void* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+// Whether a byte of the word is zero.
+constexpr std::uint64_t HasZero(std::uint64_t word) { return (word - kOnes) & ~word & kHighBits; }
+constexpr std::uint64_t HasByte(std::uint64_t word, unsigned char c) {
+  return HasZero(word ^ (kOnes * c));
+}
+// Whether the word holds a byte of kStringStops.
+bool HasStringStop(std::uint64_t word) {
+  return (HasByte(word, '"') | HasByte(word, '\\') | (word & kHighBits)) != 0;
+}
+// Whether the word holds a byte of kWriteStops: below 32, '"', '\\', or 127 and up. A carry out
+// of a byte only happens from one that is 0x80 or more, which counts anyway.
+bool HasWriteStop(std::uint64_t word) {
+  const std::uint64_t below32 = (word - kOnes * 0x20) & ~word & kHighBits;
+  const std::uint64_t from127 = (word | (word + kOnes)) & kHighBits;
+  return (below32 | from127 | HasByte(word, '"') | HasByte(word, '\\')) != 0;
+}
+
+struct CodePoint {
+  char32_t value;
+  std::size_t length;  // bytes taken
+  bool valid;
+};
+
+// Decodes the multi-byte sequence at p (*p >= 0x80). A bad sequence yields U+FFFD for its maximal
+// valid prefix (at least one byte), the usual way of replacing broken UTF-8.
+CodePoint DecodeUtf8(const unsigned char* p, const unsigned char* end) {
+  const unsigned char lead = *p;
+  std::size_t trail;
+  char32_t value;
+  unsigned char lower = 0x80, upper = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    trail = 1;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    trail = 2;
+    value = lead & 0x0F;
+    if (lead == 0xE0) lower = 0xA0;  // overlong
+    if (lead == 0xED) upper = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    trail = 3;
+    value = lead & 0x07;
+    if (lead == 0xF0) lower = 0x90;  // overlong
+    if (lead == 0xF4) upper = 0x8F;  // beyond U+10FFFF
+  } else {
+    return {kReplacement, 1, false};
+  }
+  std::size_t length = 1;
+  for (; length <= trail; ++length) {
+    if (p + length == end || p[length] < lower || p[length] > upper) {
+      return {kReplacement, length, false};
+    }
+    value = value << 6 | (p[length] & 0x3F);
+    lower = 0x80;
+    upper = 0xBF;
+  }
+  return {value, length, true};
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    const char bytes[] = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    out.append(bytes, 2);
+  } else if (c < 0x10000) {
+    const char bytes[] = {static_cast<char>(0xE0 | c >> 12),
+                          static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                          static_cast<char>(0x80 | (c & 0x3F))};
+    out.append(bytes, 3);
+  } else {
+    const char bytes[] = {
+        static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+        static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    out.append(bytes, 4);
+  }
+}
+
+bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Small maps are searched in order; past this size a hash index pays for itself.
+constexpr std::size_t kLinearLookup = 8;
+
+std::size_t HashKey(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+// Levels of a tree that a destructor handles by plain recursion before it switches to taking the
+// rest apart iteratively; far below what any thread's stack holds.
+constexpr int kDestroyDepth = 64;
+
+}  // namespace
+
+// ---- Map ----
+
+Json::Map::Map(std::vector<Entry> entries) {
+  entries_.reserve(entries.size());
+  for (Entry& entry : entries) Set(std::move(entry.first), std::move(entry.second));
+}
+
+Json::Map::Map(std::initializer_list<Entry> entries) : Map(std::vector<Entry>(entries)) {}
+
+Json::Map& Json::Map::operator=(const Map& other) {
+  Map copy(other);
+  return *this = std::move(copy);
+}
+
+Json::Map& Json::Map::operator=(Map&& other) noexcept {
+  // Through a temporary: `other` may be part of this map's own tree.
+  Map taken(std::move(other));
+  entries_.swap(taken.entries_);
+  index_.swap(taken.index_);
+  return *this;
+}
+
+Json::Value& Json::Map::Set(std::string key, Value value) {
+  const std::size_t found = IndexOf(key);
+  if (found != npos) {
+    entries_[found].second = std::move(value);
+    return entries_[found].second;
+  }
+  entries_.emplace_back(std::move(key), std::move(value));
+  if (index_) Index(entries_.size() - 1);
+  return entries_.back().second;
+}
+
+const Json::Value* Json::Map::Find(std::string_view key) const {
+  const std::size_t found = IndexOf(key);
+  return found == npos ? nullptr : &entries_[found].second;
+}
+
+Json::Value* Json::Map::Find(std::string_view key) {
+  const std::size_t found = IndexOf(key);
+  return found == npos ? nullptr : &entries_[found].second;
+}
+
+bool operator==(const Json::Map& a, const Json::Map& b) { return a.entries_ == b.entries_; }
+
+std::size_t Json::Map::IndexOf(std::string_view key) const {
+  if (entries_.size() <= kLinearLookup) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].first == key) return i;
+    }
+    return npos;
+  }
+  if (!index_) Reindex(std::bit_ceil(entries_.size() * 2));
+  const std::vector<std::uint32_t>& index = *index_;
+  const std::size_t mask = index.size() - 1;
+  for (std::size_t slot = HashKey(key) & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t entry = index[slot];
+    if (entry == 0) return npos;
+    if (entries_[entry - 1].first == key) return entry - 1;
+  }
+}
+
+void Json::Map::Index(std::size_t entry) const {
+  std::vector<std::uint32_t>& index = *index_;
+  // At most half full, so that probe runs stay short.
+  if (entries_.size() * 2 > index.size()) {
+    Reindex(index.size() * 2);
+    return;
+  }
+  const std::size_t mask = index.size() - 1;
+  std::size_t slot = HashKey(entries_[entry].first) & mask;
+  while (index[slot] != 0) slot = (slot + 1) & mask;
+  index[slot] = static_cast<std::uint32_t>(entry + 1);
+}
+
+void Json::Map::Reindex(std::size_t slots) const {
+  if (!index_) index_ = std::make_unique<std::vector<std::uint32_t>>();
+  std::vector<std::uint32_t>& index = *index_;
+  index.assign(slots, 0);
+  const std::size_t mask = slots - 1;
+  for (std::size_t entry = 0; entry < entries_.size(); ++entry) {
+    std::size_t slot = HashKey(entries_[entry].first) & mask;
+    while (index[slot] != 0) slot = (slot + 1) & mask;
+    index[slot] = static_cast<std::uint32_t>(entry + 1);
+  }
+}
+
+// ---- Value ----
+
+Json::Value::Value(const Value& other) {
+  CopyShell(other);
+  if (!IsContainer()) return;
+  // Level by level: every list and map is copied as a shell first and filled in when its turn
+  // comes. Shells reserve their full size, so the pointers kept here stay valid.
+  std::vector<std::pair<const Value*, Value*>> pending{{&other, this}};
+  while (!pending.empty()) {
+    const auto [from, to] = pending.back();
+    pending.pop_back();
+    if (from->IsList()) {
+      for (const Value& item : from->list_) {
+        Value& copy = to->list_.emplace_back();
+        copy.CopyShell(item);
+        if (item.IsContainer()) pending.emplace_back(&item, &copy);
+      }
+    } else {
+      for (const auto& [key, item] : from->map_.entries_) {
+        Value& copy = to->map_.entries_.emplace_back(key, Value()).second;
+        copy.CopyShell(item);
+        if (item.IsContainer()) pending.emplace_back(&item, &copy);
+      }
+    }
+  }
+}
+
+Json::Value& Json::Value::operator=(const Value& other) {
+  Value copy(other);
+  return *this = std::move(copy);
+}
+
+Json::Value& Json::Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    Value taken(std::move(other));  // `other` may be part of this value's own tree
+    Reset();
+    MoveFrom(taken);
+  }
+  return *this;
+}
+
+const Json::Value* Json::Value::Find(std::string_view key) const {
+  return IsMap() ? map_.Find(key) : nullptr;
+}
+
+bool operator==(const Json::Value& a, const Json::Value& b) {
+  using Kind = Json::Value::Kind;
+  std::vector<std::pair<const Json::Value*, const Json::Value*>> pending;
+  const Json::Value* x = &a;
+  const Json::Value* y = &b;
+  for (;;) {
+    if (x->kind_ != y->kind_) return false;
+    switch (x->kind_) {
+      case Kind::Null:
+        break;
+      case Kind::Bool:
+        if (x->bool_ != y->bool_) return false;
+        break;
+      case Kind::Int:
+        if (x->int_ != y->int_) return false;
+        break;
+      case Kind::Double:
+        if (x->double_ != y->double_) return false;
+        break;
+      case Kind::Text:
+        if (x->text_ != y->text_) return false;
+        break;
+      case Kind::List:
+        if (x->list_.size() != y->list_.size()) return false;
+        for (std::size_t i = 0; i < x->list_.size(); ++i) {
+          pending.emplace_back(&x->list_[i], &y->list_[i]);
+        }
+        break;
+      case Kind::Map:
+        if (x->map_.size() != y->map_.size()) return false;
+        for (auto i = x->map_.begin(), j = y->map_.begin(); i != x->map_.end(); ++i, ++j) {
+          if (i->first != j->first) return false;
+          pending.emplace_back(&i->second, &j->second);
+        }
+        break;
+    }
+    if (pending.empty()) return true;
+    std::tie(x, y) = pending.back();
+    pending.pop_back();
+  }
+}
+
+std::string& Json::Value::EmplaceText() {
+  new (&text_) std::string();
+  kind_ = Kind::Text;
+  return text_;
+}
+
+Json::List& Json::Value::EmplaceList() {
+  new (&list_) List();
+  kind_ = Kind::List;
+  return list_;
+}
+
+Json::Map& Json::Value::EmplaceMap() {
+  new (&map_) Map();
+  kind_ = Kind::Map;
+  return map_;
+}
+
+void Json::Value::CopyShell(const Value& other) {
+  switch (other.kind_) {
+    case Kind::Text:
+      new (&text_) std::string(other.text_);
+      break;
+    case Kind::List:
+      new (&list_) List();
+      list_.reserve(other.list_.size());
+      break;
+    case Kind::Map:
+      new (&map_) Map();
+      map_.entries_.reserve(other.map_.size());
+      break;
+    default:
+      int_ = other.int_;  // copies whichever scalar is there
+      break;
+  }
+  kind_ = other.kind_;
+}
+
+void Json::Value::Reset() noexcept {
+  if (kind_ >= Kind::Text) Destroy();
+  kind_ = Kind::Null;
+}
+
+void Json::Value::Destroy() noexcept {
+  if (kind_ == Kind::Text) {
+    text_.~basic_string();
+    return;
+  }
+  // Ordinary trees are destroyed by plain recursion, which costs nothing extra. Below a certain
+  // depth the rest of a tree is taken apart level by level first, so that what is left holds no
+  // non-empty list or map and the stack never grows with the tree.
+  thread_local int depth = 0;
+  if (depth >= kDestroyDepth) {
+    std::vector<Value> pending;
+    DetachNested(pending);
+    while (!pending.empty()) {
+      Value last = std::move(pending.back());
+      pending.pop_back();
+      last.DetachNested(pending);
+    }
+  }
+  ++depth;
+  if (kind_ == Kind::List) {
+    list_.~vector();
+  } else {
+    map_.~Map();
+  }
+  --depth;
+}
+
+void Json::Value::DetachNested(std::vector<Value>& out) {
+  auto detach = [&out](Value& child) {
+    if ((child.IsList() && !child.list_.empty()) || (child.IsMap() && !child.map_.empty())) {
+      out.push_back(std::move(child));
+    }
+  };
+  if (IsList()) {
+    for (Value& item : list_) detach(item);
+  } else if (IsMap()) {
+    for (Map::Entry& entry : map_.entries_) detach(entry.second);
+  }
+}
+
+// ---- Parser ----
+
+// Reads one value with an explicit stack of the open objects and arrays. Their members wait in
+// shared scratch lists until the container closes; every value is read straight into its slot:
+// the last member of the innermost container, or the root.
+class Json::Parser {
+ public:
+  static constexpr std::string_view WHITE_SPACE = " \t\n\r";
+  static constexpr std::string_view WORD_BREAK = " \t\n\r{}[],:\"";
+
+  explicit Parser(std::string_view text)
+      : json{text.data(), text.data(), text.data() + text.size()} {}
+
+  Result Parse();
+
+ private:
+  // The reader over the text.
+  struct TextReader {
+    const char* begin;
+    const char* next;  // the next character to take
+    const char* end;
+  };
+  struct Frame {
+    bool isObject;
+    std::size_t start;  // first member of this container in `items` or `entries`
+  };
+
+  TOKEN NextToken();
+  std::string_view ReadWord();
+  void ReadNumber(Value& slot);
+  void ReadString(std::string& out);
+  bool ReadEscapedUnit(const char*& p, std::string& out, char32_t& high);
+
+  Value& Slot();
+  bool Begin(TOKEN token);
+  bool ReadOn(TOKEN& token);
+  void Abandon();
+  void Close();
+  bool HasDuplicateKeys(std::size_t start);
+
+  void Fail(ParseError::Code code, const char* at);
+
+  static constexpr std::array<bool, 256> kWhiteSpace = CharSet(WHITE_SPACE);
+  static constexpr std::array<bool, 256> kWordBreak = CharSet(WORD_BREAK);
+
+  TextReader json;
+  std::optional<ParseError> error;
+  Value root;
+  std::vector<Frame> frames;
+  std::vector<Value> items;          // elements of the open arrays
+  std::vector<Map::Entry> entries;   // members of the open objects
+  std::vector<std::uint32_t> seen;   // hash table for HasDuplicateKeys
+};
+
+Json::Result Json::Parser::Parse() {
+  TOKEN token = NextToken();
+  for (;;) {
+    // `token` starts the value of the current slot.
+    bool complete = Begin(token);
+    for (;;) {
+      if (error) return {Value(), std::move(error)};
+      if (complete && frames.empty()) return {std::move(root), std::nullopt};
+      // The innermost container reads on: it ends (complete again), or `token` starts its next
+      // member, whose slot is in place.
+      complete = ReadOn(token);
+      if (!complete && !error) break;
+    }
+  }
+}
+
+Json::TOKEN Json::Parser::NextToken() {
+  if (json.next == json.end) {
+    Fail(ParseError::Code::EndOfText, json.next);
+    return TOKEN::NONE;
+  }
+  while (kWhiteSpace[static_cast<unsigned char>(*json.next)]) {
+    if (++json.next == json.end) return TOKEN::NONE;
+  }
+  switch (*json.next) {
+    case '{':
+      return TOKEN::CURLY_OPEN;
+    case '}':
+      ++json.next;
+      return TOKEN::CURLY_CLOSE;
+    case '[':
+      return TOKEN::SQUARED_OPEN;
+    case ']':
+      ++json.next;
+      return TOKEN::SQUARED_CLOSE;
+    case ',':
+      ++json.next;
+      return TOKEN::COMMA;
+    case '"':
+      return TOKEN::STRING;
+    case ':':
+      return TOKEN::COLON;
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+      return TOKEN::NUMBER;
+    default:
+      break;
+  }
+  const std::string_view word = ReadWord();
+  if (word == "false") return TOKEN::FALSE;
+  if (word == "true") return TOKEN::TRUE;
+  if (word == "null") return TOKEN::NULL_;
+  return TOKEN::NONE;
+}
+
+std::string_view Json::Parser::ReadWord() {
+  const char* start = json.next;
+  while (json.next != json.end && !kWordBreak[static_cast<unsigned char>(*json.next)]) ++json.next;
+  return {start, static_cast<std::size_t>(json.next - start)};
+}
+
+void Json::Parser::ReadNumber(Value& slot) {
+  const std::string_view word = ReadWord();
+  const char* first = word.data();
+  const char* last = first + word.size();
+  // The "." alone decides the kind; a word that is not wholly a number of that kind reads as 0.
+  if (word.find('.') != std::string_view::npos) {
+    double number = 0;
+    const auto [end, ec] = std::from_chars(first, last, number);
+    slot.double_ = ec == std::errc() && end == last ? number : 0.0;
+    slot.kind_ = Value::Kind::Double;
+    return;
+  }
+  std::int64_t number = 0;
+  const auto [end, ec] = std::from_chars(first, last, number);
+  slot.int_ = ec == std::errc() && end == last ? number : 0;
+  slot.kind_ = Value::Kind::Int;
+}
+
+void Json::Parser::ReadString(std::string& out) {
+  const char* p = json.next;
+  const char* const end = json.end;
+  if (p != end) ++p;  // the opening character
+  const char* run = p;
+  char32_t high = 0;  // a high surrogate from a \u escape, waiting for its low half
+  auto settleHigh = [&] {
+    if (high != 0) AppendUtf8(out, kReplacement);
+    high = 0;
+  };
+  auto appendRun = [&] {
+    if (p == run) return;
+    settleHigh();
+    out.append(run, p);
+  };
+  for (;;) {
+    while (end - p >= 8 && !HasStringStop(Load8(p))) p += 8;
+    while (p != end && !kStringStops[static_cast<unsigned char>(*p)]) ++p;
+    if (p == end) {
+      appendRun();
+      break;
+    }
+    const unsigned char c = *p;
+    if (c == '"') {
+      appendRun();
+      ++p;
+      break;
+    }
+    if (c >= 0x80) {
+      const CodePoint point = DecodeUtf8(reinterpret_cast<const unsigned char*>(p),
+                                         reinterpret_cast<const unsigned char*>(end));
+      if (point.valid) {
+        p += point.length;
+        continue;
+      }
+      appendRun();
+      settleHigh();
+      AppendUtf8(out, kReplacement);
+      p += point.length;
+      run = p;
+      continue;
+    }
+    appendRun();
+    if (++p == end) {
+      run = p;  // a backslash at the very end ends the string
+      break;
+    }
+    const char escaped = *p++;
+    switch (escaped) {
+      case '"':
+      case '\\':
+      case '/':
+        settleHigh();
+        out += escaped;
+        break;
+      case 'b':
+        settleHigh();
+        out += '\b';
+        break;
+      case 'f':
+        settleHigh();
+        out += '\f';
+        break;
+      case 'n':
+        settleHigh();
+        out += '\n';
+        break;
+      case 'r':
+        settleHigh();
+        out += '\r';
+        break;
+      case 't':
+        settleHigh();
+        out += '\t';
+        break;
+      case 'u':
+        if (!ReadEscapedUnit(p, out, high)) return;
+        break;
+      default:
+        break;  // any other escape is dropped with its backslash
+    }
+    run = p;
+  }
+  settleHigh();
+  json.next = p;
+}
+
+// Reads the four hex digits after "\u" at p as one UTF-16 code unit and appends it, pairing
+// surrogates through `high`. False (with the error set) when the digits are missing or bad.
+bool Json::Parser::ReadEscapedUnit(const char*& p, std::string& out, char32_t& high) {
+  const char* escape = p - 2;
+  if (json.end - p < 4) {
+    Fail(ParseError::Code::CutEscape, escape);
+    return false;
+  }
+  char32_t unit = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int digit = HexDigit(p[i]);
+    if (digit < 0) {
+      Fail(ParseError::Code::BadEscape, escape);
+      return false;
+    }
+    unit = unit << 4 | digit;
+  }
+  p += 4;
+  if (high != 0) {
+    if (IsLowSurrogate(unit)) {
+      AppendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+      high = 0;
+      return true;
+    }
+    AppendUtf8(out, kReplacement);
+    high = 0;
+  }
+  if (IsHighSurrogate(unit)) {
+    high = unit;
+  } else {
+    AppendUtf8(out, IsLowSurrogate(unit) ? kReplacement : unit);
+  }
+  return true;
+}
+
+Json::Value& Json::Parser::Slot() {
+  if (frames.empty()) return root;
+  return frames.back().isObject ? entries.back().second : items.back();
+}
+
+// Reads the value that `token` starts into the current slot (a null): true when the value is
+// whole, false when it opened an object or array.
+bool Json::Parser::Begin(TOKEN token) {
+  switch (token) {
+    case TOKEN::CURLY_OPEN:
+      ++json.next;
+      frames.push_back({true, entries.size()});
+      return false;
+    case TOKEN::SQUARED_OPEN:
+      ++json.next;
+      frames.push_back({false, items.size()});
+      return false;
+    case TOKEN::STRING:
+      ReadString(Slot().EmplaceText());
+      return true;
+    case TOKEN::NUMBER:
+      ReadNumber(Slot());
+      return true;
+    case TOKEN::TRUE:
+    case TOKEN::FALSE: {
+      Value& slot = Slot();
+      slot.bool_ = token == TOKEN::TRUE;
+      slot.kind_ = Value::Kind::Bool;
+      return true;
+    }
+    default:
+      return true;  // no value: the slot stays null
+  }
+}
+
+// Reads the innermost container on past separators: true when the container ends (closed, or
+// malformed and so left as no value), false with `token` starting its next member and the
+// member's slot in place (for an object, after its key and colon).
+bool Json::Parser::ReadOn(TOKEN& token) {
+  const bool isObject = frames.back().isObject;
+  do {
+    token = NextToken();
+  } while (token == TOKEN::COMMA);
+  if (token == (isObject ? TOKEN::CURLY_CLOSE : TOKEN::SQUARED_CLOSE)) {
+    Close();
+    return true;
+  }
+  if (!isObject) {
+    if (token == TOKEN::COLON) {
+      // Not a value, and the tokenizer leaves it in place: taken here, it makes the array
+      // malformed like an unrecognised word would.
+      ++json.next;
+      token = TOKEN::NONE;
+    }
+    if (token == TOKEN::NONE) {
+      Abandon();
+      return true;
+    }
+    items.emplace_back();
+    return false;
+  }
+  if (token == TOKEN::NONE) {
+    Abandon();
+    return true;
+  }
+  Map::Entry& entry = entries.emplace_back();
+  ReadString(entry.first);
+  if (error) return false;
+  if (NextToken() != TOKEN::COLON) {
+    entries.pop_back();
+    Abandon();
+    return true;
+  }
+  ++json.next;
+  token = NextToken();
+  return false;
+}
+
+void Json::Parser::Abandon() {
+  const Frame frame = frames.back();
+  frames.pop_back();
+  if (frame.isObject) {
+    entries.erase(entries.begin() + frame.start, entries.end());
+  } else {
+    items.erase(items.begin() + frame.start, items.end());
+  }
+}
+
+void Json::Parser::Close() {
+  const Frame frame = frames.back();
+  frames.pop_back();
+  // The members leave the scratch list before the container goes into its slot: the slot may sit
+  // in the same list, just before them.
+  if (!frame.isObject) {
+    const auto first = items.begin() + frame.start;
+    List list(std::make_move_iterator(first), std::make_move_iterator(items.end()));
+    items.erase(first, items.end());
+    Slot().EmplaceList().swap(list);
+    return;
+  }
+  const auto first = entries.begin() + frame.start;
+  std::vector<Map::Entry> members;
+  if (HasDuplicateKeys(frame.start)) {
+    Map map;
+    for (auto entry = first; entry != entries.end(); ++entry) {
+      map.Set(std::move(entry->first), std::move(entry->second));
+    }
+    members.swap(map.entries_);
+  } else {
+    members.assign(std::make_move_iterator(first), std::make_move_iterator(entries.end()));
+  }
+  entries.erase(first, entries.end());
+  Slot().EmplaceMap().entries_.swap(members);
+}
+
+// Whether a key occurs twice among the members of the object being closed.
+bool Json::Parser::HasDuplicateKeys(std::size_t start) {
+  const std::size_t count = entries.size() - start;
+  if (count <= kLinearLookup) {
+    for (std::size_t i = start + 1; i < entries.size(); ++i) {
+      for (std::size_t j = start; j < i; ++j) {
+        if (entries[i].first == entries[j].first) return true;
+      }
+    }
+    return false;
+  }
+  const std::size_t slots = std::bit_ceil(count * 2);
+  if (seen.size() < slots) seen.resize(slots);
+  std::fill_n(seen.begin(), slots, 0);
+  const std::size_t mask = slots - 1;
+  for (std::size_t i = start; i < entries.size(); ++i) {
+    std::size_t slot = HashKey(entries[i].first) & mask;
+    for (; seen[slot] != 0; slot = (slot + 1) & mask) {
+      if (entries[seen[slot] - 1].first == entries[i].first) return true;
+    }
+    seen[slot] = static_cast<std::uint32_t>(i + 1);
+  }
+  return false;
+}
+
+void Json::Parser::Fail(ParseError::Code code, const char* at) {
+  if (error) return;
+  const std::size_t offset = at - json.begin;
+  std::string message;
+  switch (code) {
+    case ParseError::Code::EndOfText:
+      message = "the text ends at byte " + std::to_string(offset) + " where a value is due";
+      break;
+    case ParseError::Code::CutEscape:
+      message = "the \\u escape at byte " + std::to_string(offset) + " is cut short";
+      break;
+    case ParseError::Code::BadEscape:
+      message = "the \\u escape at byte " + std::to_string(offset) +
+                " is not followed by four hexadecimal digits";
+      break;
+  }
+  error = ParseError{code, offset, std::move(message)};
+}
+
+// ---- Shortest decimal form of a double ----
+//
+// The Schubfach method (R. Giulietti, "The Schubfach way to render doubles", 2020): the shortest
+// decimal that reads back as the same double, and of those the closest. std::to_chars gives the
+// same digits but takes about three times as long, which matters for coordinate-heavy documents.
+
+namespace {
+
+// A decimal number: significand × 10^exponent.
+struct Decimal {
+  std::uint64_t significand;
+  int exponent;
+};
+
+constexpr int kMinK = -324;  // range of the powers of ten the method needs
+constexpr int kMaxK = 292;
+constexpr std::uint64_t kMask63 = (std::uint64_t{1} << 63) - 1;
+
+int FloorLog10Pow2(int q) { return static_cast<int>((q * std::int64_t{661971961083}) >> 41); }
+int FloorLog10ThreeQuartersPow2(int q) {
+  return static_cast<int>((q * std::int64_t{661971961083} - std::int64_t{274743187321}) >> 41);
+}
+int FloorLog2Pow10(int e) { return static_cast<int>((e * std::int64_t{913124641741}) >> 38); }
+
+std::uint64_t MultiplyHigh(std::uint64_t a, std::uint64_t b) {
+  return static_cast<std::uint64_t>((static_cast<unsigned __int128>(a) * b) >> 64);
+}
+
+// g = floor(10^-k × 2^(125 - floor(log2 10^-k))) + 1 for each k, split as g1 × 2^63 + g0.
+struct Power {
+  std::uint64_t g1, g0;
+};
+
+// An unsigned integer of any size, just enough to compute the powers once.
+class BigNumber {
+ public:
+  explicit BigNumber(int powerOfTwo) : words_(powerOfTwo / 32 + 1) {
+    words_.back() = std::uint32_t{1} << (powerOfTwo % 32);
+  }
+  void Multiply(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& word : words_) {
+      carry += std::uint64_t{word} * factor;
+      word = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+    if (carry != 0) words_.push_back(static_cast<std::uint32_t>(carry));
+  }
+  void Divide(std::uint32_t divisor) {
+    std::uint64_t rest = 0;
+    for (auto word = words_.rbegin(); word != words_.rend(); ++word) {
+      rest = rest << 32 | *word;
+      *word = static_cast<std::uint32_t>(rest / divisor);
+      rest %= divisor;
+    }
+  }
+  // floor(this / 2^shift) + 1, for a shift (possibly negative) that leaves 126 bits.
+  Power Top126(int shift) const {
+    unsigned __int128 top = 0;
+    for (int bit = shift + 125; bit >= shift; --bit) top = top << 1 | Bit(bit);
+    top += 1;
+    return {static_cast<std::uint64_t>(top >> 63), static_cast<std::uint64_t>(top) & kMask63};
+  }
+
+ private:
+  unsigned Bit(int bit) const {
+    if (bit < 0 || bit / 32 >= static_cast<int>(words_.size())) return 0;
+    return words_[bit / 32] >> (bit % 32) & 1;
+  }
+  std::vector<std::uint32_t> words_;
+};
+
+const std::array<Power, kMaxK - kMinK + 1>& Powers() {
+  static const auto powers = [] {
+    std::array<Power, kMaxK - kMinK + 1> table{};
+    BigNumber up(0);  // 10^e for e = 0, 1, ...
+    for (int e = 0; e <= -kMinK; ++e) {
+      table[-e - kMinK] = up.Top126(FloorLog2Pow10(e) - 125);
+      up.Multiply(10);
+    }
+    // floor(2^kScale / 10^e) for e = 1, 2, ...: nested floors equal the floor of the quotient.
+    constexpr int kScale = 1216;
+    BigNumber down(kScale);
+    for (int e = 1; e <= kMaxK; ++e) {
+      down.Divide(10);
+      table[e - kMinK] = down.Top126(kScale - (125 - FloorLog2Pow10(-e)));
+    }
+    return table;
+  }();
+  return powers;
+}
+
+// Round to odd of g × cp / 2^127.
+std::uint64_t RoundToOdd(const Power& g, std::uint64_t cp) {
+  const std::uint64_t x1 = MultiplyHigh(g.g0, cp);
+  const unsigned __int128 y = static_cast<unsigned __int128>(g.g1) * cp;
+  const std::uint64_t z = (static_cast<std::uint64_t>(y) >> 1) + x1;
+  const std::uint64_t vbp = static_cast<std::uint64_t>(y >> 64) + (z >> 63);
+  return vbp | (((z & kMask63) + kMask63) >> 63);
+}
+
+// The shortest decimal for c × 2^q, c a normal double's significand with its hidden bit.
+Decimal Shortest(int q, std::uint64_t c) {
+  constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << 52;
+  if (q < 0 && q > -53) {
+    // A whole number below 2^53 is its own shortest form.
+    const std::uint64_t whole = c >> -q;
+    if (whole << -q == c) return {whole, 0};
+  }
+  const std::uint64_t out = c & 1;
+  const std::uint64_t cb = c << 2;
+  const std::uint64_t cbr = cb + 2;
+  std::uint64_t cbl;
+  int k;
+  if (c != kHiddenBit || q == -1074) {
+    cbl = cb - 2;
+    k = FloorLog10Pow2(q);
+  } else {
+    cbl = cb - 1;  // the gap below a power of two is half the gap above
+    k = FloorLog10ThreeQuartersPow2(q);
+  }
+  const int h = q + FloorLog2Pow10(-k) + 2;
+  const Power& g = Powers()[k - kMinK];
+  const std::uint64_t vb = RoundToOdd(g, cb << h);
+  const std::uint64_t vbl = RoundToOdd(g, cbl << h);
+  const std::uint64_t vbr = RoundToOdd(g, cbr << h);
+  const std::uint64_t s = vb >> 2;
+  if (s >= 100) {
+    // One digit fewer, when exactly one of its two candidates rounds to the value.
+    const std::uint64_t sp10 = 10 * MultiplyHigh(s, std::uint64_t{115292150460684698} << 4);
+    const std::uint64_t tp10 = sp10 + 10;
+    const bool upin = vbl + out <= sp10 << 2;
+    const bool wpin = (tp10 << 2) + out <= vbr;
+    if (upin != wpin) return {upin ? sp10 : tp10, k};
+  }
+  const std::uint64_t t = s + 1;
+  const bool uin = vbl + out <= s << 2;
+  const bool win = (t << 2) + out <= vbr;
+  if (uin != win) return {uin ? s : t, k};
+  const auto cmp = static_cast<std::int64_t>(vb - ((s + t) << 1));
+  return {cmp < 0 || (cmp == 0 && (s & 1) == 0) ? s : t, k};
+}
+
+// The shortest decimal of a finite, positive double.
+Decimal ShortestDecimal(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  Decimal decimal;
+  if (biased != 0) {
+    decimal = Shortest(biased - 1075, fraction | std::uint64_t{1} << 52);
+  } else {
+    // Subnormal numbers are rare enough to take the library's slower way.
+    char text[32];
+    const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    decimal = {0, 0};
+    const char* p = text;
+    for (; *p != 'e'; ++p) {
+      if (*p != '.') decimal.significand = decimal.significand * 10 + (*p - '0');
+      if (*p != '.' && p != text) --decimal.exponent;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    decimal.exponent += exponent;
+  }
+  while (decimal.significand % 10 == 0) {
+    decimal.significand /= 10;
+    ++decimal.exponent;
+  }
+  return decimal;
+}
+
+// The eight decimal digits of n < 10^8, leading zeros included, as characters in memory order:
+// the digits are split into lanes and divided in all lanes at once.
+std::uint64_t EightDigits(std::uint32_t n) {
+  const std::uint64_t merged = n / 10000 | std::uint64_t{n % 10000} << 32;  // two 4-digit lanes
+  const std::uint64_t top = (merged * 10486 >> 20) & (std::uint64_t{0x7F} << 32 | 0x7F);  // / 100
+  const std::uint64_t hundreds = (merged - 100 * top) << 16 | top;  // four 2-digit lanes
+  std::uint64_t tens = (hundreds * 103 >> 10) & 0x000F000F000F000F;  // / 10
+  tens |= (hundreds - 10 * tens) << 8;                                // eight 1-digit lanes
+  return tens + 0x3030303030303030;
+}
+
+// Puts the `length` digits of n (n < 10^17) into `text` and returns where they start. They end
+// at text + 32, and what follows them is scratch that callers may copy along.
+const char* PutDigits(char (&text)[64], std::uint64_t n, int length) {
+  const std::uint64_t low = EightDigits(static_cast<std::uint32_t>(n % 100000000));
+  std::memcpy(text + 24, &low, 8);
+  if (length > 8) {
+    const std::uint64_t rest = n / 100000000;
+    const std::uint64_t middle = EightDigits(static_cast<std::uint32_t>(rest % 100000000));
+    std::memcpy(text + 16, &middle, 8);
+    text[15] = static_cast<char>('0' + rest / 100000000);
+  }
+  return text + 32 - length;
+}
+
+int DigitCount(std::uint64_t n) {
+  static constexpr std::uint64_t kPowers[] = {1,
+                                              10,
+                                              100,
+                                              1000,
+                                              10000,
+                                              100000,
+                                              1000000,
+                                              10000000,
+                                              100000000,
+                                              1000000000,
+                                              10000000000,
+                                              100000000000,
+                                              1000000000000,
+                                              10000000000000,
+                                              100000000000000,
+                                              1000000000000000,
+                                              10000000000000000,
+                                              100000000000000000,
+                                              1000000000000000000,
+                                              10000000000000000000u};
+  // log10 from the bit width (1233 / 4096 ~ log10 2), corrected by one comparison.
+  const int guess = std::bit_width(n | 1) * 1233 >> 12;
+  return guess + (n >= kPowers[guess]);
+}
+
+constexpr std::size_t kDoubleRoom = 64;
+
+// Writes a finite double, always with a "." so that it reads back as a floating-point number:
+// plain notation from 1e-5 up to 1e21, else d.ddde±x. Needs kDoubleRoom bytes at out: the
+// pieces go in as fixed-size copies, which are cheaper than exact ones, and the text is shorter.
+char* WriteDouble(char* out, double value) {
+  if (std::signbit(value)) *out++ = '-';
+  if (value == 0) {
+    std::memcpy(out, "0.0", 3);
+    return out + 3;
+  }
+  const Decimal decimal = ShortestDecimal(std::fabs(value));
+  const int length = DigitCount(decimal.significand);
+  const int point = length + decimal.exponent;  // digits before the decimal point
+  char text[64];
+  const char* digits = PutDigits(text, decimal.significand, length);
+  if (point > 21 || point < -4) {
+    out[0] = digits[0];
+    out[1] = '.';
+    std::memcpy(out + 2, digits + 1, 24);
+    out += length == 1 ? 2 : length + 1;
+    if (length == 1) *out++ = '0';
+    *out++ = 'e';
+    return std::to_chars(out, out + 5, point - 1).ptr;
+  }
+  if (point <= 0) {
+    std::memcpy(out, "0.0000", 6);
+    std::memcpy(out + 2 - point, digits, 24);
+    return out + 2 - point + length;
+  }
+  std::memcpy(out, digits, 24);
+  if (point < length) {
+    out[point] = '.';
+    std::memcpy(out + point + 1, digits + point, 24);
+    return out + length + 1;
+  }
+  std::memset(out + length, '0', 24);
+  std::memcpy(out + point, ".0", 2);
+  return out + point + 2;
+}
+
+}  // namespace
+
+// ---- Serializer ----
+
+// Writes with an explicit stack of the lists and maps being written, into a buffer that is sized
+// ahead of the text so that small pieces go in without a check each.
+class Json::Serializer {
+ public:
+  std::string Write(const Value& obj);
+
+ private:
+  struct Frame {
+    const Value* container;
+    std::size_t next;  // the member to write next
+  };
+
+  char* Room(std::size_t size) {
+    if (builder.size() - length < size) {
+      builder.resize(std::max(builder.size() * 2, length + size + 256));
+    }
+    return builder.data() + length;
+  }
+  void Put(char c) { *Room(1) = c, ++length; }
+  void Put(const char* text, std::size_t size) {
+    std::memcpy(Room(size), text, size);
+    length += size;
+  }
+  void Begin(const Value& value);
+  void WriteString(std::string_view text);
+  static char* WriteUnit(char* out, char32_t unit);
+
+  std::string builder;
+  std::size_t length = 0;  // of the text in `builder`
+  std::vector<Frame> frames;
+};
+
+std::string Json::Serializer::Write(const Value& obj) {
+  // The buffer is kept for the next text written on this thread: growing a fresh one for every
+  // text costs as much as the writing, every new page being a fault.
+  constexpr std::size_t kKeptBuffer = std::size_t{16} << 20;
+  thread_local std::string scratch;
+  builder.swap(scratch);
+  Begin(obj);
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (const List* list = frame.container->GetList()) {
+      if (frame.next == list->size()) {
+        Put(']');
+        frames.pop_back();
+        continue;
+      }
+      if (frame.next != 0) Put(',');
+      Begin((*list)[frame.next++]);
+    } else {
+      const Map& map = *frame.container->GetMap();
+      if (frame.next == map.size()) {
+        Put('}');
+        frames.pop_back();
+        continue;
+      }
+      if (frame.next != 0) Put(',');
+      const Map::Entry& entry = *(map.begin() + frame.next++);
+      WriteString(entry.first);
+      Put(':');
+      Begin(entry.second);
+    }
+  }
+  std::string text(builder.data(), length);
+  if (builder.size() <= kKeptBuffer) builder.swap(scratch);
+  return text;
+}
+
+// Writes a scalar whole, or opens a list or map for Write to fill.
+void Json::Serializer::Begin(const Value& value) {
+  switch (value.GetKind()) {
+    case Value::Kind::Null:
+      Put("null", 4);
+      break;
+    case Value::Kind::Bool:
+      if (*value.GetBool()) {
+        Put("true", 4);
+      } else {
+        Put("false", 5);
+      }
+      break;
+    case Value::Kind::Int: {
+      char* out = Room(20);
+      length = std::to_chars(out, out + 20, *value.GetInt()).ptr - builder.data();
+      break;
+    }
+    case Value::Kind::Double: {
+      const double number = *value.GetDouble();
+      if (!std::isfinite(number)) {
+        Put("null", 4);  // JSON has no form for it
+        break;
+      }
+      length = WriteDouble(Room(kDoubleRoom), number) - builder.data();
+      break;
+    }
+    case Value::Kind::Text:
+      WriteString(*value.GetText());
+      break;
+    case Value::Kind::List:
+      Put('[');
+      frames.push_back({&value, 0});
+      break;
+    case Value::Kind::Map:
+      Put('{');
+      frames.push_back({&value, 0});
+      break;
+  }
+}
+
+void Json::Serializer::WriteString(std::string_view text) {
+  // The text goes in slices, each with room for its worst case, so that the loop writes through
+  // a local cursor without a check per character. A character may run past its slice's end by
+  // three bytes (a UTF-8 sequence), hence the margin.
+  constexpr std::size_t kSlice = 4096;
+  constexpr std::size_t kMostPerByte = 6;  // "\u001f" for one byte
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  auto room = [&] {
+    const std::size_t slice = std::min<std::size_t>(kSlice, end - p);
+    return Room(2 + kMostPerByte * (slice + 3));
+  };
+  char* out = room();
+  *out++ = '"';
+  for (;;) {
+    const auto* const sliceEnd = p + std::min<std::size_t>(kSlice, end - p);
+    while (p < sliceEnd) {
+      while (sliceEnd - p >= 8 && !HasWriteStop(Load8(p))) {
+        std::memcpy(out, p, 8);
+        out += 8;
+        p += 8;
+      }
+      while (p < sliceEnd && !kWriteStops[*p]) *out++ = static_cast<char>(*p++);
+      if (p >= sliceEnd) break;
+      const char* shortEscape = nullptr;
+      switch (*p) {
+        case '"':
+          shortEscape = "\\\"";
+          break;
+        case '\\':
+          shortEscape = "\\\\";
+          break;
+        case '\b':
+          shortEscape = "\\b";
+          break;
+        case '\f':
+          shortEscape = "\\f";
+          break;
+        case '\n':
+          shortEscape = "\\n";
+          break;
+        case '\r':
+          shortEscape = "\\r";
+          break;
+        case '\t':
+          shortEscape = "\\t";
+          break;
+        default:
+          break;
+      }
+      if (shortEscape != nullptr) {
+        std::memcpy(out, shortEscape, 2);
+        out += 2;
+        ++p;
+      } else if (*p < 0x80) {
+        out = WriteUnit(out, *p++);
+      } else {
+        const CodePoint point = DecodeUtf8(p, end);
+        p += point.length;
+        if (point.value < 0x10000) {
+          out = WriteUnit(out, point.value);
+        } else {
+          out = WriteUnit(out, 0xD800 + ((point.value - 0x10000) >> 10));
+          out = WriteUnit(out, 0xDC00 + ((point.value - 0x10000) & 0x3FF));
+        }
+      }
+    }
+    if (p >= end) break;
+    length = out - builder.data();
+    out = room();
+  }
+  *out++ = '"';
+  length = out - builder.data();
+}
+
+char* Json::Serializer::WriteUnit(char* out, char32_t unit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const char escape[] = {'\\', 'u', kHex[unit >> 12 & 0xF], kHex[unit >> 8 & 0xF],
+                         kHex[unit >> 4 & 0xF], kHex[unit & 0xF]};
+  std::memcpy(out, escape, sizeof escape);
+  return out + sizeof escape;
+}
+
+// ---- Json ----
+
+Json::Result Json::Deserialize(std::optional<std::string_view> json) {
+  if (!json) return {};
+  Parser parser(*json);  // leaving the scope disposes of it and its reader
+  return parser.Parse();
+}
+
+std::string Json::Serialize(const Value& obj) {
+  Serializer serializer;
+  return serializer.Write(obj);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// NativeAdsActivator: shows the native-ad slots that fit the screen when its object is enabled
+// (slot 3 on a server-creation screen, slots 1 and 2 otherwise) and hides them when disabled.
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/game_object.h"
+
+class NativeAdsActivator : public engine::Behaviour {
+ public:
+  bool CreateServer = false;
+  engine::GameObject* NativeAds1 = nullptr;
+  engine::GameObject* NativeAds2 = nullptr;
+  engine::GameObject* NativeAds3 = nullptr;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// Navigation: the start-up scene's sequence. About two seconds after the scene starts it gives the
+// ads service the data-protection consent and loads the scene at position 1 of the build list.
+
+#include "platform/engine/behaviour.h"
+
+class Navigation : public engine::Behaviour {
+ protected:
+  void Start() override;
+
+ private:
+  engine::Task LoadSceneSecuence();
+};

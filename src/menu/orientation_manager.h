@@ -1,0 +1,35 @@
+#pragma once
+// OrientationManager: announces the game's orientation to the subscribers of
+// OnDeviceOrientationChanged: once at start, and in DEVICE mode whenever the device is turned to
+// another landscape or portrait position (lying flat or undetermined changes nothing). It only
+// reports; it does not turn the screen.
+
+#include "api/singleton.h"
+#include "platform/engine/widgets.h"
+
+enum class Orientation {
+  Landscape,
+  LandscapeLeft,
+  LandscapeRight,
+  Potrait,
+  PotraitNormal,
+  PotraitUpsideDown
+};
+
+class OrientationManager : public Singleton<OrientationManager> {
+ public:
+  enum class Mode { DEVICE, GAME };
+
+  static inline engine::Event<Orientation> OnDeviceOrientationChanged;
+
+  Mode orientationMode = Mode::DEVICE;
+  Orientation setGameOrientation = Orientation::PotraitNormal;
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  Orientation lastOrientation = Orientation::PotraitNormal;
+  Orientation currentOrientation = Orientation::PotraitNormal;
+};

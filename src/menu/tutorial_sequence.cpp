@@ -1,0 +1,15 @@
+#include "menu/tutorial_sequence.h"
+
+#include "platform/engine/engine.h"
+
+void TutorialSequence::Start() {
+  StartCoroutine(Run());
+}
+
+engine::Task TutorialSequence::Run() {
+  co_await engine::WaitSeconds(duration);
+  engine::Engine& engine = *engine::Engine::Current();
+  engine.settings().SetInt(kSettingKey, 1);
+  engine::Debug::Log("Tutorial complete");
+  engine.LoadScene(nextScene);
+}

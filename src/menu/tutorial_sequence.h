@@ -1,0 +1,21 @@
+#pragma once
+// TutorialSequence: the tutorial scene's course. After `duration` seconds of game time the
+// tutorial is done: it stores a non-zero "TutorialComplete" and loads the main menu again.
+
+#include <string>
+
+#include "platform/engine/behaviour.h"
+
+class TutorialSequence : public engine::Behaviour {
+ public:
+  static constexpr const char* kSettingKey = "TutorialComplete";
+
+  double duration = 3;
+  std::string nextScene = "MainMenu";
+
+ protected:
+  void Start() override;
+
+ private:
+  engine::Task Run();
+};

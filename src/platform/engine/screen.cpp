@@ -1,0 +1,70 @@
+#include "platform/engine/screen.h"
+
+#include <array>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+// The device starts upright, as a phone is picked up.
+DeviceOrientation g_device = DeviceOrientation::Portrait;
+ScreenOrientation g_screen = ScreenOrientation::AutoRotation;
+
+constexpr std::array<std::pair<DeviceOrientation, const char*>, 7> kDeviceNames = {{
+    {DeviceOrientation::Unknown, "Unknown"},
+    {DeviceOrientation::Portrait, "Portrait"},
+    {DeviceOrientation::PortraitUpsideDown, "PortraitUpsideDown"},
+    {DeviceOrientation::LandscapeLeft, "LandscapeLeft"},
+    {DeviceOrientation::LandscapeRight, "LandscapeRight"},
+    {DeviceOrientation::FaceUp, "FaceUp"},
+    {DeviceOrientation::FaceDown, "FaceDown"},
+}};
+
+}  // namespace
+
+const char* DeviceOrientationName(DeviceOrientation value) {
+  for (auto& [v, name] : kDeviceNames) {
+    if (v == value) return name;
+  }
+  return "Unknown";
+}
+
+std::optional<DeviceOrientation> DeviceOrientationFromName(std::string_view name) {
+  for (auto& [v, n] : kDeviceNames) {
+    if (name == n) return v;
+  }
+  return std::nullopt;
+}
+
+const char* ScreenOrientationName(ScreenOrientation value) {
+  switch (value) {
+    case ScreenOrientation::Portrait:
+      return "Portrait";
+    case ScreenOrientation::PortraitUpsideDown:
+      return "PortraitUpsideDown";
+    case ScreenOrientation::LandscapeLeft:
+      return "LandscapeLeft";
+    case ScreenOrientation::LandscapeRight:
+      return "LandscapeRight";
+    case ScreenOrientation::AutoRotation:
+      break;
+  }
+  return "AutoRotation";
+}
+
+DeviceOrientation Input::deviceOrientation() {
+  return g_device;
+}
+void Input::SetDeviceOrientation(DeviceOrientation value) {
+  g_device = value;
+}
+
+ScreenOrientation Screen::orientation() {
+  return g_screen;
+}
+void Screen::SetOrientation(ScreenOrientation value) {
+  g_screen = value;
+}
+
+}  // namespace engine

@@ -1,0 +1,131 @@
+#include "platform/engine/snapshot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/widgets.h"
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr Vector2 kDefaultSize{100, 100};
+
+std::string Hex(const Color& c) {
+  auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  char out[10];
+  std::snprintf(out, sizeof out, "#%02X%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+  return out;
+}
+
+Json Describe(const GameObject& object) {
+  Json node;
+  node["name"] = object.name;
+  if (object.GetComponent<Canvas>()) node["canvas"] = true;
+  if (auto* t = object.GetComponent<Text>()) node["text"] = t->text;
+  if (auto* f = object.GetComponent<InputField>()) {
+    const bool secret = f->contentType == InputField::ContentType::Password;
+    node["input"] = {{"text", secret ? PasswordStars(f->text) : f->text},
+                     {"interactable", f->interactable}};
+  }
+  if (auto* b = object.GetComponent<Button>()) node["button"] = {{"interactable", b->interactable}};
+  if (auto* t = object.GetComponent<Toggle>()) {
+    node["toggle"] = {{"isOn", t->isOn}, {"interactable", t->interactable}};
+  }
+  if (auto* i = object.GetComponent<Image>()) {
+    node["image"] = {{"sprite", i->sprite}, {"color", Hex(i->color)}};
+  }
+  if (auto* s = object.GetComponent<Slider>()) {
+    node["slider"] = {{"value", s->value}, {"min", s->minValue}, {"max", s->maxValue}};
+  }
+  node["size"] = {object.rect.sizeDelta.x, object.rect.sizeDelta.y};
+  Json children = Json::array();
+  for (auto& child : object.children()) {
+    if (IsVisible(*child)) children.push_back(Describe(*child));
+  }
+  if (!children.empty()) node["children"] = std::move(children);
+  return node;
+}
+
+std::string Number(double v) {
+  char out[32];
+  std::snprintf(out, sizeof out, "%g", v);
+  return out;
+}
+
+void Render(const Json& node, int depth, std::string& out) {
+  out.append(static_cast<std::size_t>(depth) * 2, ' ');
+  out += node.value("name", "");
+  if (node.contains("canvas")) out += "  canvas";
+  if (node.contains("text")) out += "  text " + node["text"].dump();
+  if (auto it = node.find("input"); it != node.end()) {
+    out += "  input " + (*it)["text"].dump();
+    if (!(*it)["interactable"].get<bool>()) out += " (not interactable)";
+  }
+  if (auto it = node.find("button"); it != node.end()) {
+    out += (*it)["interactable"].get<bool>() ? "  button" : "  button (not interactable)";
+  }
+  if (auto it = node.find("toggle"); it != node.end()) {
+    out += (*it)["isOn"].get<bool>() ? "  toggle on" : "  toggle off";
+    if (!(*it)["interactable"].get<bool>()) out += " (not interactable)";
+  }
+  if (auto it = node.find("image"); it != node.end()) {
+    out += "  image " + (*it)["sprite"].dump() + " " + (*it)["color"].get<std::string>();
+  }
+  if (auto it = node.find("slider"); it != node.end()) {
+    out += "  slider " + Number((*it)["value"]) + " of " + Number((*it)["min"]) + ".." +
+           Number((*it)["max"]);
+  }
+  if (auto it = node.find("size"); it != node.end()) {
+    const Vector2 size{(*it)[0].get<float>(), (*it)[1].get<float>()};
+    if (!(size == kDefaultSize)) out += "  size " + Number(size.x) + "x" + Number(size.y);
+  }
+  out += '\n';
+  if (auto it = node.find("children"); it != node.end()) {
+    for (auto& child : *it) Render(child, depth + 1, out);
+  }
+}
+
+}  // namespace
+
+std::string PasswordStars(const std::string& text) {
+  std::string stars;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) stars += '*';  // one star per character, not per UTF-8 byte
+  }
+  return stars;
+}
+
+bool IsVisible(const GameObject& object) {
+  if (!object.activeInHierarchy()) return false;
+  for (const GameObject* at = &object; at; at = at->parent()) {
+    if (auto* canvas = at->GetComponent<Canvas>(); canvas && !canvas->enabled) return false;
+  }
+  return true;
+}
+
+Json Snapshot(const Engine& engine) {
+  Json scenes = Json::array();
+  for (Scene* scene : engine.loadedScenes()) {
+    Json objects = Json::array();
+    for (auto& root : scene->roots()) {
+      if (IsVisible(*root)) objects.push_back(Describe(*root));
+    }
+    scenes.push_back({{"name", scene->name()}, {"objects", std::move(objects)}});
+  }
+  return {{"scenes", std::move(scenes)}};
+}
+
+std::string SnapshotText(const Json& snapshot) {
+  std::string out;
+  for (auto& scene : snapshot.value("scenes", Json::array())) {
+    out += "scene " + scene.value("name", "") + "\n";
+    for (auto& object : scene.value("objects", Json::array())) Render(object, 1, out);
+  }
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// The kit's form-POST runner, bound to one behaviour: each POST is a task of that behaviour, so it
+// is dropped with the behaviour's object (the callback then never runs). Main thread only.
+
+#include <functional>
+#include <string>
+
+#include "account/vessa_result.h"
+#include "platform/engine/behaviour.h"
+#include "platform/engine/component.h"
+#include "platform/engine/web_form.h"
+
+namespace kit {
+
+class FormPoster {
+ public:
+  // May be none; it receives the envelope of the finished request, which stays valid only until
+  // the callback returns: the request is released right after.
+  using Callback = std::function<void(VessaResult&)>;
+
+  explicit FormPoster(engine::Behaviour& owner) : owner_(&owner) {}
+
+  // Sends the form as a POST to url and waits for the answer; every answer, failures included,
+  // reaches the callback. Does nothing once the owner is gone.
+  void POST(std::string url, engine::WebForm form, Callback callback = {});
+
+ private:
+  engine::Ref<engine::Behaviour> owner_;
+};
+
+}  // namespace kit

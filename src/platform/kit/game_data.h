@@ -1,0 +1,39 @@
+#pragma once
+// The kit's game data: the staff list, the staff entry of the local player, the coins a new
+// account starts with and the game's version. Loaded from the resources asset "GameData":
+//
+//   {"gameVersion": "1.0.0", "startingCoins": 100,
+//    "staff": [{"userName": "Lead", "role": "Admin", "color": [1, 0, 0, 1]}]}
+//
+// Main thread only.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/math.h"
+
+namespace kit {
+
+enum class StaffRole { Admin, Moderator };
+
+struct StaffEntry {
+  std::string userName;  // the player's nick name
+  StaffRole role = StaffRole::Moderator;
+  engine::Color color;  // the name's colour in chat and lists
+  bool operator==(const StaffEntry&) const = default;
+};
+
+class GameData {
+ public:
+  // The game data of the running engine, loaded on first use. nullptr while the asset "GameData"
+  // is missing or does not read (every call tries again).
+  static GameData* Instance();
+
+  std::string gameVersion;
+  int startingCoins = 0;
+  std::vector<StaffEntry> staff;
+  std::optional<StaffEntry> localPlayerStaff;  // none: the local player is not staff
+};
+
+}  // namespace kit

@@ -1,0 +1,167 @@
+// The program's backend command, run as a developer runs it: serving until SIGTERM, and
+// crediting a wallet in the database file.
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <regex>
+
+#include "backend_fixture.h"
+
+namespace backend_testing {
+namespace {
+
+// The program with the given arguments and extra environment, its standard output on a pipe.
+class Program {
+ public:
+  Program(std::vector<std::string> args, std::vector<std::string> environment) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      close(fds[0]);
+      for (auto& variable : environment)
+        putenv(variable.data());
+      std::vector<char*> argv = {const_cast<char*>(FPSCLIENT_BINARY)};
+      for (auto& a : args)
+        argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(FPSCLIENT_BINARY, argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    out_ = fds[0];
+  }
+  ~Program() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+
+  // Output read until it holds `text` or ten seconds have passed.
+  std::string ReadUntil(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (output_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[1024];
+      auto n = read(out_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      output_.append(buffer, n);
+    }
+    return output_;
+  }
+
+  // The exit code once the program has ended (waiting at most ten seconds), else -1.
+  int Wait() {
+    for (int i = 0; i < 1000; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  bool exited_ = false;
+  std::string output_;
+};
+
+// An in-process backend on a database file in a fresh folder, which the program may share.
+class BackendCommandTest : public BackendTest {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("backend-command-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(folder_);
+    db_ = (folder_ / "backend.db").string();
+    auto options = Defaults();
+    options.dbPath = db_;
+    Begin(options);
+  }
+  void TearDown() override {
+    backend_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+
+  std::filesystem::path folder_;
+  std::string db_;
+};
+
+TEST_F(BackendCommandTest, ServesOnLoopbackWithTheSettingsKeyUntilSigterm) {
+  std::string served = (folder_ / "served.db").string();
+  Program program({"backend", "--port", "0", "--db", served},
+                  {"FPSCLIENT_APIKEY=Cmd12345", "FPSCLIENT_LOGINSERVER_SECRETKEY=cmd-secret"});
+  std::string out = program.ReadUntil("press Ctrl-C");
+  std::smatch url;
+  ASSERT_TRUE(
+      std::regex_search(out, url, std::regex(R"(REST API: +http://127\.0\.0\.1:(\d+)/api/)")))
+      << out;
+  EXPECT_EQ(out.find("no apiKey"), std::string::npos) << "the key came from the settings";
+
+  httplib::Client client("127.0.0.1", std::stoi(url[1]));
+  auto answer =
+      client.Post("/api/gameVersionCheck", R"({"apiKey":"Cmd12345","version":"5","gameId":3})",
+                  "application/json");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(json::parse(answer->body).value("status", -1), 1);
+  auto init = client.Get("/game/init.php");
+  ASSERT_TRUE(init);
+  EXPECT_EQ(init->status, 200);
+
+  kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(), 0);
+  EXPECT_NE(program.ReadUntil("local backend stopped").find("local backend stopped"),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(served));
+}
+
+TEST_F(BackendCommandTest, MakesUpAndShowsKeysTheSettingsLack) {
+  Program program({"backend", "--port", "0", "--db", (folder_ / "served.db").string()},
+                  {"FPSCLIENT_APIKEY=", "FPSCLIENT_LOGINSERVER_SECRETKEY="});
+  std::string out = program.ReadUntil("press Ctrl-C");
+  std::smatch key;
+  EXPECT_TRUE(std::regex_search(out, key, std::regex("no apiKey .* using [A-Za-z0-9]{8} for")))
+      << out;
+  EXPECT_NE(out.find("no loginServer.secretKey"), std::string::npos) << out;
+  kill(program.pid(), SIGINT);
+  EXPECT_EQ(program.Wait(), 0);
+}
+
+TEST_F(BackendCommandTest, CreditAddsRupeesToAnAccountOfTheRunningBackendsDatabase) {
+  RegisterRest("9777", "pw");
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+  };
+  const Case cases[] = {
+      {{"backend", "credit", "9777", "75", "--db", db_}, 0},
+      {{"backend", "credit", "9777", "abc", "--db", db_}, 2},
+      {{"backend", "credit", "9777", "0", "--db", db_}, 2},
+      {{"backend", "credit", "1234", "5", "--db", db_}, 1},
+      {{"backend", "credit", "9777", "--db", db_}, 2},
+  };
+  for (const Case& c : cases) {
+    Program program(c.args, {});
+    EXPECT_EQ(program.Wait(), c.exit) << c.args[3];
+  }
+  EXPECT_EQ(backend_->WalletBalance("9777"), 75);
+}
+
+}  // namespace
+}  // namespace backend_testing

@@ -1,0 +1,133 @@
+// The backend's own promises: loopback only, secrets required, and no password ever stored or
+// logged in the clear.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+
+#include "backend_fixture.h"
+
+namespace backend_testing {
+namespace {
+
+TEST(LocalBackendOptions, StartRefusesAnyHostButLoopbackAndMissingSecrets) {
+  auto captured = std::make_shared<Captured>();
+  struct Case {
+    const char* what;
+    std::function<void(backend::Options&)> change;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"the defaults", [](backend::Options&) {}, true},
+      {"another loopback address", [](backend::Options& o) { o.host = "127.0.0.2"; }, true},
+      {"every address", [](backend::Options& o) { o.host = "0.0.0.0"; }, false},
+      {"a LAN address", [](backend::Options& o) { o.host = "192.168.1.10"; }, false},
+      {"a host name", [](backend::Options& o) { o.host = "example.com"; }, false},
+      {"no API key", [](backend::Options& o) { o.apiKey.clear(); }, false},
+      {"no login secret", [](backend::Options& o) { o.loginSecretKey.clear(); }, false},
+      {"an unknown URL type",
+       [](backend::Options& o) {
+         o.scripts = {{"Logon", "x"}};
+       },
+       false},
+      {"one script for two types",
+       [](backend::Options& o) {
+         o.scripts = {{"Ban", "login"}};
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    auto options = TestOptions(captured);
+    c.change(options);
+    backend::LocalBackend backend(options);
+    std::string error;
+    EXPECT_EQ(backend.Start(&error), c.starts) << c.what << ": " << error;
+    EXPECT_EQ(error.empty(), c.starts) << c.what;
+  }
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The database file lives in a fresh folder, so every file SQLite writes beside it is read.
+class LocalBackendStorage : public BackendTest {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("backend-test-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(folder_);
+    dbPath_ = (folder_ / "backend.db").string();
+    auto options = Defaults();
+    options.dbPath = dbPath_;
+    Begin(options);
+  }
+  void TearDown() override {
+    backend_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+  std::filesystem::path folder_;
+  std::string dbPath_;
+};
+
+TEST_F(LocalBackendStorage, NoPasswordIsStoredOrLoggedInTheClear) {
+  const std::vector<std::string> passwords = {"Rest-Zebra-7781", "Rest-Reset-4410",
+                                              "Login-Heron-9932", "Login-Change-2291",
+                                              "Login-Reset-6675"};
+  // The passwords' whole life through real requests: registration, login, reset and change on
+  // both servers.
+  RegisterRest("9990", passwords[0]);
+  ASSERT_EQ(LoginRest("9990", passwords[0]).value("status", -1), 1);
+  ASSERT_EQ(Status("forgotPassword", {{"apiKey", kApiKey}, {"email", "9990@example.com"}}), 1);
+  std::smatch link;
+  std::string mail = captured_->LastMailTo("9990@example.com");
+  ASSERT_TRUE(std::regex_search(mail, link, std::regex("user=(\\d+)&token=(\\w+)")));
+  httplib::Params reset = {{"user", link[1]}, {"token", link[2]}, {"password", passwords[1]}};
+  ASSERT_EQ(Client()->Post("/api/resetPassword", reset)->status, 200);
+  ASSERT_EQ(LoginRest("9990", passwords[1]).value("status", -1), 1);
+
+  ASSERT_EQ(RegisterLogin("heron", passwords[2], "heron@example.com").body, "success");
+  std::string id = SignIn("heron", passwords[2]).at(8);
+  ASSERT_EQ(
+      Form("changepassword",
+           {{"id", id}, {"password", passwords[2]}, {"newpassword", passwords[3]}, {"hash", H(id)}})
+          .body,
+      "success");
+  ASSERT_EQ(Form("resetpassword", {{"name", "heron"},
+                                   {"email", "heron@example.com"},
+                                   {"key", "LS-12345678"},
+                                   {"step", "1"},
+                                   {"hash", H("heron@example.com")}})
+                .body,
+            "success");
+  ASSERT_EQ(Form("resetpassword", {{"name", "heron"},
+                                   {"password", passwords[4]},
+                                   {"key", "LS-12345678"},
+                                   {"step", "2"},
+                                   {"hash", H("heron")}})
+                .body,
+            "success");
+  ASSERT_EQ(SignIn("heron", passwords[4]).at(0), "success");
+  backend_->Stop();
+
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    std::string bytes = ReadAll(entry.path());
+    ++files;
+    for (const auto& password : passwords) {
+      EXPECT_EQ(bytes.find(password), std::string::npos) << password << " in " << entry.path();
+    }
+  }
+  EXPECT_GE(files, 1u);
+  std::string log = captured_->Log();
+  for (const auto& password : passwords)
+    EXPECT_EQ(log.find(password), std::string::npos);
+  EXPECT_NE(ReadAll(dbPath_).find("pbkdf2-sha256$"), std::string::npos)
+      << "the accounts are in the file, as salted hashes";
+}
+
+}  // namespace
+}  // namespace backend_testing

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/local_backend.h"
+#include "platform/crypto/crypto.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kSecret = "account-test-secret";
+
+struct Outcome {
+  int status;
+  std::string out;
+};
+
+// Runs the program through the shell with its standard output captured.
+Outcome RunProgram(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+    out.append(buffer, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// The local backend with one active account, "ann" / "pw-1234", and the program's settings file
+// pointing at it with ban checks every 10 seconds of game time.
+class AccountCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend::Options options;
+    options.apiKey = "api-key";
+    options.loginSecretKey = kSecret;
+    options.gameVersion = "2.5";
+    options.log = [](const std::string&) {};
+    server = std::make_unique<backend::LocalBackend>(options);
+    std::string error;
+    ASSERT_TRUE(server->Start(&error)) << error;
+    ASSERT_EQ(Register("ann", "Ann", "pw-1234", 100), "success");
+
+    config = data.path() + "/settings.json";
+    std::ofstream(config) << json{
+        {"loginServer", {{"hostPath", server->LoginHostPath()}, {"secretKey", kSecret}}},
+        {"loginSettings", {{"checkBanInGame", true}, {"banCheckInterval", 10}}}};
+  }
+
+  // Request 3, as the registration screen sends it, without e-mail verification.
+  std::string Register(const std::string& name, const std::string& nick,
+                       const std::string& password, int coins) {
+    const std::string hash = crypto::ToHex(crypto::Md5(name + password + kSecret));
+    const std::string body =
+        "name=" + name + "&nick=" + nick + "&password=" + password +
+        "&kills=0&deaths=0&score=0&coins=" + std::to_string(coins) +
+        "&email=none&multiemail=0&emailVerification=1&uIP=127.0.0.1&hash=" + hash;
+    httplib::Client client("127.0.0.1", server->Port());
+    auto answer = client.Post("/game/register.php", body, "application/x-www-form-urlencoded");
+    return answer ? answer->body : "no answer";
+  }
+
+  Outcome Account(const std::string& args) {
+    return RunProgram(std::string(FPSCLIENT_BINARY) + " account " + args + " --config " + config +
+                      " --data " + data.path() + "/client 2>/dev/null");
+  }
+
+  // The --json document of a run that should succeed.
+  json SignedIn(const std::string& ops) {
+    Outcome run = Account("signin ann pw-1234 " + ops + " --json");
+    EXPECT_EQ(run.status, 0) << run.out;
+    json doc = json::parse(run.out, nullptr, false);
+    EXPECT_FALSE(doc.is_discarded()) << run.out;
+    return doc;
+  }
+
+  static bool HasLine(const json& doc, const std::string& level, const std::string& text) {
+    for (const auto& line : doc["log"]) {
+      if (line["level"] == level &&
+          line["text"].get<std::string>().find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  testing_support::TempFolder data;
+  std::unique_ptr<backend::LocalBackend> server;
+  std::string config;
+};
+
+TEST_F(AccountCommandTest, InitPrintsTheAddressTheServerSeesAndItsGameVersion) {
+  Outcome run = Account("init");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "address: 127.0.0.1\ngame version: 2.5\n");
+}
+
+TEST_F(AccountCommandTest, SavesAreStoredOnTheServerAndReadBackAtTheNextSignIn) {
+  json doc = SignedIn(
+      "stats 10 2 1 coins-add 50 coins-spend 20 record-time wait 30 stop-time "
+      "save color red meta check-ban lookup");
+  EXPECT_EQ(doc["signedIn"], true);
+  EXPECT_TRUE(doc["message"].is_null());
+  EXPECT_TRUE(doc["scene"].is_null());
+  const json& user = doc["user"];
+  EXPECT_EQ(user["LoginName"], "ann");
+  EXPECT_EQ(user["NickName"], "Ann");
+  EXPECT_EQ(user["IP"], "127.0.0.1");
+  EXPECT_EQ(user["Score"], 10);
+  EXPECT_EQ(user["Kills"], 2);
+  EXPECT_EQ(user["Deaths"], 1);
+  EXPECT_EQ(user["Coins"], 130);
+  EXPECT_EQ(user["PlayTime"], 30);
+  EXPECT_EQ(user["UserStatus"], 0);
+  EXPECT_EQ(user["metaData"], json::parse(R"({"rawData":{"WeaponsLoadouts":"","ClassKit":0}})"));
+  EXPECT_EQ(user["purchases"], json::array());
+  EXPECT_TRUE(HasLine(doc, "normal", "User data save!"));
+  EXPECT_TRUE(HasLine(doc, "normal", "color value saved!"));
+  EXPECT_TRUE(HasLine(doc, "normal", "meta value saved!"));
+  EXPECT_TRUE(HasLine(doc, "normal", "Save Time: 30 Total Play Time: 00h:00m"));
+  EXPECT_FALSE(HasLine(doc, "error", ""));
+
+  json again = SignedIn("");
+  EXPECT_EQ(again["user"]["Score"], 10);
+  EXPECT_EQ(again["user"]["Coins"], 130);
+  EXPECT_EQ(again["user"]["PlayTime"], 30);
+}
+
+TEST_F(AccountCommandTest, ACoinPurchaseTakesTheBalanceTheServerAnswers) {
+  json doc =
+      SignedIn("coin-purchase coins_500 500 receipt-77 coin-purchase coins_500 500 receipt-77");
+  EXPECT_EQ(doc["user"]["Coins"], 600);
+  EXPECT_TRUE(HasLine(doc, "normal", "Purchase recorded before"));
+}
+
+TEST_F(AccountCommandTest, ABanSendsThePlayerToTheFirstSceneAndTheChecksFindItAfterwards) {
+  json doc = SignedIn("ban cheating");
+  EXPECT_EQ(doc["scene"], 0);
+  EXPECT_TRUE(HasLine(doc, "normal", "Banned"));
+
+  json later = SignedIn("wait 10.5");
+  EXPECT_EQ(later["user"]["UserStatus"], 3);
+  EXPECT_EQ(later["scene"], 0);
+  EXPECT_TRUE(HasLine(later, "normal", "You're banned"));
+}
+
+TEST_F(AccountCommandTest, SignOutLeavesAnEmptyRecord) {
+  json doc = SignedIn("signout");
+  EXPECT_EQ(doc["signedIn"], false);
+  EXPECT_EQ(doc["user"]["LoginName"], "");
+  EXPECT_EQ(doc["user"]["ID"], 0);
+  EXPECT_TRUE(doc["user"]["metaData"].is_null());
+}
+
+struct RefusalCase {
+  const char* name;
+  const char* password;
+  const char* message;
+};
+
+TEST_F(AccountCommandTest, ARefusedSignInPrintsTheErrorCodeMessageAndExitsOne) {
+  const RefusalCase cases[] = {
+      {"ann", "wrong", "Password is incorrect!"},
+      {"nobody", "pw-1234", "User with this name not exist"},
+  };
+  for (const auto& c : cases) {
+    const std::string args = std::string("signin ") + c.name + " " + c.password + " stats 1 1 1";
+    Outcome text = Account(args);
+    EXPECT_EQ(text.status, 1) << c.name;
+    EXPECT_EQ(text.out, std::string(c.message) + "\n") << c.name;
+
+    Outcome run = Account(args + " --json");
+    EXPECT_EQ(run.status, 1) << c.name;
+    json doc = json::parse(run.out, nullptr, false);
+    EXPECT_EQ(doc["signedIn"], false) << c.name;
+    EXPECT_EQ(doc["message"], c.message) << c.name;
+    EXPECT_TRUE(doc["user"].is_null()) << c.name;
+    EXPECT_TRUE(doc["scene"].is_null()) << c.name;
+  }
+  EXPECT_EQ(SignedIn("")["user"]["Kills"], 0);
+}
+
+TEST_F(AccountCommandTest, UnknownOperationsAndBadArgumentsAreUsageErrors) {
+  for (const char* ops : {"fly", "stats 1 2", "coins-add many", "wait -1", "ban"}) {
+    Outcome run = Account(std::string("signin ann pw-1234 ") + ops);
+    EXPECT_EQ(run.status, 2) << ops << "\n" << run.out;
+  }
+  EXPECT_EQ(Account("").status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// Runs the fpsclient program as a player's shell would, with its standard output and standard
+// error captured apart.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/engine_fixture.h"
+
+namespace testing_support {
+
+struct ProgramRun {
+  int status = -1;  // the exit code, or -1 when the program did not exit by itself
+  std::string out;
+  std::string err;
+};
+
+// `environment` is a list of NAME=VALUE words put before the program, `arguments` follow it.
+inline ProgramRun RunFpsclient(const std::string& environment, const std::string& arguments) {
+  TempFolder folder;
+  const std::string errFile = folder.path() + "/stderr";
+  const std::string command =
+      environment + " " + FPSCLIENT_BINARY + " " + arguments + " 2>" + errFile;
+  ProgramRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::stringstream err;
+  err << std::ifstream(errFile).rdbuf();
+  run.err = err.str();
+  return run;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,99 @@
+#include "platform/engine/snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/widgets.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using engine::GameObject;
+
+// A small screen: a shown canvas with a form, a hidden panel, and a disabled canvas.
+class SnapshotTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    GameObject* shown = engine().CreateObject("shownCanvas");
+    shown->AddComponent<engine::Canvas>();
+    form = shown->AddChild("form");
+    name = form->AddChild("name")->AddComponent<engine::InputField>();
+    name->text = "Asha";
+    secret = form->AddChild("secret")->AddComponent<engine::InputField>();
+    secret->contentType = engine::InputField::ContentType::Password;
+    secret->text = "pässwörd";
+    GameObject* send = form->AddChild("send");
+    send->AddComponent<engine::Text>()->text = "Send";
+    button = send->AddComponent<engine::Button>();
+    list = shown->AddChild("list");
+    list->rect.sizeDelta = {1080, 630};
+    hiddenPanel = shown->AddChild("hiddenPanel");
+    hiddenPanel->AddChild("inner")->AddComponent<engine::Text>()->text = "not seen";
+    hiddenPanel->SetActive(false);
+
+    GameObject* off = engine().CreateObject("offCanvas");
+    offCanvas = off->AddComponent<engine::Canvas>();
+    offCanvas->enabled = false;
+    offChild = off->AddChild("offChild");
+    offChild->AddComponent<engine::Text>()->text = "under a disabled canvas";
+  }
+
+  GameObject* form = nullptr;
+  GameObject* list = nullptr;
+  GameObject* hiddenPanel = nullptr;
+  GameObject* offChild = nullptr;
+  engine::InputField* name = nullptr;
+  engine::InputField* secret = nullptr;
+  engine::Button* button = nullptr;
+  engine::Canvas* offCanvas = nullptr;
+};
+
+TEST_F(SnapshotTest, ADisabledCanvasAndAnInactiveParentHideWhatTheyHold) {
+  struct Case {
+    GameObject* object;
+    bool visible;
+  } cases[] = {
+      {form, true},
+      {hiddenPanel, false},
+      {hiddenPanel->GetChild(0), false},
+      {offCanvas->gameObject(), false},
+      {offChild, false},
+  };
+  for (auto& c : cases) EXPECT_EQ(engine::IsVisible(*c.object), c.visible) << c.object->Path();
+  offCanvas->enabled = true;
+  EXPECT_TRUE(engine::IsVisible(*offChild));
+}
+
+TEST_F(SnapshotTest, TheJsonListsOnlyVisibleObjectsWithTheirWidgetsState) {
+  button->interactable = false;
+  auto snap = engine::Snapshot(engine());
+  auto& objects = snap["scenes"][0]["objects"];
+  ASSERT_EQ(objects.size(), 1u) << snap.dump(2);
+  auto& canvas = objects[0];
+  EXPECT_EQ(canvas["name"], "shownCanvas");
+  EXPECT_EQ(canvas["canvas"], true);
+  ASSERT_EQ(canvas["children"].size(), 2u) << "the hidden panel is left out: " << snap.dump(2);
+  auto& fields = canvas["children"][0]["children"];
+  EXPECT_EQ(fields[0]["input"]["text"], "Asha");
+  EXPECT_EQ(fields[1]["input"]["text"], "********") << "one star per character, not per byte";
+  EXPECT_EQ(fields[2]["text"], "Send");
+  EXPECT_EQ(fields[2]["button"]["interactable"], false);
+  EXPECT_EQ(canvas["children"][1]["size"], nlohmann::ordered_json::parse("[1080.0, 630.0]"));
+  EXPECT_EQ(snap.dump().find("pässwörd"), std::string::npos);
+}
+
+TEST_F(SnapshotTest, TheTextIsIndentedByDepthAndQuotesTexts) {
+  form->AddChild("note")->AddComponent<engine::Text>()->text = "two\nlines";
+  button->interactable = false;
+  const std::string text = engine::SnapshotText(engine::Snapshot(engine()));
+  for (const char* line : {"\n  shownCanvas  canvas\n", "\n    form\n",
+                           "\n      name  input \"Asha\"\n", "\n      secret  input \"********\"\n",
+                           "\n      send  text \"Send\"  button (not interactable)\n",
+                           "\n      note  text \"two\\nlines\"\n", "\n    list  size 1080x630\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << "missing " << line << " in\n" << text;
+  }
+  EXPECT_EQ(text.find("not seen"), std::string::npos) << text;
+  EXPECT_EQ(text.find("offCanvas"), std::string::npos) << text;
+}
+
+}  // namespace
