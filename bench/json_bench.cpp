@@ -92,7 +92,8 @@ std::vector<std::unique_ptr<Document>> LoadDocuments() {
     const std::string path = std::string(FPS_BENCH_DATA_DIR) + "/" + name;
     std::optional<std::string> text = ReadFile(path);
     if (!text) {
-      std::fprintf(stderr, "json_bench: %s is missing, left out (scripts/bench_data.sh fetches it)\n",
+      std::fprintf(stderr,
+                   "json_bench: %s is missing, left out (scripts/bench_data.sh fetches it)\n",
                    path.c_str());
       continue;
     }
@@ -113,8 +114,7 @@ const bool registered = [] {
     benchmark::RegisterBenchmark(("Read/Json/" + doc->name).c_str(), ReadJson, doc.get());
     benchmark::RegisterBenchmark(("Read/nlohmann/" + doc->name).c_str(), ReadNlohmann, doc.get());
     benchmark::RegisterBenchmark(("Write/Json/" + doc->name).c_str(), WriteJson, doc.get());
-    benchmark::RegisterBenchmark(("Write/nlohmann/" + doc->name).c_str(), WriteNlohmann,
-                                 doc.get());
+    benchmark::RegisterBenchmark(("Write/nlohmann/" + doc->name).c_str(), WriteNlohmann, doc.get());
   }
   return true;
 }();

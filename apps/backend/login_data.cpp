@@ -1,5 +1,7 @@
 #include "backend/login_data.h"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 namespace backend {

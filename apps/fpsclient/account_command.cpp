@@ -4,6 +4,7 @@
 //                                  store and runs each OP on it, running frames until idle after
 //                                  each; then prints the log and the account record.
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -42,14 +43,12 @@ constexpr const char* kUsage =
     "  wait S                          S seconds of game time, timers included\n"
     "  signout\n";
 
-// Only the idle step between operations: shorter than the shortest ban-check interval (1 s), so
-// the repeating check never keeps the run from settling.
+// How far ahead "idle" looks between operations: less than the shortest ban-check interval (1 s),
+// so the repeating check never keeps a run from settling.
 constexpr double kIdleHorizon = 0.5;
 
-// An operation with its arguments read; run() calls the data store.
-struct Op {
-  std::function<void(engine::Engine&, qn_DataBase&)> run;
-};
+// An operation with its arguments read, ready to call the data store.
+using Op = std::function<void(engine::Engine&, qn_DataBase&)>;
 
 struct OpSpec {
   int arguments;
@@ -64,7 +63,7 @@ std::optional<double> Seconds(const std::string& text) {
   try {
     std::size_t used = 0;
     const double s = std::stod(text, &used);
-    if (used != text.size() || !(s >= 0)) return std::nullopt;
+    if (used != text.size() || !std::isfinite(s) || s < 0) return std::nullopt;
     return s;
   } catch (const std::exception&) {
     return std::nullopt;
@@ -173,13 +172,15 @@ std::optional<std::vector<Op>> ReadOps(const Args& args, std::size_t from) {
 class Exchanger : public engine::Behaviour {
  public:
   bool Send(engine::Engine& e, const std::shared_ptr<engine::WebRequest>& request, double bound) {
-    bool done = false;
-    StartCoroutine(Wait(request, &done));
-    return e.RunUntil([&] { return done; }, bound) && done;
+    // Shared with the task, which outlives this call when the bound runs out first.
+    auto done = std::make_shared<bool>(false);
+    StartCoroutine(Wait(request, done));
+    return e.RunUntil([&] { return *done; }, bound) && *done;
   }
 
  private:
-  static engine::Task Wait(std::shared_ptr<engine::WebRequest> request, bool* done) {
+  static engine::Task Wait(std::shared_ptr<engine::WebRequest> request,
+                           std::shared_ptr<bool> done) {
     co_await request->Send();
     *done = true;
   }
@@ -203,8 +204,9 @@ bool Failed(const engine::WebRequest& r) {
 Json UserJson(const LoginUserInfo& user) {
   Json purchases = Json::array();
   if (user.ShopData) {
-    for (const auto& p : user.ShopData->purchases)
+    for (const auto& p : user.ShopData->purchases) {
       purchases.push_back({p.TypeID, p.ID});
+    }
   }
   return {{"LoginName", user.LoginName},
           {"NickName", user.NickName},
@@ -358,7 +360,7 @@ int SignInCommand(const Args& args, const CommonOptions& options) {
     // never started; in the game the screens have run for a while before anyone signs in.
     if (s->engine->time() == 0) s->engine->RunFrames(1);
     for (const Op& op : *ops) {
-      op.run(*s->engine, *store);
+      op(*s->engine, *store);
       s->engine->RunUntilIdle(kIdleHorizon);
     }
   }

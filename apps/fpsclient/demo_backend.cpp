@@ -6,7 +6,9 @@
 
 namespace {
 
-std::string RandomSecret() { return crypto::ToHex(crypto::RandomBytes(16)); }
+std::string RandomSecret() {
+  return crypto::ToHex(crypto::RandomBytes(16));
+}
 
 }  // namespace
 
@@ -24,7 +26,9 @@ DemoBackend::DemoBackend(const std::string& folder, DemoPrinter& printer)
   server_ = std::make_unique<backend::LocalBackend>(std::move(options));
 }
 
-bool DemoBackend::Start(std::string* error) { return server_->Start(error); }
+bool DemoBackend::Start(std::string* error) {
+  return server_->Start(error);
+}
 
 std::optional<std::string> DemoBackend::CodeSentTo(const std::string& phone) const {
   std::lock_guard lock(mutex_);

@@ -114,7 +114,9 @@ class Demo {
   bool stopped_ = false;
 };
 
-std::string RandomPassword() { return "pw-" + crypto::ToHex(crypto::RandomBytes(6)); }
+std::string RandomPassword() {
+  return "pw-" + crypto::ToHex(crypto::RandomBytes(6));
+}
 
 void SignIn(Demo& demo, const Player& p, const std::string& password) {
   demo.Type({{"usernamePotrait", p.phone}, {"passwordPotrait", password}});
@@ -171,18 +173,18 @@ void SeedAccount(Demo& demo, const Player& p, const Player& rival) {
     auto answer = b.Call(endPoint, body);
     const int status = answer ? answer->value("status", 0) : 0;
     const bool ok = status == 1 || status == 2;
-    demo.Check(ok, endPoint + (answer ? " answered status " + std::to_string(status)
-                                      : " had no answer"));
+    demo.Check(
+        ok, endPoint + (answer ? " answered status " + std::to_string(status) : " had no answer"));
     return ok ? *answer : Json::object();
   };
   demo.Say(rival.fullName + " registers on another phone");
   call("requestOTP", {{"phoneNumber", rival.phone}, {"purpose", "register"}});
-  call("verifyOTP", {{"phoneNumber", rival.phone},
-                     {"purpose", "register"},
-                     {"OTP", b.CodeSentTo(rival.phone).value_or("")},
-                     {"data", {{"fullName", rival.fullName},
-                               {"email", rival.email},
-                               {"password", rival.password}}}});
+  call("verifyOTP",
+       {{"phoneNumber", rival.phone},
+        {"purpose", "register"},
+        {"OTP", b.CodeSentTo(rival.phone).value_or("")},
+        {"data",
+         {{"fullName", rival.fullName}, {"email", rival.email}, {"password", rival.password}}}});
   std::string error;
   demo.Check(b.server().CreditWallet(p.phone, 400, &error) &&
                  b.server().CreditWallet(rival.phone, 100, &error),
@@ -195,7 +197,8 @@ void SeedAccount(Demo& demo, const Player& p, const Player& rival) {
   // Each match: the first player opens a session, the second joins it; both report. The one who
   // finishes first without crashing takes the pot.
   auto match = [&](int first, int second, double firstTime, double secondTime, int crashed) {
-    const Json opened = call("requestGameSession", {{"userId", first}, {"gameId", 3}, {"betAmount", 20}});
+    const Json opened =
+        call("requestGameSession", {{"userId", first}, {"gameId", 3}, {"betAmount", 20}});
     call("requestGameSession", {{"userId", second}, {"gameId", 3}, {"betAmount", 20}});
     const std::string session = opened.value("sessionId", "");
     for (auto [id, time, hasCrashed] :
@@ -306,8 +309,8 @@ void EnoughMoney(Demo& demo, const Player& p) {
   SignIn(demo, p, p.password);
   demo.Expect({{"profile_balanceText", "Balance\nRs. 110"}});
   demo.Tap("LoadGame");
-  demo.Expect({{"log", {"Loading multiplayer mode", "requestGameSession"}},
-               {"loadingPopup.active", true}});
+  demo.Expect(
+      {{"log", {"Loading multiplayer mode", "requestGameSession"}}, {"loadingPopup.active", true}});
   if (demo.stopped()) return;
   const APIManager* api = demo.engine().FindObjectOfType<APIManager>(/*includeInactive=*/true);
   demo.Check(api && (api->isPlayerOne == 1 || api->isPlayerOne == 2) && !api->sessionId.empty(),

@@ -60,7 +60,8 @@ void Collect(const Json& node, Seen& screen) {
   if (node.contains("text") && !node["text"].get<std::string>().empty()) {
     screen.texts.push_back(name + "  " + node["text"].dump());
   }
-  for (auto& child : children) Collect(child, screen);
+  for (auto& child : children)
+    Collect(child, screen);
 }
 
 }  // namespace
@@ -83,7 +84,9 @@ void DemoPrinter::Heading(const std::string& title) {
   Put(engine::LogLevel::Normal, "\n<color=cyan><b>== " + title + " ==</b></color>");
 }
 
-void DemoPrinter::Line(const std::string& richText) { Put(engine::LogLevel::Normal, richText); }
+void DemoPrinter::Line(const std::string& richText) {
+  Put(engine::LogLevel::Normal, richText);
+}
 
 void DemoPrinter::Backend(const std::string& line) {
   Put(engine::LogLevel::Normal, "<color=grey>    backend | " + line + "</color>");
@@ -93,14 +96,17 @@ void DemoPrinter::Screen(const Json& snapshot) {
   Seen screen;
   const Json scenes = snapshot.value("scenes", Json::array());
   for (auto& scene : scenes) {
-    for (auto& object : scene.value("objects", Json::array())) Collect(object, screen);
+    for (auto& object : scene.value("objects", Json::array()))
+      Collect(object, screen);
   }
   // The first scene is the one on the screen; the others hold objects kept across scenes.
   std::string out = "  <b>screen</b> " + (scenes.empty() ? "" : scenes[0].value("name", ""));
-  for (auto& t : screen.texts) out += "\n    " + t;
+  for (auto& t : screen.texts)
+    out += "\n    " + t;
   if (!screen.buttons.empty()) {
     out += "\n    buttons:";
-    for (auto& b : screen.buttons) out += " " + b;
+    for (auto& b : screen.buttons)
+      out += " " + b;
   }
   if (!screen.message.empty()) {
     out += "\n  <b>message</b> <color=yellow>" + Json(screen.message).dump() + "</color>";

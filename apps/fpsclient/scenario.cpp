@@ -13,8 +13,9 @@ using Json = ScenarioJson;
 using Kind = ScenarioStep::Kind;
 
 constexpr std::pair<const char*, Kind> kStepNames[] = {
-    {"load", Kind::Load},       {"type", Kind::Type},       {"tap", Kind::Tap},
-    {"frames", Kind::Frames},   {"seconds", Kind::Seconds}, {"idle", Kind::Idle},
+    {"load", Kind::Load},       {"type", Kind::Type},
+    {"tap", Kind::Tap},         {"frames", Kind::Frames},
+    {"seconds", Kind::Seconds}, {"idle", Kind::Idle},
     {"setting", Kind::Setting}, {"orientation", Kind::Orientation},
     {"expect", Kind::Expect},   {"snapshot", Kind::Snapshot},
 };
@@ -26,9 +27,13 @@ constexpr std::pair<const char*, Expectation::Kind> kProperties[] = {
     {"height", Expectation::Kind::Height},
 };
 
-std::string Quoted(const std::string& text) { return Json(text).dump(); }
+std::string Quoted(const std::string& text) {
+  return Json(text).dump();
+}
 
-bool IsWholeNumber(const Json& v) { return v.is_number_integer() || v.is_number_unsigned(); }
+bool IsWholeNumber(const Json& v) {
+  return v.is_number_integer() || v.is_number_unsigned();
+}
 
 bool FitsInt(const Json& v) {
   if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= INT32_MAX;
@@ -104,7 +109,9 @@ std::string HiddenBy(const engine::GameObject& object) {
   return "inactive";
 }
 
-std::string NoObject(const std::string& path) { return "no object " + Quoted(path); }
+std::string NoObject(const std::string& path) {
+  return "no object " + Quoted(path);
+}
 
 std::string Number(double v) {
   char out[32];
@@ -174,8 +181,9 @@ std::optional<ScenarioStep> ScenarioStep::Parse(const Json& step, std::string* e
       break;
     case Kind::Orientation:
       if (!v.is_string() || !engine::DeviceOrientationFromName(v.get<std::string>())) {
-        return fail("takes one of Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, "
-                    "FaceUp, FaceDown, Unknown");
+        return fail(
+            "takes one of Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, "
+            "FaceUp, FaceDown, Unknown");
       }
       break;
     case Kind::Expect:
@@ -220,7 +228,9 @@ ScenarioRunner::ScenarioRunner(engine::Engine& engine)
   engine_.log().AddSink(log_);
 }
 
-ScenarioRunner::~ScenarioRunner() { engine_.log().RemoveSink(log_); }
+ScenarioRunner::~ScenarioRunner() {
+  engine_.log().RemoveSink(log_);
+}
 
 engine::GameObject* ScenarioRunner::Resolve(const std::string& path) const {
   const std::size_t slash = path.find('/');
@@ -249,7 +259,8 @@ std::string ScenarioRunner::Shown(const std::string& path, const std::string& te
 std::string ScenarioRunner::Describe(const ScenarioStep& step) const {
   Json value = step.value;
   if (step.kind == Kind::Type) {
-    for (auto& [field, text] : value.items()) text = Shown(field, text.get<std::string>());
+    for (auto& [field, text] : value.items())
+      text = Shown(field, text.get<std::string>());
   }
   for (auto& [n, k] : kStepNames) {
     if (k != step.kind) continue;
@@ -261,9 +272,9 @@ std::string ScenarioRunner::Describe(const ScenarioStep& step) const {
 }
 
 std::optional<std::string> ScenarioRunner::Load(const Json& scene) {
-  const engine::SceneRequest request =
-      scene.is_string() ? engine::SceneRequest(scene.get<std::string>())
-                        : engine::SceneRequest(scene.get<int>());
+  const engine::SceneRequest request = scene.is_string()
+                                           ? engine::SceneRequest(scene.get<std::string>())
+                                           : engine::SceneRequest(scene.get<int>());
   if (!engine_.LoadScene(request)) return "no scene " + scene.dump() + " in the build";
   // The scene replaces the old one at the end of this frame and starts in the next.
   engine_.RunFrames(2);
@@ -340,8 +351,8 @@ std::optional<std::string> ScenarioRunner::Check(const Expectation& e) const {
     case K::Active: {
       const bool visible = engine::IsVisible(*o);
       if (visible == e.value.get<bool>()) return std::nullopt;
-      return name + (visible ? " is visible, expected hidden" : " is hidden (" + HiddenBy(*o) +
-                                                                     "), expected visible");
+      return name + (visible ? " is visible, expected hidden"
+                             : " is hidden (" + HiddenBy(*o) + "), expected visible");
     }
     case K::Interactable: {
       std::optional<bool> actual;
@@ -355,7 +366,8 @@ std::optional<std::string> ScenarioRunner::Check(const Expectation& e) const {
     }
     case K::Children: {
       std::int64_t active = 0;
-      for (auto& child : o->children()) active += child->activeSelf() && !child->pendingDestroy();
+      for (auto& child : o->children())
+        active += child->activeSelf() && !child->pendingDestroy();
       if (active == e.value.get<std::int64_t>()) return std::nullopt;
       return name + " has " + std::to_string(active) + " active children, expected " +
              e.value.dump();
@@ -412,8 +424,7 @@ StepResult ScenarioRunner::Run(const ScenarioStep& step) {
       }
       break;
     case Kind::Orientation:
-      engine::Input::SetDeviceOrientation(
-          *engine::DeviceOrientationFromName(v.get<std::string>()));
+      engine::Input::SetDeviceOrientation(*engine::DeviceOrientationFromName(v.get<std::string>()));
       break;
     case Kind::Expect:
       for (auto& e : step.expectations) {
@@ -443,7 +454,8 @@ int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std
   for (const ScenarioStep& step : scenario.steps) {
     const int number = ++ran;
     const std::string label = "step " + std::to_string(number);
-    if (!json) printer.Write({engine::LogLevel::Normal, "<b>" + label + "</b> " + runner.Describe(step)});
+    if (!json)
+      printer.Write({engine::LogLevel::Normal, "<b>" + label + "</b> " + runner.Describe(step)});
     const std::size_t firstLine = runner.logged().size();
     StepResult result = runner.Run(step);
     if (json) {
@@ -463,7 +475,8 @@ int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std
     }
     if (!result.note.empty()) {
       if (json) notes.push_back({{"step", number}, {"text", result.note}});
-      if (!json) printer.Write({engine::LogLevel::Normal, "<color=yellow>note</color> " + result.note});
+      if (!json)
+        printer.Write({engine::LogLevel::Normal, "<color=yellow>note</color> " + result.note});
     }
     for (auto& failure : result.failures) {
       failures.push_back({{"step", number}, {"message", failure}});
@@ -478,9 +491,8 @@ int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std
 
   const int exitCode = failures.empty() ? 0 : 1;
   if (json) {
-    Json doc = {{"ok", exitCode == 0}, {"exitCode", exitCode}, {"steps", ran},
-                {"log", log},          {"snapshots", snapshots}, {"failures", failures},
-                {"notes", notes}};
+    Json doc = {{"ok", exitCode == 0},    {"exitCode", exitCode}, {"steps", ran},  {"log", log},
+                {"snapshots", snapshots}, {"failures", failures}, {"notes", notes}};
     std::fprintf(out, "%s\n", doc.dump().c_str());
   } else if (exitCode == 0) {
     printer.Write({engine::LogLevel::Normal,

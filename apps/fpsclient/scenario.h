@@ -43,7 +43,18 @@ struct Expectation {
 };
 
 struct ScenarioStep {
-  enum class Kind { Load, Type, Tap, Frames, Seconds, Idle, Setting, Orientation, Expect, Snapshot };
+  enum class Kind {
+    Load,
+    Type,
+    Tap,
+    Frames,
+    Seconds,
+    Idle,
+    Setting,
+    Orientation,
+    Expect,
+    Snapshot
+  };
   Kind kind;
   ScenarioJson value;                     // as written
   std::vector<Expectation> expectations;  // for Expect

@@ -17,7 +17,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 constexpr std::array<bool, 256> CharSet(std::string_view chars) {
   std::array<bool, 256> set{};
-  for (char c : chars) set[static_cast<unsigned char>(c)] = true;
+  for (char c : chars)
+    set[static_cast<unsigned char>(c)] = true;
   return set;
 }
 
@@ -25,14 +26,16 @@ constexpr std::array<bool, 256> CharSet(std::string_view chars) {
 // start of a multi-byte sequence that has to be checked.
 constexpr std::array<bool, 256> StringStops() {
   std::array<bool, 256> set = CharSet("\"\\");
-  for (int c = 0x80; c < 256; ++c) set[c] = true;
+  for (int c = 0x80; c < 256; ++c)
+    set[c] = true;
   return set;
 }
 
 // Bytes that cannot be written as themselves: all but printable ASCII, the quote and backslash.
 constexpr std::array<bool, 256> WriteStops() {
   std::array<bool, 256> set = CharSet("\"\\");
-  for (int c = 0; c < 256; ++c) set[c] = set[c] || c < 32 || c > 126;
+  for (int c = 0; c < 256; ++c)
+    set[c] = set[c] || c < 32 || c > 126;
   return set;
 }
 
@@ -49,7 +52,9 @@ std::uint64_t Load8(const void* p) {
   return word;
 }
 // Whether a byte of the word is zero.
-constexpr std::uint64_t HasZero(std::uint64_t word) { return (word - kOnes) & ~word & kHighBits; }
+constexpr std::uint64_t HasZero(std::uint64_t word) {
+  return (word - kOnes) & ~word & kHighBits;
+}
 constexpr std::uint64_t HasByte(std::uint64_t word, unsigned char c) {
   return HasZero(word ^ (kOnes * c));
 }
@@ -125,8 +130,12 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHighSurrogate(char32_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -138,7 +147,9 @@ int HexDigit(char c) {
 // Small maps are searched in order; past this size a hash index pays for itself.
 constexpr std::size_t kLinearLookup = 8;
 
-std::size_t HashKey(std::string_view key) { return std::hash<std::string_view>{}(key); }
+std::size_t HashKey(std::string_view key) {
+  return std::hash<std::string_view>{}(key);
+}
 
 // Levels of a tree that a destructor handles by plain recursion before it switches to taking the
 // rest apart iteratively; far below what any thread's stack holds.
@@ -150,10 +161,14 @@ constexpr int kDestroyDepth = 64;
 
 Json::Map::Map(std::vector<Entry> entries) {
   entries_.reserve(entries.size());
-  for (Entry& entry : entries) Set(std::move(entry.first), std::move(entry.second));
+  for (Entry& entry : entries)
+    Set(std::move(entry.first), std::move(entry.second));
 }
 
 Json::Map::Map(std::initializer_list<Entry> entries) : Map(std::vector<Entry>(entries)) {}
+
+// The copy builds its own index when it needs one.
+Json::Map::Map(const Map& other) : entries_(other.entries_) {}
 
 Json::Map& Json::Map::operator=(const Map& other) {
   Map copy(other);
@@ -189,7 +204,9 @@ Json::Value* Json::Map::Find(std::string_view key) {
   return found == npos ? nullptr : &entries_[found].second;
 }
 
-bool operator==(const Json::Map& a, const Json::Map& b) { return a.entries_ == b.entries_; }
+bool operator==(const Json::Map& a, const Json::Map& b) {
+  return a.entries_ == b.entries_;
+}
 
 std::size_t Json::Map::IndexOf(std::string_view key) const {
   if (entries_.size() <= kLinearLookup) {
@@ -217,7 +234,8 @@ void Json::Map::Index(std::size_t entry) const {
   }
   const std::size_t mask = index.size() - 1;
   std::size_t slot = HashKey(entries_[entry].first) & mask;
-  while (index[slot] != 0) slot = (slot + 1) & mask;
+  while (index[slot] != 0)
+    slot = (slot + 1) & mask;
   index[slot] = static_cast<std::uint32_t>(entry + 1);
 }
 
@@ -228,7 +246,8 @@ void Json::Map::Reindex(std::size_t slots) const {
   const std::size_t mask = slots - 1;
   for (std::size_t entry = 0; entry < entries_.size(); ++entry) {
     std::size_t slot = HashKey(entries_[entry].first) & mask;
-    while (index[slot] != 0) slot = (slot + 1) & mask;
+    while (index[slot] != 0)
+      slot = (slot + 1) & mask;
     index[slot] = static_cast<std::uint32_t>(entry + 1);
   }
 }
@@ -397,9 +416,11 @@ void Json::Value::DetachNested(std::vector<Value>& out) {
     }
   };
   if (IsList()) {
-    for (Value& item : list_) detach(item);
+    for (Value& item : list_)
+      detach(item);
   } else if (IsMap()) {
-    for (Map::Entry& entry : map_.entries_) detach(entry.second);
+    for (Map::Entry& entry : map_.entries_)
+      detach(entry.second);
   }
 }
 
@@ -452,9 +473,9 @@ class Json::Parser {
   std::optional<ParseError> error;
   Value root;
   std::vector<Frame> frames;
-  std::vector<Value> items;          // elements of the open arrays
-  std::vector<Map::Entry> entries;   // members of the open objects
-  std::vector<std::uint32_t> seen;   // hash table for HasDuplicateKeys
+  std::vector<Value> items;         // elements of the open arrays
+  std::vector<Map::Entry> entries;  // members of the open objects
+  std::vector<std::uint32_t> seen;  // hash table for HasDuplicateKeys
 };
 
 Json::Result Json::Parser::Parse() {
@@ -523,7 +544,8 @@ Json::TOKEN Json::Parser::NextToken() {
 
 std::string_view Json::Parser::ReadWord() {
   const char* start = json.next;
-  while (json.next != json.end && !kWordBreak[static_cast<unsigned char>(*json.next)]) ++json.next;
+  while (json.next != json.end && !kWordBreak[static_cast<unsigned char>(*json.next)])
+    ++json.next;
   return {start, static_cast<std::size_t>(json.next - start)};
 }
 
@@ -561,8 +583,10 @@ void Json::Parser::ReadString(std::string& out) {
     out.append(run, p);
   };
   for (;;) {
-    while (end - p >= 8 && !HasStringStop(Load8(p))) p += 8;
-    while (p != end && !kStringStops[static_cast<unsigned char>(*p)]) ++p;
+    while (end - p >= 8 && !HasStringStop(Load8(p)))
+      p += 8;
+    while (p != end && !kStringStops[static_cast<unsigned char>(*p)])
+      ++p;
     if (p == end) {
       appendRun();
       break;
@@ -844,11 +868,15 @@ constexpr int kMinK = -324;  // range of the powers of ten the method needs
 constexpr int kMaxK = 292;
 constexpr std::uint64_t kMask63 = (std::uint64_t{1} << 63) - 1;
 
-int FloorLog10Pow2(int q) { return static_cast<int>((q * std::int64_t{661971961083}) >> 41); }
+int FloorLog10Pow2(int q) {
+  return static_cast<int>((q * std::int64_t{661971961083}) >> 41);
+}
 int FloorLog10ThreeQuartersPow2(int q) {
   return static_cast<int>((q * std::int64_t{661971961083} - std::int64_t{274743187321}) >> 41);
 }
-int FloorLog2Pow10(int e) { return static_cast<int>((e * std::int64_t{913124641741}) >> 38); }
+int FloorLog2Pow10(int e) {
+  return static_cast<int>((e * std::int64_t{913124641741}) >> 38);
+}
 
 std::uint64_t MultiplyHigh(std::uint64_t a, std::uint64_t b) {
   return static_cast<std::uint64_t>((static_cast<unsigned __int128>(a) * b) >> 64);
@@ -885,7 +913,8 @@ class BigNumber {
   // floor(this / 2^shift) + 1, for a shift (possibly negative) that leaves 126 bits.
   Power Top126(int shift) const {
     unsigned __int128 top = 0;
-    for (int bit = shift + 125; bit >= shift; --bit) top = top << 1 | Bit(bit);
+    for (int bit = shift + 125; bit >= shift; --bit)
+      top = top << 1 | Bit(bit);
     top += 1;
     return {static_cast<std::uint64_t>(top >> 63), static_cast<std::uint64_t>(top) & kMask63};
   }
@@ -980,7 +1009,8 @@ Decimal ShortestDecimal(double value) {
   } else {
     // Subnormal numbers are rare enough to take the library's slower way.
     char text[32];
-    const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    const char* end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
     decimal = {0, 0};
     const char* p = text;
     for (; *p != 'e'; ++p) {
@@ -1003,9 +1033,9 @@ Decimal ShortestDecimal(double value) {
 std::uint64_t EightDigits(std::uint32_t n) {
   const std::uint64_t merged = n / 10000 | std::uint64_t{n % 10000} << 32;  // two 4-digit lanes
   const std::uint64_t top = (merged * 10486 >> 20) & (std::uint64_t{0x7F} << 32 | 0x7F);  // / 100
-  const std::uint64_t hundreds = (merged - 100 * top) << 16 | top;  // four 2-digit lanes
+  const std::uint64_t hundreds = (merged - 100 * top) << 16 | top;   // four 2-digit lanes
   std::uint64_t tens = (hundreds * 103 >> 10) & 0x000F000F000F000F;  // / 10
-  tens |= (hundreds - 10 * tens) << 8;                                // eight 1-digit lanes
+  tens |= (hundreds - 10 * tens) << 8;                               // eight 1-digit lanes
   return tens + 0x3030303030303030;
 }
 
@@ -1225,7 +1255,8 @@ void Json::Serializer::WriteString(std::string_view text) {
         out += 8;
         p += 8;
       }
-      while (p < sliceEnd && !kWriteStops[*p]) *out++ = static_cast<char>(*p++);
+      while (p < sliceEnd && !kWriteStops[*p])
+        *out++ = static_cast<char>(*p++);
       if (p >= sliceEnd) break;
       const char* shortEscape = nullptr;
       switch (*p) {
@@ -1280,8 +1311,12 @@ void Json::Serializer::WriteString(std::string_view text) {
 
 char* Json::Serializer::WriteUnit(char* out, char32_t unit) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const char escape[] = {'\\', 'u', kHex[unit >> 12 & 0xF], kHex[unit >> 8 & 0xF],
-                         kHex[unit >> 4 & 0xF], kHex[unit & 0xF]};
+  const char escape[] = {'\\',
+                         'u',
+                         kHex[unit >> 12 & 0xF],
+                         kHex[unit >> 8 & 0xF],
+                         kHex[unit >> 4 & 0xF],
+                         kHex[unit & 0xF]};
   std::memcpy(out, escape, sizeof escape);
   return out + sizeof escape;
 }

@@ -41,7 +41,8 @@ class Json {
 
   // Writes the value as compact JSON in pure ASCII: every character outside 32..126 as a \u escape
   // of its UTF-16 code units (lower-case hex), except \b \f \n \r \t. Floating-point numbers always
-  // carry a "." so that they read back as floating point; one that is not finite is written as null.
+  // carry a "." so that they read back as floating point; one that is not finite is written as
+  // null.
   static std::string Serialize(const Value& obj);
 
  private:
@@ -73,7 +74,7 @@ class Json::Map {
   // The entries in order; a key that comes again replaces the earlier value and keeps its place.
   explicit Map(std::vector<Entry> entries);
   Map(std::initializer_list<Entry> entries);
-  Map(const Map& other) : entries_(other.entries_) {}
+  Map(const Map& other);
   Map(Map&& other) noexcept = default;
   Map& operator=(const Map& other);
   Map& operator=(Map&& other) noexcept;
@@ -86,8 +87,8 @@ class Json::Map {
 
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
 
   // Equal when they hold equal entries in the same order: the order is part of what is written.
   friend bool operator==(const Map& a, const Map& b);
@@ -117,9 +118,9 @@ class Json::Value {
   Value(std::nullptr_t) noexcept {}
   Value(bool b) noexcept : kind_(Kind::Bool), bool_(b) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char> &&
-             (std::signed_integral<T> || sizeof(T) < sizeof(std::int64_t)))
-  Value(T i) noexcept : kind_(Kind::Int), int_(i) {}
+  requires(!std::same_as<T, bool> && !std::same_as<T, char> &&
+           (std::signed_integral<T> || sizeof(T) < sizeof(std::int64_t))) Value(T i)
+  noexcept : kind_(Kind::Int), int_(i) {}
   Value(double d) noexcept : kind_(Kind::Double), double_(d) {}
   Value(char c) : Value(std::string(1, c)) {}
   Value(const char* text) : Value(std::string(text)) {}
@@ -188,6 +189,9 @@ class Json::Value {
     Map map_;
   };
 };
+
+inline std::size_t Json::Map::size() const { return entries_.size(); }
+inline bool Json::Map::empty() const { return entries_.empty(); }
 
 inline void Json::Value::MoveFrom(Value& other) noexcept {
   switch (other.kind_) {

@@ -17,13 +17,11 @@ using Json = nlohmann::ordered_json;
 // The asset does not read as a catalogue.
 struct NotACatalogue {};
 
-template <class E>
-using EnumNames = std::array<std::pair<std::string_view, E>, 4>;
-
-constexpr EnumNames<ShopPaymentTypes> kPaymentNames{{{"Paypal", ShopPaymentTypes::Paypal},
-                                                     {"StoreIAP", ShopPaymentTypes::StoreIAP},
-                                                     {"Steam", ShopPaymentTypes::Steam},
-                                                     {"Other", ShopPaymentTypes::Other}}};
+constexpr std::array<std::pair<std::string_view, ShopPaymentTypes>, 4> kPaymentNames{
+    {{"Paypal", ShopPaymentTypes::Paypal},
+     {"StoreIAP", ShopPaymentTypes::StoreIAP},
+     {"Steam", ShopPaymentTypes::Steam},
+     {"Other", ShopPaymentTypes::Other}}};
 constexpr std::array<std::pair<std::string_view, kit::ShopItemType>, 5> kItemTypeNames{{
     {"Weapon", kit::ShopItemType::Weapon},
     {"WeaponCamo", kit::ShopItemType::WeaponCamo},

@@ -21,9 +21,11 @@ std::vector<std::string> Split(const std::string& reply) {
 
 // A sign-in reply in the server's layout, field by field.
 std::vector<std::string> Reply() {
-  return {"success", "player1", "Nick One", "12",     "4",  "300", "7500", "1",
-          "42",      "ann/bob", "250",      "1.2.3.4", "",   "x",   "0,3-2,1-",
-          R"({"rawData":{"WeaponsLoadouts":"0,8,6","ClassKit":2}})"};
+  return {
+      "success", "player1", "Nick One", "12",
+      "4",       "300",     "7500",     "1",
+      "42",      "ann/bob", "250",      "1.2.3.4",
+      "",        "x",       "0,3-2,1-", R"({"rawData":{"WeaponsLoadouts":"0,8,6","ClassKit":2}})"};
 }
 
 class LoginUserInfoTest : public testing_support::EngineTest {};
@@ -107,8 +109,8 @@ TEST_F(LoginUserInfoTest, FreeFormDataThatDoesNotReadGivesEmptyDataAndAWarning) 
     ASSERT_TRUE(info.ParseFullData(fields)) << text;
     ASSERT_TRUE(info.metaData) << text;
     EXPECT_EQ(info.metaData->rawData.ClassKit, 0) << text;
-    EXPECT_TRUE(Logged(std::string("The account's free-form data does not read, using empty data: ") +
-                       text))
+    EXPECT_TRUE(Logged(
+        std::string("The account's free-form data does not read, using empty data: ") + text))
         << text;
   }
 }
@@ -147,8 +149,7 @@ TEST_F(LoginUserInfoTest, AReplyThatDoesNotReadIsRefusedAndLeavesTheRecordAsItWa
   auto fifteen = Reply();
   fifteen.pop_back();
   const BadReply cases[] = {
-      {"fifteen fields", fifteen,
-       "The sign-in reply has 15 fields instead of at least 16."},
+      {"fifteen fields", fifteen, "The sign-in reply has 15 fields instead of at least 16."},
       {"only the marker", {"success"}, "The sign-in reply has 1 fields instead of at least 16."},
       {"kills a word", with(3, "many"), "The sign-in reply's kills is not a number: \"many\"."},
       {"empty score", with(5, ""), "The sign-in reply's score is not a number: \"\"."},
@@ -188,10 +189,8 @@ struct FriendsCase {
 
 TEST(SetFriendsTest, SplitsAtSlashesKeepingEmptyNames) {
   const FriendsCase cases[] = {
-      {"ann/bob", {"ann", "bob"}},
-      {"ann//bob", {"ann", "", "bob"}},
-      {"solo", {"solo"}},
-      {"/", {"", ""}},
+      {"ann/bob", {"ann", "bob"}}, {"ann//bob", {"ann", "", "bob"}},
+      {"solo", {"solo"}},          {"/", {"", ""}},
       {"ann/", {"ann", ""}},
   };
   for (const FriendsCase& c : cases) {

@@ -23,14 +23,15 @@ TEST(Md5SumTest, GivesTheRfc1321DigestsInUpperCase) {
       {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
        "57EDF4A22BE3C955AC49DA2E2107B67A"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Md5Sum(c.text), c.digest) << "text \"" << c.text << "\"";
+  for (const Case& c : cases)
+    EXPECT_EQ(Md5Sum(c.text), c.digest) << "text \"" << c.text << "\"";
 }
 
 TEST(Md5SumTest, EachCharacterOutsideAsciiCountsAsOneQuestionMark) {
   const std::pair<const char*, const char*> cases[] = {
-      {"j\xC3\xBCrgen", "j?rgen"},              // two bytes in UTF-8
-      {"\xE6\x9D\xB1\xE4\xBA\xAC", "??"},       // three bytes each
-      {"gamer\xF0\x9F\x8E\xAE", "gamer?"},      // beyond 16 bits: a surrogate pair, one character
+      {"j\xC3\xBCrgen", "j?rgen"},          // two bytes in UTF-8
+      {"\xE6\x9D\xB1\xE4\xBA\xAC", "??"},   // three bytes each
+      {"gamer\xF0\x9F\x8E\xAE", "gamer?"},  // beyond 16 bits: a surrogate pair, one character
       {"caf\xC3\xA9:\xC3\xA9t\xC3\xA9", "caf?:?t?"},
   };
   for (const auto& [text, ascii] : cases) {

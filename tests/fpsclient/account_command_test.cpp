@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,7 @@ constexpr const char* kSecret = "account-test-secret";
 struct Outcome {
   int status;
   std::string out;
+  std::string err;  // standard error: usage texts, and any sanitizer report
 };
 
 // Runs the program through the shell with its standard output captured.
@@ -30,7 +32,7 @@ Outcome RunProgram(const std::string& command) {
   while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
     out.append(buffer, n);
   const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, {}};
 }
 
 // The local backend with one active account, "ann" / "pw-1234", and the program's settings file
@@ -68,14 +70,19 @@ class AccountCommandTest : public ::testing::Test {
   }
 
   Outcome Account(const std::string& args) {
-    return RunProgram(std::string(FPSCLIENT_BINARY) + " account " + args + " --config " + config +
-                      " --data " + data.path() + "/client 2>/dev/null");
+    const std::string errFile = data.path() + "/stderr.txt";
+    Outcome run = RunProgram(std::string(FPSCLIENT_BINARY) + " account " + args + " --config " +
+                             config + " --data " + data.path() + "/client 2>" + errFile);
+    std::ifstream err(errFile);
+    run.err.assign(std::istreambuf_iterator<char>(err), {});
+    return run;
   }
 
   // The --json document of a run that should succeed.
   json SignedIn(const std::string& ops) {
     Outcome run = Account("signin ann pw-1234 " + ops + " --json");
-    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
     json doc = json::parse(run.out, nullptr, false);
     EXPECT_FALSE(doc.is_discarded()) << run.out;
     return doc;
@@ -173,7 +180,8 @@ TEST_F(AccountCommandTest, ARefusedSignInPrintsTheErrorCodeMessageAndExitsOne) {
   for (const auto& c : cases) {
     const std::string args = std::string("signin ") + c.name + " " + c.password + " stats 1 1 1";
     Outcome text = Account(args);
-    EXPECT_EQ(text.status, 1) << c.name;
+    EXPECT_EQ(text.status, 1) << c.name << text.err;
+    EXPECT_EQ(text.err, "") << c.name;
     EXPECT_EQ(text.out, std::string(c.message) + "\n") << c.name;
 
     Outcome run = Account(args + " --json");
@@ -188,7 +196,7 @@ TEST_F(AccountCommandTest, ARefusedSignInPrintsTheErrorCodeMessageAndExitsOne) {
 }
 
 TEST_F(AccountCommandTest, UnknownOperationsAndBadArgumentsAreUsageErrors) {
-  for (const char* ops : {"fly", "stats 1 2", "coins-add many", "wait -1", "ban"}) {
+  for (const char* ops : {"fly", "stats 1 2", "coins-add many", "wait -1", "wait inf", "ban"}) {
     Outcome run = Account(std::string("signin ann pw-1234 ") + ops);
     EXPECT_EQ(run.status, 2) << ops << "\n" << run.out;
   }

@@ -28,7 +28,8 @@ inline ProgramRun RunFpsclient(const std::string& environment, const std::string
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+    run.out.append(buffer, n);
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::stringstream err;

@@ -88,7 +88,8 @@ TEST_F(RunCommandTest, EveryStepKindDrivesTheMainMenuAndJsonReportsIt) {
 
   bool loginLogged = false;
   for (auto& line : doc["log"]) {
-    if (line["text"] == "Login successful") loginLogged = line["step"] == 5 && line["level"] == "normal";
+    if (line["text"] == "Login successful")
+      loginLogged = line["step"] == 5 && line["level"] == "normal";
   }
   EXPECT_TRUE(loginLogged) << doc["log"].dump(2);
 
@@ -104,8 +105,10 @@ TEST_F(RunCommandTest, FailedExpectationsAreAllReportedWithTheirStepAndTheRunGoe
     const char* message;
   } cases[] = {
       {"loginPromptText", R"("Hello")", R"("loginPromptText" reads "", expected "Hello")"},
-      {"loginErrorPopup.active", "true", R"("loginErrorPopup" is hidden (inactive), expected visible)"},
-      {"LoadGame.active", "true", R"(is hidden ("userProfileCanvas" is disabled), expected visible)"},
+      {"loginErrorPopup.active", "true",
+       R"("loginErrorPopup" is hidden (inactive), expected visible)"},
+      {"LoadGame.active", "true",
+       R"(is hidden ("userProfileCanvas" is disabled), expected visible)"},
       {"loginPanel.active", "false", R"("loginPanel" is visible, expected hidden)"},
       {"loginPanel.children", "9", R"("loginPanel" has 5 active children, expected 9)"},
       {"matchDetailsParent.height", "630", R"("matchDetailsParent" is 0 high, expected 630)"},
@@ -117,7 +120,8 @@ TEST_F(RunCommandTest, FailedExpectationsAreAllReportedWithTheirStepAndTheRunGoe
        R"(a log line contains "gameVersionCheck JSON REQUEST": gameVersionCheck JSON REQUEST - {)"},
   };
   std::string expect;
-  for (auto& c : cases) expect += (expect.empty() ? "" : ",") + Json(c.key).dump() + ":" + c.value;
+  for (auto& c : cases)
+    expect += (expect.empty() ? "" : ",") + Json(c.key).dump() + ":" + c.value;
   auto run = Run(R"([{"load": "MainMenu"}, {"idle": true}, {"expect": {)" + expect +
                      R"(}}, {"snapshot": true}])",
                  "--json");
@@ -130,8 +134,7 @@ TEST_F(RunCommandTest, FailedExpectationsAreAllReportedWithTheirStepAndTheRunGoe
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const std::string message = doc["failures"][i]["message"];
     EXPECT_EQ(doc["failures"][i]["step"], 3);
-    EXPECT_NE(message.find(cases[i].message), std::string::npos)
-        << cases[i].key << ": " << message;
+    EXPECT_NE(message.find(cases[i].message), std::string::npos) << cases[i].key << ": " << message;
   }
 }
 
@@ -155,7 +158,8 @@ TEST_F(RunCommandTest, TouchesARealScreenWouldRefuseStopTheScenario) {
                    R"(, {"expect": {"log": "never written"}}])");
     EXPECT_EQ(run.status, 1) << c.step << "\n" << run.out << run.err;
     EXPECT_NE(run.out.find(std::string("failed step 3: ") + c.message), std::string::npos)
-        << c.step << "\n" << run.out;
+        << c.step << "\n"
+        << run.out;
     EXPECT_EQ(run.out.find("step 4"), std::string::npos) << c.step << ": later steps ran";
   }
 }

@@ -59,7 +59,8 @@ TEST_F(SnapshotTest, ADisabledCanvasAndAnInactiveParentHideWhatTheyHold) {
       {offCanvas->gameObject(), false},
       {offChild, false},
   };
-  for (auto& c : cases) EXPECT_EQ(engine::IsVisible(*c.object), c.visible) << c.object->Path();
+  for (auto& c : cases)
+    EXPECT_EQ(engine::IsVisible(*c.object), c.visible) << c.object->Path();
   offCanvas->enabled = true;
   EXPECT_TRUE(engine::IsVisible(*offChild));
 }

@@ -13,7 +13,8 @@ using Purchases = std::vector<qn_ShopPurchase>;
 std::string Show(const std::optional<Purchases>& list) {
   if (!list) return "failure";
   std::string text = "[";
-  for (const auto& p : *list) text += "(" + std::to_string(p.TypeID) + "," + std::to_string(p.ID) + ")";
+  for (const auto& p : *list)
+    text += "(" + std::to_string(p.TypeID) + "," + std::to_string(p.ID) + ")";
   return text + "]";
 }
 
@@ -58,8 +59,8 @@ TEST(CompilePurchasesTest, WritesEachPurchaseFollowedByAHyphen) {
 
 TEST(PriceStringTest, ShowsThePriceInTheGeneralFormatUntilTheStoreGivesItsText) {
   const std::pair<float, const char*> cases[] = {
-      {4.5f, "4.5"}, {10.f, "10"}, {0.99f, "0.99"}, {0.f, "0"}, {1234.5f, "1234.5"},
-      {100000.f, "100000"}, {1e9f, "1E+09"},
+      {4.5f, "4.5"},       {10.f, "10"},         {0.99f, "0.99"}, {0.f, "0"},
+      {1234.5f, "1234.5"}, {100000.f, "100000"}, {1e9f, "1E+09"},
   };
   for (const auto& [price, text] : cases) {
     ShopVirtualCoins pack;
@@ -117,9 +118,9 @@ TEST_F(ShopDataTest, AnAuthoredCatalogueIsReadMemberByMember) {
 }
 
 TEST_F(ShopDataTest, AnAssetThatIsNoCatalogueCountsAsMissing) {
-  for (const char* asset : {R"("text")", R"({"ShopPayment": "Cash"})",
-                            R"({"CoinsPacks": [{"Amount": "many"}]})",
-                            R"({"categorys": {"Name": "x"}})"}) {
+  for (const char* asset :
+       {R"("text")", R"({"ShopPayment": "Cash"})", R"({"CoinsPacks": [{"Amount": "many"}]})",
+        R"({"categorys": {"Name": "x"}})"}) {
     UseAsset(asset);
     EXPECT_EQ(qn_ShopData::Instance(), nullptr) << asset;
   }

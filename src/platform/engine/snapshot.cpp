@@ -15,7 +15,9 @@ using Json = nlohmann::ordered_json;
 constexpr Vector2 kDefaultSize{100, 100};
 
 std::string Hex(const Color& c) {
-  auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  auto byte = [](float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+  };
   char out[10];
   std::snprintf(out, sizeof out, "#%02X%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
   return out;
@@ -85,7 +87,8 @@ void Render(const Json& node, int depth, std::string& out) {
   }
   out += '\n';
   if (auto it = node.find("children"); it != node.end()) {
-    for (auto& child : *it) Render(child, depth + 1, out);
+    for (auto& child : *it)
+      Render(child, depth + 1, out);
   }
 }
 
@@ -123,7 +126,8 @@ std::string SnapshotText(const Json& snapshot) {
   std::string out;
   for (auto& scene : snapshot.value("scenes", Json::array())) {
     out += "scene " + scene.value("name", "") + "\n";
-    for (auto& object : scene.value("objects", Json::array())) Render(object, 1, out);
+    for (auto& object : scene.value("objects", Json::array()))
+      Render(object, 1, out);
   }
   return out;
 }

@@ -42,7 +42,8 @@ TEST_F(FormPosterTest, ReservedAndNonAsciiCharactersArriveAsTyped) {
       {"na me", "a\nb"},
   };
   engine::WebForm form;
-  for (const auto& [name, value] : fields) form.AddField(name, value);
+  for (const auto& [name, value] : fields)
+    form.AddField(name, value);
   kit::FormPoster poster(*host);
   bool done = false;
   poster.POST(url, form, [&](VessaResult&) { done = true; });
@@ -87,8 +88,8 @@ TEST_F(FormPosterTest, AnAnswerWithoutACallbackIsSimplyDropped) {
 }
 
 TEST_F(FormPosterTest, NoCallbackRunsOnceItsObjectIsDestroyed) {
-  server.Answer("/game/database.php", ScriptedAnswer{200, "success", "text/plain",
-                                                     std::chrono::milliseconds(50)});
+  server.Answer("/game/database.php",
+                ScriptedAnswer{200, "success", "text/plain", std::chrono::milliseconds(50)});
   kit::FormPoster poster(*host);
   bool called = false;
   poster.POST(url, {}, [&](VessaResult&) { called = true; });

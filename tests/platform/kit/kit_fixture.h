@@ -33,7 +33,8 @@ class KitTest : public testing_support::EngineTest {
   }
   // Restarts the engine on a resources folder holding only the given assets.
   void UseResources(const std::vector<std::pair<std::string, std::string>>& assets) {
-    for (const auto& [name, text] : assets) std::ofstream(resources_.path() + "/" + name + ".json") << text;
+    for (const auto& [name, text] : assets)
+      std::ofstream(resources_.path() + "/" + name + ".json") << text;
     engine::EngineOptions options;
     options.resourcesPath = resources_.path();
     Restart(options);

@@ -71,7 +71,8 @@ TEST_F(LoginSettingsTest, AHostPathEndingInASlashGetsNoSecondOne) {
   d.loginServer.hostPath = "https://login.example.com/game/";
   Restart();
   UseDeployment(d);
-  EXPECT_EQ(LoginSettings::Instance()->URL(URLType::Init), "https://login.example.com/game/init.php");
+  EXPECT_EQ(LoginSettings::Instance()->URL(URLType::Init),
+            "https://login.example.com/game/init.php");
 }
 
 TEST_F(LoginSettingsTest, TheDeploymentOverridesSwitchesAndScriptsByName) {
@@ -110,7 +111,8 @@ TEST_F(LoginSettingsTest, AnOverrideThatDoesNotFitIsIgnoredWithAWarning) {
   EXPECT_EQ(s->banCheckInterval, 10);
   EXPECT_EQ(s->rememberMe, RememberMe::RememberSession);
   EXPECT_EQ(s->minPasswordLength, 5);
-  for (const char* name : {"banCheckInterval", "rememberMe", "minPasswordLength", "fullLog", "Logon"}) {
+  for (const char* name :
+       {"banCheckInterval", "rememberMe", "minPasswordLength", "fullLog", "Logon"}) {
     EXPECT_TRUE(Logged("Login setting \"" + std::string(name) + "\"")) << name;
   }
 }

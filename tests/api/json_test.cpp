@@ -1,0 +1,470 @@
+#include "api/json.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <locale>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// Failures show values as JSON.
+static void PrintTo(const Json::Value& value, std::ostream* out) {
+  *out << Json::Serialize(value);
+}
+static void PrintTo(const Json::Map& map, std::ostream* out) {
+  *out << Json::Serialize(map);
+}
+
+namespace {
+
+using Value = Json::Value;
+using List = Json::List;
+using Map = Json::Map;
+using Code = Json::ParseError::Code;
+
+struct ReadCase {
+  std::string_view text;
+  Value expected;
+};
+
+void ExpectReads(const std::vector<ReadCase>& cases) {
+  for (const ReadCase& c : cases) {
+    const Json::Result result = Json::Deserialize(c.text);
+    EXPECT_FALSE(result.error) << "text: " << c.text << "\nerror: " << result.error->message;
+    EXPECT_EQ(result.value, c.expected)
+        << "text: " << c.text << "\nread: " << Json::Serialize(result.value)
+        << "\nexpected: " << Json::Serialize(c.expected);
+  }
+}
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (int i = 0; i < times; ++i)
+    text += piece;
+  return text;
+}
+
+constexpr int kDeep = 100000;
+
+TEST(JsonRead, AnAbsentTextOrOneOfBlanksIsNoValueAndNoError) {
+  for (const std::optional<std::string_view> text :
+       {std::optional<std::string_view>(), std::optional<std::string_view>(" \t\r\n ")}) {
+    const Json::Result result = Json::Deserialize(text);
+    EXPECT_TRUE(result) << (text ? *text : "(absent)");
+    EXPECT_TRUE(result.value.IsNull());
+  }
+}
+
+TEST(JsonRead, ReadsEachKindOfValue) {
+  ExpectReads({
+      {"null", nullptr},
+      {"true", true},
+      {"false", false},
+      {"15", 15},
+      {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+      {"\"text\"", "text"},
+      {"[]", List{}},
+      {"{}", Map{}},
+      {" [ 1 , \"a\" , { \"b\" : [ true ] } ] ", List{1, "a", Map{{"b", List{true}}}}},
+  });
+}
+
+TEST(JsonRead, TheDecimalPointAloneDecidesBetweenIntegerAndFloatingPoint) {
+  ExpectReads({
+      {"1.50", 1.5},
+      {"15", 15},
+      {"1e5", 0},  // not an integer, and without "." not read as floating point
+      {"1.5e3", 1500.0},
+      {"1.5E-3", 0.0015},
+      {"-0.25", -0.25},
+      {"-.5", -0.5},
+      {"1.", 1.0},
+      {"007", 7},
+      {"-0", 0},
+  });
+}
+
+TEST(JsonRead, ANumberThatDoesNotConvertIsZeroOfItsKind) {
+  ExpectReads({
+      {"-", 0},
+      {"12abc", 0},
+      {"1-2", 0},
+      {"99999999999999999999", 0},  // beyond 64 bits
+      {"1.5.5", 0.0},
+      {"1.0e999", 0.0},  // beyond double
+      {"-inf.0", 0.0},
+      {"-nan.0", 0.0},
+      {"[1.5x, 2]", List{0.0, 2}},
+  });
+}
+
+TEST(JsonRead, ARepeatedKeyTakesTheLaterValueAndKeepsTheEarlierPlace) {
+  ExpectReads({
+      {R"({"a":1,"a":2})", Map{{"a", 2}}},
+      {R"({"a":1,"b":2,"a":3})", Map{{"a", 3}, {"b", 2}}},
+  });
+  // Past the size where lookups use an index.
+  std::string text = "{";
+  Map expected;
+  for (int i = 0; i < 40; ++i) {
+    text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    expected.Set("k" + std::to_string(i), i);
+  }
+  text += R"("k7":"again"})";
+  expected.Set("k7", "again");
+  ExpectReads({{text, expected}});
+  EXPECT_EQ(*Json::Deserialize(text).value.GetMap()->begin()->second.GetInt(), 0);
+}
+
+TEST(JsonRead, CommasAreOptionalSeparators) {
+  ExpectReads({
+      {"[1,,2,]", List{1, 2}},
+      {"[1 2]", List{1, 2}},
+      {"[,,]", List{}},
+      {R"({"a":1 "b":2,,})", Map{{"a", 1}, {"b", 2}}},
+  });
+}
+
+TEST(JsonRead, EscapesInStrings) {
+  ExpectReads({
+      {R"("a\qb")", "ab"},  // an unknown escape is dropped with its backslash
+      {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
+      {R"("\u00e9\u00E9")", "\u00e9\u00e9"},
+      {R"("\u0000")", std::string(1, '\0')},
+      {R"("\ud83d\ude00")", "\U0001F600"},  // a surrogate pair is one character
+      {R"("\ud83dx")", "\uFFFDx"},          // a lone high surrogate
+      {R"("\ude00")", "\uFFFD"},            // a lone low surrogate
+      {R"("\ud83d\u0041")", "\uFFFDA"},     // a high surrogate before another unit
+      {R"("\ud83d")", "\uFFFD"},            // ... or before the end of the string
+      {"\"a\tb\x01\"", "a\tb\x01"},         // raw control characters are kept
+  });
+}
+
+TEST(JsonRead, TextIsUtf8WithBrokenSequencesReplaced) {
+  ExpectReads({
+      {"\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"", "caf\u00e9 \u20ac \U0001F600"},
+      {"\"a\xFFz\"", "a\uFFFDz"},
+      {"\"\xE2\x82z\"", "\uFFFDz"},                // a cut sequence is one replacement
+      {"\"\xC0\xAF\"", "\uFFFD\uFFFD"},            // an overlong form
+      {"\"\xED\xA0\x80\"", "\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+      {"\"\xE2\x82", "\uFFFD"},                    // cut by the end of the text
+  });
+}
+
+TEST(JsonRead, AStringThatTheTextEndsInKeepsWhatWasRead) {
+  ExpectReads({
+      {"\"abc", "abc"},
+      {"\"ab\\", "ab"},
+  });
+}
+
+TEST(JsonRead, TextAfterTheFirstValueIsIgnored) {
+  ExpectReads({
+      {"1 2", 1},
+      {"{}x", Map{}},
+      {"[1]]]", List{1}},
+  });
+}
+
+TEST(JsonRead, AStructureErrorMakesTheContainerNoValueAndReadingGoesOn) {
+  ExpectReads({
+      {R"({"a" 1})", nullptr},  // a missing colon
+      {"[1, x, 2]", nullptr},   // an unrecognised word
+      {"nul", nullptr},
+      {"[1 ", nullptr},  // the text ends in white space before the array closes
+      {R"({"a":1 )", nullptr},
+      // The object breaks before the 1, which the array then reads, and "}" is no value.
+      {R"([{"a" 1}, 2])", List{nullptr, 1, nullptr, 2}},
+      // The inner array breaks at x; the "]" after it then closes the outer one.
+      {"[[1, x], 2]", List{nullptr}},
+      {"}", nullptr},
+      {",", nullptr},
+  });
+}
+
+TEST(JsonRead, AColonWhereAnArrayElementIsDueBreaksTheArrayAndIsTaken) {
+  ExpectReads({
+      {"[:]", nullptr},
+      {"[1 : 2]", nullptr},
+      // Reading goes on after the colon: the inner array is no value, the 2 the outer's next.
+      {"[[1 : 2], 3]", List{nullptr, 2}},
+  });
+}
+
+TEST(JsonRead, TheTextEndingWhereATokenIsDueIsAParseError) {
+  struct ErrorCase {
+    std::string_view text;
+    Code code;
+    std::size_t offset;
+  };
+  const ErrorCase cases[] = {
+      {"", Code::EndOfText, 0},
+      {"[1", Code::EndOfText, 2},
+      {"[1,", Code::EndOfText, 3},
+      {"{", Code::EndOfText, 1},
+      {R"({"a":)", Code::EndOfText, 5},
+      {R"({"a")", Code::EndOfText, 4},
+      {R"(["abc)", Code::EndOfText, 5},
+      {R"("\u12)", Code::CutEscape, 1},
+      {R"(["x\u00e)", Code::CutEscape, 3},
+      {R"("\u12zz")", Code::BadEscape, 1},
+      {R"("\u+123")", Code::BadEscape, 1},
+  };
+  for (const ErrorCase& c : cases) {
+    const Json::Result result = Json::Deserialize(c.text);
+    ASSERT_TRUE(result.error) << "text: " << c.text;
+    EXPECT_EQ(result.error->code, c.code) << "text: " << c.text;
+    EXPECT_EQ(result.error->offset, c.offset) << "text: " << c.text;
+    EXPECT_FALSE(result.error->message.empty());
+    EXPECT_TRUE(result.value.IsNull()) << "text: " << c.text;
+  }
+}
+
+TEST(JsonRead, NumbersIgnoreTheRegionalDecimalPoint) {
+  struct Comma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+  };
+  const std::locale saved = std::locale::global(std::locale(std::locale::classic(), new Comma));
+  const Json::Result read = Json::Deserialize("[1.5, 2,5]");
+  const std::string written = Json::Serialize(List{1.5, 0.25});
+  std::locale::global(saved);
+  EXPECT_EQ(read.value, (List{1.5, 2, 5}));
+  EXPECT_EQ(written, "[1.5,0.25]");
+}
+
+struct WriteCase {
+  Value value;
+  std::string_view expected;
+};
+
+void ExpectWrites(const std::vector<WriteCase>& cases) {
+  for (const WriteCase& c : cases) {
+    EXPECT_EQ(Json::Serialize(c.value), c.expected) << "expected: " << c.expected;
+  }
+}
+
+TEST(JsonWrite, WritesEachKindCompactly) {
+  ExpectWrites({
+      {nullptr, "null"},
+      {true, "true"},
+      {false, "false"},
+      {15, "15"},
+      {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
+      {'x', "\"x\""},
+      {List{}, "[]"},
+      {Map{}, "{}"},
+      {List{1, "a", Map{{"b", List{true, nullptr}}}}, R"([1,"a",{"b":[true,null]}])"},
+  });
+}
+
+TEST(JsonWrite, AMapIsWrittenInTheOrderOfFirstInsertion) {
+  Map map;
+  map.Set("b", 1);
+  map.Set("a", 2);
+  map.Set("b", 3);
+  EXPECT_EQ(Json::Serialize(map), R"({"b":3,"a":2})");
+}
+
+TEST(JsonWrite, StringsArePureAsciiWithEscapesPerUtf16Unit) {
+  ExpectWrites({
+      {"\u00e9", R"("\u00e9")"},
+      {"\t", R"("\t")"},
+      {"/", R"("/")"},
+      {"\"\\\b\f\n\r", R"("\"\\\b\f\n\r")"},
+      {std::string(1, '\0'), R"("\u0000")"},
+      {"\x01\x1f\x7f", R"("\u0001\u001f\u007f")"},
+      {" ~", R"(" ~")"},
+      {"\u20ac", R"("\u20ac")"},
+      {"\U0001F600", R"("\ud83d\ude00")"},
+      {"a\xFFz", R"("a\ufffdz")"},  // broken UTF-8 is written as the replacement character
+      {"\xE2\x82", R"("\ufffd")"},
+      {Map{{"k\u00e9y", 1}}, R"({"k\u00e9y":1})"},
+  });
+  // Long texts go out in slices; escapes across a slice boundary must survive.
+  const std::string longText = Repeat("ab\u00e9\U0001F600\n", 3000);
+  EXPECT_EQ(Json::Serialize(longText), "\"" + Repeat(R"(ab\u00e9\ud83d\ude00\n)", 3000) + "\"");
+}
+
+TEST(JsonWrite, FloatingPointNumbersAlwaysCarryAPoint) {
+  ExpectWrites({
+      {1.5, "1.5"},
+      {1.0, "1.0"},
+      {-0.0, "-0.0"},
+      {0.1, "0.1"},
+      {100.0, "100.0"},
+      {123456.789, "123456.789"},
+      {0.00001, "0.00001"},
+      {1e-6, "1.0e-6"},
+      {1.5e-7, "1.5e-7"},
+      {1e20, "100000000000000000000.0"},
+      {1e21, "1.0e21"},
+      {123456789012345680.0, "123456789012345680.0"},
+      {5e-324, "5.0e-324"},
+      {2.2250738585072014e-308, "2.2250738585072014e-308"},
+      {1.7976931348623157e308, "1.7976931348623157e308"},
+  });
+}
+
+TEST(JsonWrite, AFloatingPointNumberThatIsNotFiniteIsNull) {
+  ExpectWrites({
+      {std::numeric_limits<double>::infinity(), "null"},
+      {-std::numeric_limits<double>::infinity(), "null"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {List{1, std::nan("")}, "[1,null]"},
+  });
+}
+
+TEST(JsonWrite, DoublesTakeTheFewestDigitsThatReadBackAsTheSameNumber) {
+  std::mt19937_64 random(20240229);
+  int checked = 0;
+  while (checked < 200000) {
+    const double number = std::bit_cast<double>(random());
+    if (!std::isfinite(number)) continue;
+    ++checked;
+    const std::string written = Json::Serialize(number);
+    ASSERT_NE(written.find('.'), std::string::npos) << written;
+    double back = 0;
+    const auto [end, ec] = std::from_chars(written.data(), written.data() + written.size(), back);
+    ASSERT_TRUE(ec == std::errc() && end == written.data() + written.size()) << written;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(back), std::bit_cast<std::uint64_t>(number)) << written;
+    // The library's shortest form, as significant digits, must equal ours.
+    char shortest[32];
+    const char* last =
+        std::to_chars(shortest, shortest + sizeof shortest, number, std::chars_format::scientific)
+            .ptr;
+    auto digits = [](std::string_view text) {
+      std::string kept;
+      for (char c : text.substr(0, text.find('e'))) {
+        if (c >= '0' && c <= '9' && !(kept.empty() && c == '0')) kept += c;
+      }
+      while (!kept.empty() && kept.back() == '0')
+        kept.pop_back();
+      return kept;
+    };
+    ASSERT_EQ(digits(written), digits({shortest, static_cast<std::size_t>(last - shortest)}))
+        << written << " vs " << std::string_view(shortest, last - shortest);
+  }
+}
+
+TEST(JsonRoundTrip, AWrittenTreeReadsBackEqual) {
+  const Value tree = Map{
+      {"name", "Aarav \u00e9\U0001F600 \"quoted\" \\ / \t"},
+      {"numbers",
+       List{0, -1, std::numeric_limits<std::int64_t>::max(), 0.1, -2.5e-300, 1e300, 1.0, 3e21}},
+      {"flags", List{true, false, nullptr}},
+      {"nested", Map{{"empty list", List{}}, {"empty map", Map{}}, {"", ""}}},
+  };
+  const std::string text = Json::Serialize(tree);
+  const Json::Result back = Json::Deserialize(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back.value, tree) << text;
+  EXPECT_EQ(Json::Serialize(back.value), text);
+}
+
+TEST(JsonRoundTrip, ACompactTextIsWrittenBackAsItWas) {
+  for (std::string_view text : {
+           R"({"status":1,"data":[{"game":"Arena","betAmount":20,"winAmount":36.5}]})",
+           R"([[],{},[[{}]],"",0,-0.5])",
+       }) {
+    EXPECT_EQ(Json::Serialize(Json::Deserialize(text).value), text);
+  }
+}
+
+TEST(JsonDeep, HundredThousandOpenBracketsAreAParseErrorNotACrash) {
+  const Json::Result open = Json::Deserialize(Repeat("[", kDeep));
+  ASSERT_TRUE(open.error);
+  EXPECT_EQ(open.error->offset, static_cast<std::size_t>(kDeep));
+  EXPECT_TRUE(Json::Deserialize(Repeat("[", kDeep) + " ").value.IsNull());
+  EXPECT_TRUE(Json::Deserialize(Repeat(R"({"a":)", kDeep)).error);
+}
+
+TEST(JsonDeep, DeeplyNestedDocumentsAreReadWrittenCopiedComparedAndDestroyed) {
+  for (const auto& [open, close] : {std::pair{"[", "]"}, std::pair{R"({"a":)", "}"}}) {
+    const std::string text = Repeat(open, kDeep) + "1" + Repeat(close, kDeep);
+    Json::Result result = Json::Deserialize(text);
+    ASSERT_TRUE(result) << open;
+    EXPECT_EQ(Json::Serialize(result.value), text);
+    Value copy = result.value;
+    EXPECT_EQ(copy, result.value);
+    result.value = nullptr;  // destroys the original tree
+    EXPECT_NE(copy, result.value);
+  }
+}
+
+TEST(JsonDeep, ABuiltTreeOfHundredThousandLevelsIsWrittenAndDestroyed) {
+  Value tree = List{};
+  Value* innermost = &tree;
+  for (int i = 0; i < kDeep; ++i) {
+    innermost->GetList()->push_back(Map{});
+    innermost = &innermost->GetList()->back().GetMap()->Set("k", List{});
+  }
+  const std::string text = Json::Serialize(tree);
+  EXPECT_EQ(text.size(), static_cast<std::size_t>(kDeep) * 8 + 2);
+  EXPECT_EQ(Json::Deserialize(text).value, tree);
+}
+
+TEST(JsonValue, AccessorsAnswerOnlyForTheirOwnKind) {
+  const Value number = 5;
+  EXPECT_TRUE(number.IsInt());
+  EXPECT_EQ(*number.GetInt(), 5);
+  EXPECT_EQ(number.GetDouble(), nullptr);
+  EXPECT_EQ(number.GetText(), nullptr);
+  EXPECT_EQ(number.GetMap(), nullptr);
+  EXPECT_EQ(number.Find("a"), nullptr);
+  EXPECT_NE(Value(1), Value(1.0));  // an integer is never equal to a floating-point number
+  EXPECT_NE(Value("1"), Value(1));
+
+  const Value map = Map{{"a", List{1, "x"}}};
+  ASSERT_NE(map.Find("a"), nullptr);
+  EXPECT_EQ(*map.Find("a"), (List{1, "x"}));
+  EXPECT_EQ(map.Find("b"), nullptr);
+}
+
+TEST(JsonValue, AMapFindsEveryKeyAtAnySize) {
+  Map map;
+  for (int i = 0; i < 200; ++i) {
+    map.Set("key" + std::to_string(i), i);
+    for (int j = 0; j <= i; j += 17) {
+      const Value* found = map.Find("key" + std::to_string(j));
+      ASSERT_NE(found, nullptr) << "size " << i + 1 << ", key " << j;
+      EXPECT_EQ(*found->GetInt(), j);
+    }
+    EXPECT_EQ(map.Find("key" + std::to_string(i + 1)), nullptr);
+  }
+  map.Set("key3", "replaced");
+  EXPECT_EQ(map.size(), 200u);
+  EXPECT_EQ((map.begin() + 3)->second, Value("replaced"));
+
+  Map copy = map;  // the copy builds its own index
+  EXPECT_EQ(*copy.Find("key150")->GetInt(), 150);
+  EXPECT_EQ(Map({{"a", 1}, {"a", 2}}), Map({{"a", 2}}));
+}
+
+TEST(JsonValue, ACopyIsIndependentOfItsOriginal) {
+  Value original = Map{{"list", List{1, 2}}};
+  Value copy = original;
+  copy.GetMap()->Find("list")->GetList()->push_back(3);
+  EXPECT_EQ(Json::Serialize(original), R"({"list":[1,2]})");
+  EXPECT_EQ(Json::Serialize(copy), R"({"list":[1,2,3]})");
+}
+
+TEST(JsonValue, AValueCanTakeAPartOfItsOwnTree) {
+  Value tree = List{List{"inner", List{1}}, 2};
+  tree = (*tree.GetList())[0];
+  EXPECT_EQ(tree, (List{"inner", List{1}}));
+  tree = std::move((*tree.GetList())[1]);
+  EXPECT_EQ(tree, (List{1}));
+  Map map{{"a", Map{{"b", 1}}}};
+  map = *map.Find("a")->GetMap();
+  EXPECT_EQ(map, (Map{{"b", 1}}));
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The example scenarios of scenarios/, run against the local backend the way a developer runs
+// them: an account made through the API with the code from the backend's console, a deposit.
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/local_backend.h"
+#include "program.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+const std::string kScenarios = std::string(FPS_TEST_DATA_DIR) + "/../../scenarios/";
+constexpr const char* kApiKey = "Qx7rKd4w";
+
+class ScenariosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend::Options options;
+    options.apiKey = kApiKey;
+    options.loginSecretKey = "scenario-secret";
+    options.log = [](const std::string&) {};
+    options.onOneTimeCode = [this](const std::string& phone, const std::string& code) {
+      std::lock_guard lock(mutex_);
+      codes_[phone] = code;
+    };
+    server_ = std::make_unique<backend::LocalBackend>(options);
+    std::string error;
+    ASSERT_TRUE(server_->Start(&error)) << error;
+  }
+
+  // The account the scenarios name: 9000000001, password "scenario-pass-1", Rs. 400.
+  void MakeAccount() {
+    httplib::Client client("127.0.0.1", server_->Port());
+    auto post = [&](const std::string& endPoint, Json body) {
+      body["apiKey"] = kApiKey;
+      auto answer = client.Post("/api/" + endPoint, body.dump(), "application/json");
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(Json::parse(answer->body)["status"], 1) << endPoint << ": " << answer->body;
+    };
+    post("requestOTP", {{"phoneNumber", "9000000001"}, {"purpose", "register"}});
+    std::string code;
+    {
+      std::lock_guard lock(mutex_);
+      code = codes_["9000000001"];
+    }
+    post("verifyOTP", {{"phoneNumber", "9000000001"},
+                       {"purpose", "register"},
+                       {"OTP", code},
+                       {"data",
+                        {{"fullName", "Meera Iyer"},
+                         {"email", "meera@example.com"},
+                         {"password", "scenario-pass-1"}}}});
+    std::string error;
+    ASSERT_TRUE(server_->CreditWallet("9000000001", 400, &error)) << error;
+  }
+
+  testing_support::ProgramRun Run(const std::string& scenario) {
+    return testing_support::RunFpsclient(
+        "FPSCLIENT_APIBASEURL=" + server_->ApiBaseURL() + " FPSCLIENT_APIKEY=" + kApiKey,
+        "run " + kScenarios + scenario);
+  }
+
+  std::unique_ptr<backend::LocalBackend> server_;
+  std::mutex mutex_;
+  std::map<std::string, std::string> codes_;
+};
+
+TEST_F(ScenariosTest, BlankFormsAreRefusedOnTheScreen) {
+  auto run = Run("login_blank.json");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("passed: 15 steps"), std::string::npos) << run.out;
+}
+
+TEST_F(ScenariosTest, WithdrawalsTheTutorialGateAndTheEntryFeeHoldAgainstTheLocalBackend) {
+  MakeAccount();
+  auto run = Run("withdraw_and_play.json");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(server_->WalletBalance("9000000001"), 0) << "the withdrawal of 400 was paid";
+}
+
+}  // namespace
