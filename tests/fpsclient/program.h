@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "support/engine_fixture.h"
 
 namespace testing_support {
@@ -35,6 +37,11 @@ inline ProgramRun RunFpsclient(const std::string& environment, const std::string
   std::stringstream err;
   err << std::ifstream(errFile).rdbuf();
   run.err = err.str();
+  // Under the sanitizers a fault in the program shows on its standard error.
+  if (run.err.find("Sanitizer") != std::string::npos ||
+      run.err.find("runtime error:") != std::string::npos) {
+    ADD_FAILURE() << arguments << ":\n" << run.err;
+  }
   return run;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/kit/login_settings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
