@@ -72,12 +72,10 @@ class Demo {
     if (stopped_) return;
     printer_.Screen(engine::Snapshot(engine_));
     for (auto& [key, value] : expectations.items()) {
-      std::string error;
-      auto step = ScenarioStep::Parse({{"expect", {{key, value}}}}, &error);
-      StepResult result = runner_.Run(*step);
-      std::string what = key == "log"     ? "log has " + value.dump()
-                         : key == "nolog" ? "log has no " + value.dump()
-                                          : key + " = " + value.dump();
+      const std::string what = key == "log"     ? "log has " + value.dump()
+                               : key == "nolog" ? "log has no " + value.dump()
+                                                : key + " = " + value.dump();
+      const StepResult result = Run({{"expect", {{key, value}}}});
       Verdict(result.failures.empty(), result.failures.empty() ? what : result.failures[0]);
     }
   }
@@ -90,14 +88,21 @@ class Demo {
   void Act(const Ordered& json, const std::string& shown) {
     if (stopped_) return;
     if (!shown.empty()) printer_.Line("  <b>></b> " + shown);
-    std::string error;
-    auto step = ScenarioStep::Parse(json, &error);
-    StepResult result = runner_.Run(*step);
+    const StepResult result = Run(json);
     if (!result.note.empty()) printer_.Line("  <color=yellow>note</color> " + result.note);
     if (result.stopped) {
       Verdict(false, result.failures.front());
       stopped_ = true;
     }
+  }
+  StepResult Run(const Ordered& json) {
+    std::string error;
+    auto step = ScenarioStep::Parse(json, &error);
+    if (step) return runner_.Run(*step);
+    StepResult refused;  // a step of the demo's own that does not read: a fault of the demo
+    refused.stopped = true;
+    refused.failures.push_back(json.dump() + ": " + error);
+    return refused;
   }
   void Verdict(bool ok, const std::string& what) {
     printer_.Line(ok ? "  <color=green>ok</color>  " + what

@@ -1,7 +1,7 @@
 #include "scenario.h"
 
 #include <cmath>
-#include <limits>
+#include <cstdint>
 
 #include "platform/engine/screen.h"
 #include "platform/engine/snapshot.h"
@@ -443,51 +443,43 @@ StepResult ScenarioRunner::Run(const ScenarioStep& step) {
 int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std::FILE* out) {
   ScenarioRunner runner(engine);
   engine::TerminalSink printer(out);  // the runner's own lines, coloured like the log's
-  std::shared_ptr<engine::TerminalSink> terminal;
-  if (!json) {
-    terminal = std::make_shared<engine::TerminalSink>(out);
-    engine.log().AddSink(terminal);
-  }
+  auto say = [&](const std::string& richText) {
+    printer.Write({engine::LogLevel::Normal, richText});
+  };
+  auto terminal = std::make_shared<engine::TerminalSink>(out);
+  if (!json) engine.log().AddSink(terminal);
+
   Json log = Json::array(), snapshots = Json::array(), failures = Json::array(),
        notes = Json::array();
   int ran = 0;
   for (const ScenarioStep& step : scenario.steps) {
     const int number = ++ran;
     const std::string label = "step " + std::to_string(number);
-    if (!json)
-      printer.Write({engine::LogLevel::Normal, "<b>" + label + "</b> " + runner.Describe(step)});
+    if (!json) say("<b>" + label + "</b> " + runner.Describe(step));
     const std::size_t firstLine = runner.logged().size();
-    StepResult result = runner.Run(step);
+    const StepResult result = runner.Run(step);
+    for (auto& failure : result.failures) {
+      failures.push_back({{"step", number}, {"message", failure}});
+    }
     if (json) {
       for (std::size_t i = firstLine; i < runner.logged().size(); ++i) {
         const engine::LogEntry& entry = runner.logged()[i];
         log.push_back(
             {{"step", number}, {"level", engine::LogLevelName(entry.level)}, {"text", entry.text}});
       }
-    }
-    if (result.snapshot) {
-      if (json) {
-        snapshots.push_back({{"step", number}, {"screen", *result.snapshot}});
-      } else {
-        const std::string text = engine::SnapshotText(*result.snapshot);
-        std::fwrite(text.data(), 1, text.size(), out);
-      }
-    }
-    if (!result.note.empty()) {
-      if (json) notes.push_back({{"step", number}, {"text", result.note}});
-      if (!json)
-        printer.Write({engine::LogLevel::Normal, "<color=yellow>note</color> " + result.note});
-    }
-    for (auto& failure : result.failures) {
-      failures.push_back({{"step", number}, {"message", failure}});
-      if (!json) {
-        printer.Write({engine::LogLevel::Normal,
-                       "<color=red><b>failed</b></color> " + label + ": " + failure});
+      if (result.snapshot) snapshots.push_back({{"step", number}, {"screen", *result.snapshot}});
+      if (!result.note.empty()) notes.push_back({{"step", number}, {"text", result.note}});
+    } else {
+      // Printed as it stands: a screen's texts keep their rich-text tags.
+      if (result.snapshot) std::fputs(engine::SnapshotText(*result.snapshot).c_str(), out);
+      if (!result.note.empty()) say("<color=yellow>note</color> " + result.note);
+      for (auto& failure : result.failures) {
+        say("<color=red><b>failed</b></color> " + label + ": " + failure);
       }
     }
     if (result.stopped) break;
   }
-  if (terminal) engine.log().RemoveSink(terminal);
+  engine.log().RemoveSink(terminal);
 
   const int exitCode = failures.empty() ? 0 : 1;
   if (json) {
@@ -495,12 +487,10 @@ int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std
                 {"snapshots", snapshots}, {"failures", failures}, {"notes", notes}};
     std::fprintf(out, "%s\n", doc.dump().c_str());
   } else if (exitCode == 0) {
-    printer.Write({engine::LogLevel::Normal,
-                   "<color=green><b>passed</b></color>: " + std::to_string(ran) + " steps"});
+    say("<color=green><b>passed</b></color>: " + std::to_string(ran) + " steps");
   } else {
-    printer.Write({engine::LogLevel::Normal,
-                   "<color=red><b>failed</b></color>: " + std::to_string(failures.size()) +
-                       " failure(s), the first in step " + failures[0]["step"].dump()});
+    say("<color=red><b>failed</b></color>: " + std::to_string(failures.size()) +
+        " failure(s), the first in step " + failures[0]["step"].dump());
   }
   std::fflush(out);
   return exitCode;

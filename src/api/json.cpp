@@ -550,11 +550,16 @@ std::string_view Json::Parser::ReadWord() {
 }
 
 void Json::Parser::ReadNumber(Value& slot) {
-  const std::string_view word = ReadWord();
-  const char* first = word.data();
-  const char* last = first + word.size();
-  // The "." alone decides the kind; a word that is not wholly a number of that kind reads as 0.
-  if (word.find('.') != std::string_view::npos) {
+  // The word, and whether it holds the "." that alone decides the kind. A word that is not wholly
+  // a number of its kind reads as 0.
+  const char* first = json.next;
+  bool point = false;
+  while (json.next != json.end && !kWordBreak[static_cast<unsigned char>(*json.next)]) {
+    point |= *json.next == '.';
+    ++json.next;
+  }
+  const char* last = json.next;
+  if (point) {
     double number = 0;
     const auto [end, ec] = std::from_chars(first, last, number);
     slot.double_ = ec == std::errc() && end == last ? number : 0.0;
@@ -582,6 +587,16 @@ void Json::Parser::ReadString(std::string& out) {
     settleHigh();
     out.append(run, p);
   };
+  while (end - p >= 8 && !HasStringStop(Load8(p)))
+    p += 8;
+  while (p != end && !kStringStops[static_cast<unsigned char>(*p)])
+    ++p;
+  if (p != end && *p == '"') {
+    // No escape and no multi-byte sequence, as in most strings: one copy.
+    out.assign(run, p);
+    json.next = p + 1;
+    return;
+  }
   for (;;) {
     while (end - p >= 8 && !HasStringStop(Load8(p)))
       p += 8;

@@ -9,6 +9,7 @@ namespace engine {
 namespace {
 
 Engine* g_current = nullptr;
+std::uint64_t g_runs = 0;
 
 std::string DefaultDataFolder() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
@@ -55,6 +56,7 @@ class Engine::ConstructionScope {
 
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
+      runId_(++g_runs),
       previous_(g_current),
       start_(std::chrono::steady_clock::now()),
       lastFrame_(start_),

@@ -51,6 +51,8 @@ class Engine {
   ~Engine();
 
   static Engine* Current();
+  // A number no other engine of this process has, for class-wide state that belongs to one run.
+  std::uint64_t runId() const { return runId_; }
 
   // Services.
   Log& log() { return log_; }
@@ -161,6 +163,7 @@ class Engine {
   void WaitForNetwork();
 
   EngineOptions options_;
+  std::uint64_t runId_;
   Engine* previous_;
   std::string persistentDataPath_;
   DeploymentSettings deployment_;
