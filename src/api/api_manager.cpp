@@ -290,6 +290,10 @@ void APIManager::VerifyOTPResponse(bool status, std::optional<::VerifyOTPRespons
   ui->ShowMessage("User successfully registered. Please login");
   SetVisible(ui->registerPanel, false);
   SetVisible(ui->loginPanel, true);
+  // The code is used up: the verify step closes with the registration, so it does not cover the
+  // login panel.
+  UIManager::Clear(ui->OTPText);
+  SetVisible(ui->verifyOTPPanel, false);
 }
 
 void APIManager::GamesPlayedByUserResponse(bool status,

@@ -70,6 +70,15 @@ bool HasWriteStop(std::uint64_t word) {
   return (below32 | from127 | HasByte(word, '"') | HasByte(word, '\\')) != 0;
 }
 
+// The first byte from p on that is one of kStringStops, or end.
+const char* SkipPlain(const char* p, const char* end) {
+  while (end - p >= 8 && !HasStringStop(Load8(p)))
+    p += 8;
+  while (p != end && !kStringStops[static_cast<unsigned char>(*p)])
+    ++p;
+  return p;
+}
+
 struct CodePoint {
   char32_t value;
   std::size_t length;  // bytes taken
@@ -587,10 +596,7 @@ void Json::Parser::ReadString(std::string& out) {
     settleHigh();
     out.append(run, p);
   };
-  while (end - p >= 8 && !HasStringStop(Load8(p)))
-    p += 8;
-  while (p != end && !kStringStops[static_cast<unsigned char>(*p)])
-    ++p;
+  p = SkipPlain(p, end);
   if (p != end && *p == '"') {
     // No escape and no multi-byte sequence, as in most strings: one copy.
     out.assign(run, p);
@@ -598,10 +604,7 @@ void Json::Parser::ReadString(std::string& out) {
     return;
   }
   for (;;) {
-    while (end - p >= 8 && !HasStringStop(Load8(p)))
-      p += 8;
-    while (p != end && !kStringStops[static_cast<unsigned char>(*p)])
-      ++p;
+    p = SkipPlain(p, end);
     if (p == end) {
       appendRun();
       break;
@@ -867,9 +870,9 @@ void Json::Parser::Fail(ParseError::Code code, const char* at) {
 
 // ---- Shortest decimal form of a double ----
 //
-// The Schubfach method (R. Giulietti, "The Schubfach way to render doubles", 2020): the shortest
-// decimal that reads back as the same double, and of those the closest. std::to_chars gives the
-// same digits but takes about three times as long, which matters for coordinate-heavy documents.
+// The Schubfach method: the shortest decimal that reads back as the same double, and of those the
+// closest. std::to_chars gives the same digits but takes markedly longer, which shows in
+// documents full of coordinates.
 
 namespace {
 

@@ -311,7 +311,9 @@ TEST_F(RegistrationTest, AMistypedCodeKeepsTheFormSoACorrectedOneSendsTheSameDet
   EXPECT_EQ(Message(), "User successfully registered. Please login");
   EXPECT_TRUE(Shown("loginPanel"));
   EXPECT_FALSE(Shown("registerPanel"));
-  for (const char* field : {"phoneNumberText", "passwordText", "fullNameText", "emailIdText"}) {
+  EXPECT_FALSE(Shown("verifyOTPPanel"));
+  for (const char* field :
+       {"phoneNumberText", "passwordText", "fullNameText", "emailIdText", "OTPText"}) {
     EXPECT_EQ(Read(field), "") << field;
   }
 }
