@@ -38,7 +38,9 @@ class SilentPeer {
 
 class Host : public engine::Behaviour {};
 
-engine::Task Hold(std::shared_ptr<engine::WebRequest> r) { co_await r->Send(); }
+engine::Task Hold(std::shared_ptr<engine::WebRequest> r) {
+  co_await r->Send();
+}
 
 void BM_FrameWithRequestsInFlight(benchmark::State& state) {
   SilentPeer peer;
@@ -53,8 +55,10 @@ void BM_FrameWithRequestsInFlight(benchmark::State& state) {
     host->StartCoroutine(Hold(engine::WebRequest::Post(url, "{}", "application/json")));
   }
   // Let every connection be made and every request be written before measuring.
-  for (int i = 0; i < 200; ++i) e.Frame();
-  for (auto _ : state) e.Frame();
+  for (int i = 0; i < 200; ++i)
+    e.Frame();
+  for (auto _ : state)
+    e.Frame();
   state.counters["in_flight"] = static_cast<double>(e.http().pending());
 }
 BENCHMARK(BM_FrameWithRequestsInFlight)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

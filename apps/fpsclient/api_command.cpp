@@ -74,9 +74,8 @@ const std::map<std::string, Endpoint>& Endpoints() {
       {EndPoints::CAPTURE_PAYMENT,
        Make<RazorPayCapturePaymentRequest, RazorPayCapturePaymentResponse>(
            EndPoints::CAPTURE_PAYMENT)},
-      {EndPoints::REQUEST_GAME_SESSION,
-       Make<RequestGameSessionRequest, RequestGameSessionResponse>(
-           EndPoints::REQUEST_GAME_SESSION)},
+      {EndPoints::REQUEST_GAME_SESSION, Make<RequestGameSessionRequest, RequestGameSessionResponse>(
+                                            EndPoints::REQUEST_GAME_SESSION)},
       {EndPoints::STORE_GAME_SESSION,
        Make<StoreGameSessionDataRequestBody, StoreGameSessionDataResponseBody>(
            EndPoints::STORE_GAME_SESSION)},
@@ -143,7 +142,8 @@ constexpr const char* kUsage =
 int ApiCommand(const Args& args, const CommonOptions& options) {
   if (args.empty() || !Endpoints().count(args[0])) {
     std::fprintf(stderr, "%s", kUsage);
-    for (auto& [name, e] : Endpoints()) std::fprintf(stderr, " %s", name.c_str());
+    for (auto& [name, e] : Endpoints())
+      std::fprintf(stderr, " %s", name.c_str());
     std::fprintf(stderr, "\n");
     return 2;
   }
@@ -151,7 +151,9 @@ int ApiCommand(const Args& args, const CommonOptions& options) {
   auto deployment = LoadDeployment(options);
   if (!deployment) return 2;
   if (deployment->apiBaseURL.empty()) {
-    std::fprintf(stderr, "fpsclient: no apiBaseURL in the settings (--config FILE or FPSCLIENT_APIBASEURL)\n");
+    std::fprintf(
+        stderr,
+        "fpsclient: no apiBaseURL in the settings (--config FILE or FPSCLIENT_APIBASEURL)\n");
     return 2;
   }
 

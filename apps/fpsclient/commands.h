@@ -6,10 +6,10 @@
 #include <vector>
 
 struct CommonOptions {
-  std::string configFile;     // --config FILE: deployment settings
-  std::string dataDir;        // --data DIR: persistent data folder
-  std::string resourcesDir;   // --resources DIR: the game's settings assets
-  bool json = false;          // --json: one JSON document on standard output
+  std::string configFile;    // --config FILE: deployment settings
+  std::string dataDir;       // --data DIR: persistent data folder
+  std::string resourcesDir;  // --resources DIR: the game's settings assets
+  bool json = false;         // --json: one JSON document on standard output
 };
 
 using Args = std::vector<std::string>;

@@ -14,7 +14,8 @@ int JsonCommand(const Args& args, const CommonOptions&) {
     std::fprintf(stderr, "usage: fpsclient json < FILE\n");
     return 2;
   }
-  const std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  const std::string text((std::istreambuf_iterator<char>(std::cin)),
+                         std::istreambuf_iterator<char>());
   Json::Result result = Json::Deserialize(text);
   if (!result) {
     std::fprintf(stderr, "fpsclient json: %s\n", result.error->message.c_str());

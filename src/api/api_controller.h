@@ -33,8 +33,8 @@ class APIController : public Singleton<APIController> {
 
   template <class Request, class Response>
   void SendRequest(Request request, ResponseCallback<Response> callBack, std::string endPoint) {
-    StartCoroutine(PostTask<Request, Response>(std::move(request), std::move(callBack),
-                                               std::move(endPoint)));
+    StartCoroutine(
+        PostTask<Request, Response>(std::move(request), std::move(callBack), std::move(endPoint)));
   }
 
   template <class Response>

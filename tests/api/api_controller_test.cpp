@@ -78,7 +78,9 @@ TEST_F(APIControllerTest, AServerErrorGivesTheFixedTextButTheBodyIsStillLogged) 
   EXPECT_FALSE(call.ok);
   EXPECT_FALSE(call.record);
   EXPECT_EQ(call.text, "There was some problem at our server. Please try again.");
-  EXPECT_TRUE(Logged("login<color=green><b> Server Response - </b></color>{\"status\":0,\"message\":\"db down\"}"));
+  EXPECT_TRUE(
+      Logged("login<color=green><b> Server Response - </b></color>{\"status\":0,\"message\":\"db "
+             "down\"}"));
   EXPECT_TRUE(Logged("login<color=green> No Response from server - </color>"));
 }
 
@@ -187,13 +189,15 @@ TEST_F(APIControllerTest, ATaskPerRequestThousandsInFlightEachCallBackOnce) {
   std::vector<int> counts(1000);
   for (int i = 0; i < 1000; ++i) {
     controller->SendRequest<LogoutRequest, LogoutResponse>(
-        {"k", i}, [&counts, i](bool ok, std::optional<LogoutResponse>, std::string) {
+        {"k", i},
+        [&counts, i](bool ok, std::optional<LogoutResponse>, std::string) {
           if (ok) ++counts[i];
         },
         EndPoints::USER_LOGOUT);
   }
   ASSERT_TRUE(engine().RunUntilIdle(1.0, 60));
-  for (int i = 0; i < 1000; ++i) ASSERT_EQ(counts[i], 1) << i;
+  for (int i = 0; i < 1000; ++i)
+    ASSERT_EQ(counts[i], 1) << i;
 }
 
 struct InstanceProbe : Singleton<InstanceProbe> {};
@@ -221,12 +225,14 @@ TEST(MaskSecrets, HidesSecretMembersAtAnyDepthAndKeepsEverythingElse) {
        "{\n    \"password\": \"********\",\n    \"x\": 1\n}"},
       {R"({"data":{"fullName":"A","password":"s3"},"OTP":"123456"})",
        R"({"data":{"fullName":"A","password":"********"},"OTP":"********"})"},
-      {R"({"OTP":123456,"n":[{"apiKey":null}]})", R"({"OTP":"********","n":[{"apiKey":"********"}]})"},
+      {R"({"OTP":123456,"n":[{"apiKey":null}]})",
+       R"({"OTP":"********","n":[{"apiKey":"********"}]})"},
       {R"({"note":"password","apiKeys":"v"})", R"({"note":"password","apiKeys":"v"})"},
       {"not json \"password\": \"x", "not json \"password\": \"********\""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(MaskSecrets(c.in), c.out) << c.in;
+  for (const auto& c : cases)
+    EXPECT_EQ(MaskSecrets(c.in), c.out) << c.in;
 }
 
 TEST(Messages, TheWireFormatKeepsOrderTypesAndNesting) {

@@ -21,7 +21,8 @@ ProgramRun RunProgram(const std::string& command) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+    out.append(buffer, n);
   const int status = pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
@@ -70,16 +71,17 @@ TEST_F(ApiCommandTest, AFailedExchangeExitsOneWithTheFixedText) {
 }
 
 TEST_F(ApiCommandTest, UnknownEndpointsAndMembersAreUsageErrors) {
-  for (const char* args : {"api nosuch", "api login nosuch=1", "api logout userId=abc",
-                           "api verifyOTP data=1"}) {
+  for (const char* args :
+       {"api nosuch", "api login nosuch=1", "api logout userId=abc", "api verifyOTP data=1"}) {
     ProgramRun run = RunProgram(Command(args));
     EXPECT_EQ(run.status, 2) << args << "\n" << run.out;
   }
 }
 
 TEST(JsonCommand, ReadsAndWritesWithTheClientsOwnJson) {
-  ProgramRun ok = RunProgram(std::string("printf '{ \"b\" : [1, 2.50,,], \"a\":\"\\\\u00e9/\" }' | ") +
-                      FPSCLIENT_BINARY + " json");
+  ProgramRun ok =
+      RunProgram(std::string("printf '{ \"b\" : [1, 2.50,,], \"a\":\"\\\\u00e9/\" }' | ") +
+                 FPSCLIENT_BINARY + " json");
   EXPECT_EQ(ok.status, 0);
   EXPECT_EQ(ok.out, "{\"b\":[1,2.5],\"a\":\"\\u00e9/\"}\n");
   ProgramRun bad = RunProgram(std::string("printf '' | ") + FPSCLIENT_BINARY + " json 2>&1");

@@ -19,11 +19,17 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
-EngineTest::EngineTest() { Restart(); }
+EngineTest::EngineTest() {
+  Restart();
+}
 
-EngineTest::~EngineTest() { engine_.reset(); }
+EngineTest::~EngineTest() {
+  engine_.reset();
+}
 
-void EngineTest::TearDown() { engine_.reset(); }
+void EngineTest::TearDown() {
+  engine_.reset();
+}
 
 void EngineTest::Restart(engine::EngineOptions options) {
   engine_.reset();

@@ -23,8 +23,10 @@ ScriptedServer::ScriptedServer() : server_(std::make_unique<httplib::Server>()) 
     bool known = false;
     {
       std::lock_guard lock(mutex_);
-      ReceivedRequest r{req.method, req.path, {req.headers.begin(), req.headers.end()}, req.body, {}};
-      for (auto& [k, v] : req.params) r.form[k] = v;
+      ReceivedRequest r{
+          req.method, req.path, {req.headers.begin(), req.headers.end()}, req.body, {}};
+      for (auto& [k, v] : req.params)
+        r.form[k] = v;
       requests_.push_back(std::move(r));
       if (auto it = answers_.find(req.path); it != answers_.end()) {
         answer = it->second;
@@ -39,8 +41,8 @@ ScriptedServer::ScriptedServer() : server_(std::make_unique<httplib::Server>()) 
     if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
     if (answer.drop) {
       // A content provider that fails makes the server close the connection mid-answer.
-      res.set_content_provider(
-          1, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });
+      res.set_content_provider(1, "text/plain",
+                               [](size_t, size_t, httplib::DataSink&) { return false; });
       return;
     }
     res.status = answer.status;
@@ -51,7 +53,8 @@ ScriptedServer::ScriptedServer() : server_(std::make_unique<httplib::Server>()) 
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("scripted server: no free port on 127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!server_->is_running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 ScriptedServer::~ScriptedServer() {

@@ -12,7 +12,9 @@ void NotifyRootFinished(Behaviour* owner) {
 }
 }  // namespace detail
 
-Behaviour::~Behaviour() { DestroyTasks(); }
+Behaviour::~Behaviour() {
+  DestroyTasks();
+}
 
 void Behaviour::SetEnabled(bool value) {
   if (enabled_ == value) return;
@@ -62,7 +64,9 @@ void Behaviour::StopCoroutine(const TaskHandle& handle) {
   }
 }
 
-void Behaviour::StopAllCoroutines() { DestroyTasks(); }
+void Behaviour::StopAllCoroutines() {
+  DestroyTasks();
+}
 
 void Behaviour::DestroyTasks() {
   std::vector<Task::Handle> tasks;

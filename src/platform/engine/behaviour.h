@@ -33,7 +33,8 @@ class Behaviour : public Component {
   void StopCoroutine(const TaskHandle& handle);
   void StopAllCoroutines();
 
-  // Named timers in game seconds. A repeating timer with an interval of 0 or less fires once a frame.
+  // Named timers in game seconds. A repeating timer with an interval of 0 or less fires once a
+  // frame.
   void Invoke(const std::string& name, double delay, std::function<void()> fn);
   void InvokeRepeating(const std::string& name, double delay, double interval,
                        std::function<void()> fn);

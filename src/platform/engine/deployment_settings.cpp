@@ -9,7 +9,8 @@ namespace engine {
 namespace {
 
 std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : s)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -52,11 +53,15 @@ std::optional<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json do
     return std::nullopt;
   }
   // Every known key exists before the environment is applied, so any of them can be set from it.
-  const nlohmann::json defaults = {
-      {"apiBaseURL", ""},  {"apiKey", ""},         {"webSiteURL", ""},
-      {"supportEmail", ""}, {"encryptionSalt", ""}, {"httpTimeoutSeconds", 30.0},
-      {"caFile", ""},      {"allowCleartext", false},
-      {"loginServer", {{"hostPath", ""}, {"secretKey", ""}}}};
+  const nlohmann::json defaults = {{"apiBaseURL", ""},
+                                   {"apiKey", ""},
+                                   {"webSiteURL", ""},
+                                   {"supportEmail", ""},
+                                   {"encryptionSalt", ""},
+                                   {"httpTimeoutSeconds", 30.0},
+                                   {"caFile", ""},
+                                   {"allowCleartext", false},
+                                   {"loginServer", {{"hostPath", ""}, {"secretKey", ""}}}};
   nlohmann::json merged = defaults;
   merged.merge_patch(doc);
   ApplyEnvironment(merged, "FPSCLIENT");

@@ -25,7 +25,8 @@ void CollectBehaviours(GameObject& o, std::vector<Ref<Behaviour>>& out) {
   for (auto& c : o.components()) {
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
   }
-  for (auto& child : o.children()) CollectBehaviours(*child, out);
+  for (auto& child : o.children())
+    CollectBehaviours(*child, out);
 }
 
 bool Visit(GameObject& o, const std::function<bool(GameObject&)>& visit) {
@@ -38,7 +39,8 @@ bool Visit(GameObject& o, const std::function<bool(GameObject&)>& visit) {
 
 void SetScene(GameObject& o, Scene* scene, void (*assign)(GameObject&, Scene*)) {
   assign(o, scene);
-  for (auto& child : o.children()) SetScene(*child, scene, assign);
+  for (auto& child : o.children())
+    SetScene(*child, scene, assign);
 }
 
 }  // namespace
@@ -74,17 +76,22 @@ Engine::Engine(EngineOptions options)
 Engine::~Engine() {
   g_current = this;
   for (auto& scene : scenes_) {
-    for (auto& root : scene->roots_) TearDown(root.get());
+    for (auto& root : scene->roots_)
+      TearDown(root.get());
   }
-  for (auto& root : persistent_->roots_) TearDown(root.get());
+  for (auto& root : persistent_->roots_)
+    TearDown(root.get());
   scenes_.clear();
   persistent_.reset();
-  for (Task::Handle h : deferredFrames_) h.destroy();
+  for (Task::Handle h : deferredFrames_)
+    h.destroy();
   http_.reset();
   g_current = previous_;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+  return g_current;
+}
 
 double Engine::realtimeSinceStartup() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -130,13 +137,15 @@ bool Engine::LoadSceneAsync(const SceneRequest& scene) {
 
 std::vector<Scene*> Engine::loadedScenes() const {
   std::vector<Scene*> out;
-  for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it) out.push_back(it->get());
+  for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it)
+    out.push_back(it->get());
   out.push_back(persistent_.get());
   return out;
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
-  while (object->parent()) object = object->parent();
+  while (object->parent())
+    object = object->parent();
   Scene* from = object->scene();
   if (!from || from == persistent_.get()) return;
   auto it = std::find_if(from->roots_.begin(), from->roots_.end(),
@@ -149,7 +158,8 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
 
 void Engine::ReplaceScenes(int index) {
   for (auto& scene : scenes_) {
-    for (auto& root : scene->roots_) TearDown(root.get());
+    for (auto& root : scene->roots_)
+      TearDown(root.get());
   }
   scenes_.clear();
   auto scene = std::make_unique<Scene>(buildList_[index].name, index);
@@ -287,10 +297,13 @@ void Engine::LeaveResume() {
   if (--resumeDepth_ > 0) return;
   std::vector<Task::Handle> frames;
   frames.swap(deferredFrames_);
-  for (Task::Handle h : frames) h.destroy();
+  for (Task::Handle h : frames)
+    h.destroy();
 }
 
-void Engine::NoteRootFinished(Behaviour* owner) { finishedRoots_.emplace_back(owner); }
+void Engine::NoteRootFinished(Behaviour* owner) {
+  finishedRoots_.emplace_back(owner);
+}
 
 // ---- timers --------------------------------------------------------------------------------
 
@@ -372,7 +385,8 @@ void Engine::EndOfFrame() {
   std::vector<GameObject*> queue;
   queue.swap(destroyQueue_);
   std::vector<std::weak_ptr<char>> lives;
-  for (GameObject* o : queue) lives.push_back(o->lifeToken());
+  for (GameObject* o : queue)
+    lives.push_back(o->lifeToken());
   for (std::size_t i = 0; i < queue.size(); ++i) {
     if (lives[i].expired()) continue;  // went with a parent destroyed just before
     GameObject* o = queue[i];
@@ -425,8 +439,8 @@ void Engine::Frame() {
 
 void Engine::WaitForNetwork() {
   if (options_.simulatedClock) {
-    const bool nothingElse = !scheduler_.HasWorkNow() && pendingStart_.empty() && !pendingLoad_ &&
-                             destroyQueue_.empty();
+    const bool nothingElse =
+        !scheduler_.HasWorkNow() && pendingStart_.empty() && !pendingLoad_ && destroyQueue_.empty();
     if (http_->pending() > 0 && nothingElse) http_->Wait(0.05);
     return;
   }

@@ -18,7 +18,9 @@ struct CurlGlobal {
   ~CurlGlobal() { curl_global_cleanup(); }
 };
 
-void EnsureCurl() { static CurlGlobal global; }
+void EnsureCurl() {
+  static CurlGlobal global;
+}
 
 size_t Collect(char* data, size_t size, size_t count, void* out) {
   static_cast<std::string*>(out)->append(data, size * count);
@@ -110,8 +112,10 @@ HttpClient::HttpClient(Scheduler& scheduler, HttpOptions options)
 }
 
 HttpClient::~HttpClient() {
-  for (WebRequest* r : std::vector<WebRequest*>(active_.begin(), active_.end())) Abandon(r);
-  for (WebRequest* r : refused_) r->client_ = nullptr;
+  for (WebRequest* r : std::vector<WebRequest*>(active_.begin(), active_.end()))
+    Abandon(r);
+  for (WebRequest* r : refused_)
+    r->client_ = nullptr;
   curl_multi_cleanup(multi_);
   close(epoll_);
 }
@@ -241,7 +245,8 @@ int HttpClient::OnSocket(void*, int fd, int what, void* self, void* socketData) 
     curl_multi_assign(client->multi_, fd, nullptr);
     return 0;
   }
-  ev.events = (what & CURL_POLL_IN ? unsigned(EPOLLIN) : 0u) | (what & CURL_POLL_OUT ? unsigned(EPOLLOUT) : 0u);
+  ev.events = (what & CURL_POLL_IN ? unsigned(EPOLLIN) : 0u) |
+              (what & CURL_POLL_OUT ? unsigned(EPOLLOUT) : 0u);
   if (socketData) {
     epoll_ctl(client->epoll_, EPOLL_CTL_MOD, fd, &ev);
   } else {

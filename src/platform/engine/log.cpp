@@ -31,7 +31,8 @@ Tag ReadTag(std::string_view text, std::size_t pos) {
   tag.name = std::string(inner.substr(0, eq));
   if (eq != std::string_view::npos) tag.value = std::string(inner.substr(eq + 1));
   static const char* known[] = {"color", "b", "i", "size"};
-  if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return tag.name == k; })) {
+  if (std::none_of(std::begin(known), std::end(known),
+                   [&](const char* k) { return tag.name == k; })) {
     return Tag{};
   }
   tag.length = end - pos + 1;
@@ -40,7 +41,7 @@ Tag ReadTag(std::string_view text, std::size_t pos) {
 
 const char* AnsiColour(const std::string& value) {
   static const std::pair<const char*, const char*> colours[] = {
-      {"red", "\x1b[31m"},    {"green", "\x1b[32m"}, {"yellow", "\x1b[33m"}, {"blue", "\x1b[34m"},
+      {"red", "\x1b[31m"},     {"green", "\x1b[32m"}, {"yellow", "\x1b[33m"}, {"blue", "\x1b[34m"},
       {"magenta", "\x1b[35m"}, {"cyan", "\x1b[36m"},  {"white", "\x1b[37m"},  {"grey", "\x1b[90m"},
       {"orange", "\x1b[33m"},  {"black", "\x1b[30m"}};
   for (auto& [name, code] : colours) {
@@ -142,7 +143,8 @@ void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
 void Log::Write(LogLevel level, std::string text) {
   std::lock_guard lock(mutex_);
   LogEntry entry{level, std::move(text)};
-  for (auto& sink : sinks_) sink->Write(entry);
+  for (auto& sink : sinks_)
+    sink->Write(entry);
 }
 
 namespace Debug {
@@ -155,9 +157,15 @@ void Write(LogLevel level, std::string text) {
   }
 }
 }  // namespace
-void Log(std::string text) { Write(LogLevel::Normal, std::move(text)); }
-void LogWarning(std::string text) { Write(LogLevel::Warning, std::move(text)); }
-void LogError(std::string text) { Write(LogLevel::Error, std::move(text)); }
+void Log(std::string text) {
+  Write(LogLevel::Normal, std::move(text));
+}
+void LogWarning(std::string text) {
+  Write(LogLevel::Warning, std::move(text));
+}
+void LogError(std::string text) {
+  Write(LogLevel::Error, std::move(text));
+}
 }  // namespace Debug
 
 }  // namespace engine

@@ -33,7 +33,9 @@ struct Transform {
   Vector3 localScale{1, 1, 1};
 
   // Rotates about the object's own axes by the given Euler angles.
-  void Rotate(float x, float y, float z) { localRotation = localRotation * Quaternion::Euler(x, y, z); }
+  void Rotate(float x, float y, float z) {
+    localRotation = localRotation * Quaternion::Euler(x, y, z);
+  }
   Vector3 eulerAngles() const { return localRotation.EulerAngles(); }
 };
 

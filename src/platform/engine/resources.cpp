@@ -9,8 +9,8 @@ Resources::Resources(std::string folder)
     : folder_(folder.empty() ? std::string(FPS_RESOURCES_DIR) : std::move(folder)) {}
 
 std::optional<nlohmann::ordered_json> Resources::Load(const std::string& name) const {
-  if (name.empty() || name.find('/') != std::string::npos ||
-      name.find('\\') != std::string::npos || name.find("..") != std::string::npos) {
+  if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+      name.find("..") != std::string::npos) {
     return std::nullopt;
   }
   std::ifstream in(folder_ + "/" + name + ".json");

@@ -35,18 +35,21 @@ void Scheduler::Resume(const detail::Waiter& w) {
 void Scheduler::ResumeReady() {
   std::vector<detail::Waiter> batch;
   batch.swap(nextFrame_);
-  for (auto& w : batch) Resume(w);
+  for (auto& w : batch)
+    Resume(w);
 
   batch.clear();
   batch.swap(ready_);
-  for (auto& w : batch) Resume(w);
+  for (auto& w : batch)
+    Resume(w);
 
   std::vector<detail::Waiter> due;
   while (!timed_.empty() && timed_.top().due <= *time_) {
     due.push_back(timed_.top().waiter);
     timed_.pop();
   }
-  for (auto& w : due) Resume(w);
+  for (auto& w : due)
+    Resume(w);
 
   // Conditions are tested once each; one added while resuming waits for the next frame.
   std::vector<Condition> conditions;
@@ -64,7 +67,8 @@ void Scheduler::ResumeReady() {
 void Scheduler::ResumeEndOfFrame() {
   std::vector<detail::Waiter> batch;
   batch.swap(endOfFrame_);
-  for (auto& w : batch) Resume(w);
+  for (auto& w : batch)
+    Resume(w);
 }
 
 bool Scheduler::HasWorkNow() const {

@@ -30,9 +30,9 @@ class Scheduler {
   // The end-of-frame step.
   void ResumeEndOfFrame();
 
-  bool HasWorkNow() const;                  // something resumes in the next task step regardless
+  bool HasWorkNow() const;                    // something resumes in the next task step regardless
   bool HasTimedWithin(double seconds) const;  // a timed wait ends within that much game time
-  std::size_t waiting() const;              // suspended entries of every kind (live or not)
+  std::size_t waiting() const;                // suspended entries of every kind (live or not)
 
  private:
   static void Resume(const detail::Waiter& w);

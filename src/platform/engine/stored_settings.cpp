@@ -29,7 +29,9 @@ StoredSettings::StoredSettings(std::string path) : path_(std::move(path)) {
   }
 }
 
-bool StoredSettings::HasKey(const std::string& key) const { return values_.count(key) > 0; }
+bool StoredSettings::HasKey(const std::string& key) const {
+  return values_.count(key) > 0;
+}
 
 int StoredSettings::GetInt(const std::string& key, int fallback) const {
   auto it = values_.find(key);

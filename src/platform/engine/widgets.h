@@ -29,7 +29,8 @@ class Event {
   std::size_t count() const { return listeners_.size(); }
   void Invoke(A... args) const {
     auto copy = listeners_;  // a listener may unsubscribe while it runs
-    for (auto& [id, l] : copy) l(args...);
+    for (auto& [id, l] : copy)
+      l(args...);
   }
 
  private:

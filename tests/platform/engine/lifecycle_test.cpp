@@ -36,8 +36,8 @@ TEST_F(LifecycleTest, AwakeAndOnEnableRunAtCreationStartBeforeFirstUpdate) {
   o->AddComponent<Recorder>();
   EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
   engine().RunFrames(2);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update",
-                                               "r.Update"}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.Update"}));
 }
 
 TEST_F(LifecycleTest, InstantiateWakesBehavioursOnlyAfterTheBuildSetTheirReferences) {

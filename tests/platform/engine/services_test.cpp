@@ -32,7 +32,8 @@ TEST(RecordJson, WritesMembersInDeclarationOrder) {
 }
 
 TEST(RecordJson, ReadingIgnoresUnknownMembersAndKeepsDefaultsOfMissingOnes) {
-  auto o = engine::json::Read<Outer>(R"({"count":7,"extra":[1,2],"inner":{"n":1,"m":2},"name":null})");
+  auto o =
+      engine::json::Read<Outer>(R"({"count":7,"extra":[1,2],"inner":{"n":1,"m":2},"name":null})");
   ASSERT_TRUE(o);
   EXPECT_EQ(o->count, 7);
   EXPECT_EQ(o->inner.n, 1);
@@ -41,8 +42,8 @@ TEST(RecordJson, ReadingIgnoresUnknownMembersAndKeepsDefaultsOfMissingOnes) {
 }
 
 TEST(RecordJson, TextThatIsNotARecordReadsAsNone) {
-  for (const char* text : {"", "not json", "[1,2]", "42", R"({"count":"seven"})",
-                           R"({"list":{"n":1}})"}) {
+  for (const char* text :
+       {"", "not json", "[1,2]", "42", R"({"count":"seven"})", R"({"list":{"n":1}})"}) {
     EXPECT_FALSE(engine::json::Read<Outer>(text)) << text;
   }
 }

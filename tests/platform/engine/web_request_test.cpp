@@ -32,8 +32,8 @@ TEST_F(WebRequestTest, APostCarriesItsBodyAndOneHeaderAndReadsTheAnswer) {
   std::shared_ptr<WebRequest> done;
   long frame = 0;
   const long started = engine().frameCount();
-  host->StartCoroutine(Fetch(WebRequest::Post(server.Url("/echo"), "{\"a\":1}", "application/json"),
-                             &done, &frame));
+  host->StartCoroutine(
+      Fetch(WebRequest::Post(server.Url("/echo"), "{\"a\":1}", "application/json"), &done, &frame));
   ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; }));
   EXPECT_GT(frame, started);
   EXPECT_EQ(done->responseCode(), 201);
@@ -153,7 +153,8 @@ TEST_F(WebRequestTest, AThousandExchangesInFlightEachCompleteExactlyOnce) {
   }
   ASSERT_TRUE(engine().RunUntil([&] { return engine().http().pending() == 0; }, 60));
   engine().Frame();
-  for (int i = 0; i < 1000; ++i) ASSERT_EQ(calls[i], 1) << "request " << i;
+  for (int i = 0; i < 1000; ++i)
+    ASSERT_EQ(calls[i], 1) << "request " << i;
   EXPECT_EQ(server.Count("/many"), 1000u);
 }
 
