@@ -1,22 +1,19 @@
 #include "backend/login_server.h"
 
+#include "account/url_type.h"
+
 namespace backend {
 
 const std::map<std::string, std::string>& LoginServer::DefaultScripts() {
-  static const std::map<std::string, std::string> scripts = {{"Login", "login"},
-                                                             {"Register", "register"},
-                                                             {"DataBase", "database"},
-                                                             {"Ranking", "ranking"},
-                                                             {"Init", "init"},
-                                                             {"BanList", "banlist"},
-                                                             {"Ban", "ban"},
-                                                             {"ResetPassword", "resetpassword"},
-                                                             {"ChangePassword", "changepassword"},
-                                                             {"RequestUser", "requestuser"},
-                                                             {"Support", "support"},
-                                                             {"Creator", "creator"},
-                                                             {"Clans", "clans"},
-                                                             {"Shop", "shop"}};
+  // The game's own defaults, so the stand-in serves what an unconfigured client asks for.
+  static const std::map<std::string, std::string> scripts = [] {
+    std::map<std::string, std::string> m;
+    for (std::size_t i = 0; i < kURLTypeCount; ++i) {
+      const auto type = static_cast<URLType>(i);
+      m.emplace(URLTypeName(type), DefaultScriptName(type));
+    }
+    return m;
+  }();
   return scripts;
 }
 

@@ -10,6 +10,7 @@
 
 #include "backend/local_backend.h"
 #include "platform/crypto/crypto.h"
+#include "program.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -18,22 +19,7 @@ using nlohmann::json;
 
 constexpr const char* kSecret = "account-test-secret";
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;  // standard error: usage texts, and any sanitizer report
-};
-
-// Runs the program through the shell with its standard output captured.
-Outcome RunProgram(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-    out.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, {}};
-}
+using Outcome = testing_support::ProgramRun;
 
 // The local backend with one active account, "ann" / "pw-1234", and the program's settings file
 // pointing at it with ban checks every 10 seconds of game time.
@@ -70,12 +56,8 @@ class AccountCommandTest : public ::testing::Test {
   }
 
   Outcome Account(const std::string& args) {
-    const std::string errFile = data.path() + "/stderr.txt";
-    Outcome run = RunProgram(std::string(FPSCLIENT_BINARY) + " account " + args + " --config " +
-                             config + " --data " + data.path() + "/client 2>" + errFile);
-    std::ifstream err(errFile);
-    run.err.assign(std::istreambuf_iterator<char>(err), {});
-    return run;
+    return testing_support::RunFpsclient(
+        "", "account " + args + " --config " + config + " --data " + data.path() + "/client");
   }
 
   // The --json document of a run that should succeed.
