@@ -21,6 +21,12 @@
 #include <utility>
 #include <vector>
 
+namespace json_detail {
+template <typename T>
+concept Integer = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+                  (std::signed_integral<T> || sizeof(T) < sizeof(std::int64_t));
+}  // namespace json_detail
+
 class Json {
  public:
   class Value;
@@ -109,7 +115,8 @@ class Json::Map {
 };
 
 // One value of the tree: null, boolean, 64-bit integer, 64-bit floating point, UTF-8 text, list
-// or map. An integer and a floating-point number are different kinds and never equal.
+// or map. An integer and a floating-point number are different kinds and never equal. A value
+// moved from is null.
 class Json::Value {
  public:
   enum class Kind : std::uint8_t { Null, Bool, Int, Double, Text, List, Map };
@@ -117,10 +124,10 @@ class Json::Value {
   Value() noexcept {}
   Value(std::nullptr_t) noexcept {}
   Value(bool b) noexcept : kind_(Kind::Bool), bool_(b) {}
-  template <std::integral T>
-  requires(!std::same_as<T, bool> && !std::same_as<T, char> &&
-           (std::signed_integral<T> || sizeof(T) < sizeof(std::int64_t))) Value(T i)
-  noexcept : kind_(Kind::Int), int_(i) {}
+  // Any integer type whose every value fits in 64 signed bits (so not an unsigned 64-bit one:
+  // cast that); a char is a one-character text.
+  template <json_detail::Integer T>
+  Value(T i) noexcept : kind_(Kind::Int), int_(i) {}
   Value(double d) noexcept : kind_(Kind::Double), double_(d) {}
   Value(char c) : Value(std::string(1, c)) {}
   Value(const char* text) : Value(std::string(text)) {}
@@ -130,11 +137,15 @@ class Json::Value {
   Value(Map map) noexcept : kind_(Kind::Map), map_(std::move(map)) {}
 
   Value(const Value& other);
-  Value(Value&& other) noexcept { MoveFrom(other); }
+  Value(Value&& other) noexcept { MoveFrom(other); }  // leaves `other` null
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept;
   ~Value() {
-    if (kind_ >= Kind::Text) Destroy();
+    if (kind_ == Kind::Text) {
+      text_.~basic_string();
+    } else if (IsContainer()) {
+      DestroyContainer();
+    }
   }
 
   Kind GetKind() const { return kind_; }
@@ -174,9 +185,8 @@ class Json::Value {
   void CopyShell(const Value& other);
   void MoveFrom(Value& other) noexcept;
   void Reset() noexcept;
-  void Destroy() noexcept;
-  // Moves the non-empty lists and maps held directly by this one into `out`; what stays behind
-  // is empty.
+  void DestroyContainer() noexcept;
+  // Moves the non-empty lists and maps held directly by this one into `out`, leaving nulls.
   void DetachNested(std::vector<Value>& out);
 
   Kind kind_ = Kind::Null;
@@ -190,9 +200,14 @@ class Json::Value {
   };
 };
 
-inline std::size_t Json::Map::size() const { return entries_.size(); }
-inline bool Json::Map::empty() const { return entries_.empty(); }
+inline std::size_t Json::Map::size() const {
+  return entries_.size();
+}
+inline bool Json::Map::empty() const {
+  return entries_.empty();
+}
 
+// Leaves `other` null, so that what moves through scratch lists costs nothing to destroy.
 inline void Json::Value::MoveFrom(Value& other) noexcept {
   switch (other.kind_) {
     case Kind::Null:
@@ -208,15 +223,19 @@ inline void Json::Value::MoveFrom(Value& other) noexcept {
       break;
     case Kind::Text:
       new (&text_) std::string(std::move(other.text_));
+      other.text_.~basic_string();
       break;
     case Kind::List:
       new (&list_) List(std::move(other.list_));
+      other.list_.~vector();
       break;
     case Kind::Map:
       new (&map_) Map(std::move(other.map_));
+      other.map_.~Map();
       break;
   }
   kind_ = other.kind_;
+  other.kind_ = Kind::Null;
 }
 
 struct Json::ParseError {
