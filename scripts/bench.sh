@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the release preset and runs every benchmark (the JSON documents are fetched first).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh release
+bash scripts/bench_data.sh || echo "bench: JSON documents unavailable; those benchmarks are skipped"
+ulimit -n 8192 2>/dev/null || true  # a socket per exchange in the frame benchmark
+for b in build/release/bench/*_bench; do
+  echo "== $(basename "$b")"
+  "$b" "$@"
+done
