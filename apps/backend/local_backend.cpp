@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "backend/context.h"
+#include "backend/login_common.h"
 #include "backend/login_server.h"
+#include "backend/password_hash.h"
 #include "backend/rest_api.h"
 #include "backend/schema.h"
 
@@ -236,6 +238,30 @@ std::optional<int> LocalBackend::WalletBalance(const std::string& phone) {
     return true;
   });
   return balance;
+}
+
+bool LocalBackend::AddPlayer(const std::string& loginName, const std::string& nickName,
+                             const std::string& password, int coins, std::string* error) {
+  if (!IsValidName(loginName) || !IsValidName(nickName) || password.empty() || coins < 0) {
+    if (error) *error = "a name, a nick name and a password are needed (no \"|\" or \"/\")";
+    return false;
+  }
+  if (!OpenDatabase(error)) return false;
+  const std::string hash = HashPassword(password);
+  return Safely(error, [&] {
+    auto lock = context_->db->Lock();
+    Statement(*context_->db,
+              "INSERT OR IGNORE INTO login_accounts (name, nick, password_hash, email, active, "
+              "kills, deaths, score, coins, ip) VALUES (?, ?, ?, 'none', 1, 0, 0, 0, ?, '')",
+              loginName, nickName, hash, coins)
+        .Run();
+    if (context_->db->Changes() != 1) {
+      if (error) *error = "the name '" + loginName + "' is taken";
+      return false;
+    }
+    context_->Log("login: account registered for " + loginName);
+    return true;
+  });
 }
 
 bool LocalBackend::ReplyToTicket(int ticketId, const std::string& reply, std::string* error) {

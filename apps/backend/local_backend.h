@@ -79,6 +79,9 @@ class LocalBackend {
   // The staff's answer to a support ticket, shown by the next ticket check.
   bool ReplyToTicket(int ticketId, const std::string& reply, std::string* error);
   bool AddFriend(const std::string& loginName, const std::string& friendName, std::string* error);
+  // A login-server account that can sign in at once (no e-mail verification).
+  bool AddPlayer(const std::string& loginName, const std::string& nickName,
+                 const std::string& password, int coins, std::string* error);
 
  private:
   struct Server;

@@ -1,5 +1,5 @@
-// fpsclient backend: runs the local backend on loopback until SIGINT or SIGTERM, or credits a
-// wallet of its database.
+// fpsclient backend: runs the local backend on loopback until SIGINT or SIGTERM, adds a
+// login-server player, or credits a wallet of its database.
 
 #include <pthread.h>
 
@@ -17,7 +17,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: fpsclient backend [--port P] [--db FILE]\n"
-    "       fpsclient backend credit PHONE RUPEES [--db FILE]\n";
+    "       fpsclient backend credit PHONE RUPEES [--db FILE]\n"
+    "       fpsclient backend player NAME PASSWORD [NICK] [--db FILE]\n";
 
 std::string RandomKey(std::size_t length) {
   static constexpr char kAlphabet[] =
@@ -121,17 +122,19 @@ int BackendCommand(const Args& args, const CommonOptions& options) {
     }
   }
   if (words.empty()) return Run(std::move(settings), options);
-  long rupees = 0;
-  if (words.size() != 3 || words[0] != "credit" || !ParseNumber(words[2], 1, INT32_MAX, &rupees)) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
   settings.log = Line;
   backend::LocalBackend store(settings);
   std::string error;
-  if (!store.CreditWallet(words[1], static_cast<int>(rupees), &error)) {
-    std::fprintf(stderr, "fpsclient backend credit: %s\n", error.c_str());
-    return 1;
+  long number = 0;
+  if (words.size() == 3 && words[0] == "credit" && ParseNumber(words[2], 1, INT32_MAX, &number)) {
+    if (store.CreditWallet(words[1], static_cast<int>(number), &error)) return 0;
+  } else if ((words.size() == 3 || words.size() == 4) && words[0] == "player") {
+    const std::string nick = words.size() == 4 ? words[3] : words[1];
+    if (store.AddPlayer(words[1], nick, words[2], 100, &error)) return 0;
+  } else {
+    std::fputs(kUsage, stderr);
+    return 2;
   }
-  return 0;
+  std::fprintf(stderr, "fpsclient backend %s: %s\n", words[0].c_str(), error.c_str());
+  return 1;
 }

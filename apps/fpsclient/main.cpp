@@ -22,6 +22,7 @@ constexpr const char* kUsage =
     "  json                              read JSON on standard input, write it back compact\n"
     "  backend [--port P] [--db FILE]    run the local backend on loopback\n"
     "  backend credit PHONE RUPEES       credit a wallet of the local backend (development)\n"
+    "  backend player NAME PASSWORD      add a login-server player to the local backend\n"
     "\n"
     "options for every command:\n"
     "  --config FILE     deployment settings (JSON); FPSCLIENT_<NAME> variables override them\n"

@@ -163,5 +163,19 @@ TEST_F(BackendCommandTest, CreditAddsRupeesToAnAccountOfTheRunningBackendsDataba
   EXPECT_EQ(backend_->WalletBalance("9777"), 75);
 }
 
+TEST_F(BackendCommandTest, PlayerAddsALoginServerAccountThatSignsInAtOnce) {
+  Program add({"backend", "player", "meera", "pw-5678", "Meera", "--db", db_}, {});
+  EXPECT_EQ(add.Wait(), 0);
+  Program again({"backend", "player", "meera", "other", "--db", db_}, {});
+  EXPECT_EQ(again.Wait(), 1) << "the name is taken";
+  Program bad({"backend", "player", "a|b", "pw", "--db", db_}, {});
+  EXPECT_EQ(bad.Wait(), 1);
+  auto fields = SignIn("meera", "pw-5678");
+  ASSERT_GE(fields.size(), 16u);
+  EXPECT_NE(fields[0].find("success"), std::string::npos);
+  EXPECT_EQ(fields[2], "Meera");
+  EXPECT_EQ(fields[10], "100");
+}
+
 }  // namespace
 }  // namespace backend_testing
