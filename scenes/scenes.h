@@ -1,10 +1,11 @@
 #pragma once
 // The game's scenes, laid out in code, and the build list that numbers them.
 //
-//   0 "Start"               Navigation (loads index 1 about 2 s after start),
-//   InitializePlaymakerAds 1 "MainMenu"            the main-menu screen (below) 2 "TutorialMode"
-//   TutorialSequence: after 3 s of game time stores "TutorialComplete" = 1
-//                           and loads "MainMenu"
+//   0 "Start"               InitializePlaymakerAds, Navigation (loads index 1 about 2 s after
+//                           start)
+//   1 "MainMenu"            the main-menu screen (below)
+//   2 "TutorialMode"        TutorialSequence: after 3 s of game time stores
+//                           "TutorialComplete" = 1 and loads "MainMenu"
 //   3 "TrainSelectionPage"  loaded after an accepted game bet; a title text only
 //   4 "AdminPanel", 5 "ClanMenu"   stand-ins with a title text
 //

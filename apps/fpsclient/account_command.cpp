@@ -299,7 +299,8 @@ int InitCommand(const CommonOptions& options) {
     doc["log"] = Json::parse(LogAsJson(*s->memory));
     doc["address"] = ok ? Json((*fields)[0]) : Json();
     doc["gameVersion"] = ok ? Json((*fields)[1]) : Json();
-    std::printf("%s\n", doc.dump().c_str());
+    std::printf("%s\n",
+                doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
   } else if (ok) {
     std::printf("address: %s\ngame version: %s\n", (*fields)[0].c_str(), (*fields)[1].c_str());
   }
@@ -374,12 +375,14 @@ int SignInCommand(const Args& args, const CommonOptions& options) {
     doc["message"] = info ? Json() : Json(message);
     doc["user"] = user;
     doc["scene"] = SceneJson(*s->engine);
-    std::printf("%s\n", doc.dump().c_str());
+    std::printf("%s\n",
+                doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
   } else if (!info) {
     std::printf("%s\n", message.c_str());
   } else {
     std::printf("signed in: %s\nscene: %s\nuser: %s\n", signedIn ? "yes" : "no",
-                SceneJson(*s->engine).dump().c_str(), user.dump(2).c_str());
+                SceneJson(*s->engine).dump().c_str(),
+                user.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
   }
   return info ? 0 : 1;
 }

@@ -188,11 +188,15 @@ int ApiCommand(const Args& args, const CommonOptions& options) {
     doc["ok"] = outcome.ok;
     doc["record"] = outcome.record;
     doc["message"] = outcome.message;
-    std::printf("%s\n", doc.dump().c_str());
+    std::printf("%s\n",
+                doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
   } else {
-    std::printf("ok: %s\nrecord: %s\nmessage: %s\n", outcome.ok ? "true" : "false",
-                outcome.record.is_null() ? "none" : outcome.record.dump().c_str(),
-                outcome.message.c_str());
+    std::printf(
+        "ok: %s\nrecord: %s\nmessage: %s\n", outcome.ok ? "true" : "false",
+        outcome.record.is_null()
+            ? "none"
+            : outcome.record.dump(-1, ' ', false, OrderedJson::error_handler_t::replace).c_str(),
+        outcome.message.c_str());
   }
   return outcome.ok ? 0 : 1;
 }

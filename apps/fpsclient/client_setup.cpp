@@ -31,5 +31,6 @@ std::string LogAsJson(const engine::MemorySink& log) {
   for (auto& entry : log.entries) {
     lines.push_back({{"level", engine::LogLevelName(entry.level)}, {"text", entry.text}});
   }
-  return lines.dump();
+  // Log lines may carry bytes from a server that are not UTF-8.
+  return lines.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -27,8 +27,14 @@ constexpr std::pair<const char*, Expectation::Kind> kProperties[] = {
     {"height", Expectation::Kind::Height},
 };
 
+// Log lines and widgets hold texts as they came from servers, broken UTF-8 included: those
+// bytes print as U+FFFD instead of ending the run.
+std::string Dumped(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::string Quoted(const std::string& text) {
-  return Json(text).dump();
+  return Dumped(Json(text));
 }
 
 bool IsWholeNumber(const Json& v) {
@@ -485,7 +491,7 @@ int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std
   if (json) {
     Json doc = {{"ok", exitCode == 0},    {"exitCode", exitCode}, {"steps", ran},  {"log", log},
                 {"snapshots", snapshots}, {"failures", failures}, {"notes", notes}};
-    std::fprintf(out, "%s\n", doc.dump().c_str());
+    std::fprintf(out, "%s\n", Dumped(doc).c_str());
   } else if (exitCode == 0) {
     say("<color=green><b>passed</b></color>: " + std::to_string(ran) + " steps");
   } else {

@@ -265,6 +265,13 @@ void Json::Map::Reindex(std::size_t slots) const {
 
 // ---- Value ----
 
+Json::Value::Value(float f) noexcept : kind_(Kind::Double), double_(f) {
+  if (!std::isfinite(f)) return;
+  char text[32];
+  const char* const end = std::to_chars(text, text + sizeof text, f).ptr;
+  std::from_chars(text, end, double_);
+}
+
 Json::Value::Value(const Value& other) {
   CopyShell(other);
   if (!IsContainer()) return;

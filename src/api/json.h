@@ -129,6 +129,9 @@ class Json::Value {
   template <json_detail::Integer T>
   Value(T i) noexcept : kind_(Kind::Int), int_(i) {}
   Value(double d) noexcept : kind_(Kind::Double), double_(d) {}
+  // Kept as the double that the float's own shortest text names, so that 0.1f is written 0.1
+  // and not as the double it widens to, 0.10000000149011612.
+  Value(float f) noexcept;
   Value(char c) : Value(std::string(1, c)) {}
   Value(const char* text) : Value(std::string(text)) {}
   Value(std::string_view text) : Value(std::string(text)) {}

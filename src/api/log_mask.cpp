@@ -20,6 +20,23 @@ std::size_t StringEnd(std::string_view text, std::size_t open) {
   return std::string_view::npos;
 }
 
+// Just past the object or array starting at text[open], or the end of the text when it is not
+// closed there.
+std::size_t ContainerEnd(std::string_view text, std::size_t open) {
+  std::size_t depth = 0;
+  for (std::size_t i = open; i < text.size(); ++i) {
+    if (text[i] == '"') {
+      i = StringEnd(text, i);
+      if (i == std::string_view::npos) break;
+    } else if (text[i] == '{' || text[i] == '[') {
+      ++depth;
+    } else if ((text[i] == '}' || text[i] == ']') && --depth == 0) {
+      return i + 1;
+    }
+  }
+  return text.size();
+}
+
 std::size_t SkipBlanks(std::string_view text, std::size_t i) {
   while (i < text.size() &&
          (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
@@ -61,21 +78,20 @@ std::string MaskSecrets(std::string_view text) {
     if (i >= text.size()) break;
     if (text[i] == '"') {
       const std::size_t end = StringEnd(text, i);
-      out += '"';
-      out += kMask;
-      out += '"';
       i = end == std::string_view::npos ? text.size() : end + 1;
-    } else if (text[i] != '{' && text[i] != '[') {
+    } else if (text[i] == '{' || text[i] == '[') {
+      // The whole object or array is the secret, whatever it holds.
+      i = ContainerEnd(text, i);
+    } else {
       // A number or a word: mask it up to the next separator.
       while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != ']' &&
              text[i] != '\n' && text[i] != '\r' && text[i] != ' ' && text[i] != '\t') {
         ++i;
       }
-      out += '"';
-      out += kMask;
-      out += '"';
     }
-    // An object or array value: its own secret members are masked as the scan goes on.
+    out += '"';
+    out += kMask;
+    out += '"';
   }
   return out;
 }

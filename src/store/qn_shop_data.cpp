@@ -95,8 +95,10 @@ std::unique_ptr<qn_ShopData> LoadCatalogue() {
   return shop;
 }
 
-// The shortest text that reads back as the same float, in fixed notation for the exponents a
-// price has and in scientific notation ("1E+09") beyond them.
+// The shortest digits that read back as the same float, in fixed notation for the exponents a
+// price has and in scientific notation ("1E+09") beyond them. The fixed text is built from those
+// digits, filled with zeros: 123456789 reads "123456790", where a fixed conversion would give the
+// float's exact "123456792".
 std::string GeneralFormat(float value) {
   char buffer[64];
   auto sci = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
@@ -104,12 +106,25 @@ std::string GeneralFormat(float value) {
   std::size_t e = text.find('e');
   if (e == std::string::npos) return text;  // nan, inf
   int exponent = std::atoi(text.c_str() + e + 1);
-  if (exponent > -5 && exponent < 9) {
-    auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, fixed.ptr);
+  if (exponent <= -5 || exponent >= 9) {
+    text[e] = 'E';
+    return text;
   }
-  text[e] = 'E';
-  return text;
+  const bool negative = text.front() == '-';
+  std::string digits;
+  for (char c : text.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
+    if (c != '.') digits.push_back(c);
+  }
+  std::string fixed;
+  if (exponent < 0) {
+    fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  } else {
+    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() < whole) digits.append(whole - digits.size(), '0');
+    fixed = digits.substr(0, whole);
+    if (digits.size() > whole) fixed += "." + digits.substr(whole);
+  }
+  return negative ? "-" + fixed : fixed;
 }
 
 }  // namespace

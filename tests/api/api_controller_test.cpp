@@ -228,6 +228,9 @@ TEST(MaskSecrets, HidesSecretMembersAtAnyDepthAndKeepsEverythingElse) {
       {R"({"OTP":123456,"n":[{"apiKey":null}]})",
        R"({"OTP":"********","n":[{"apiKey":"********"}]})"},
       {R"({"note":"password","apiKeys":"v"})", R"({"note":"password","apiKeys":"v"})"},
+      {R"({"OTP":["1234",{"x":"]"}],"password":{"p":"s3"},"n":1})",
+       R"({"OTP":"********","password":"********","n":1})"},
+      {R"({"apiKey":[{"k":"cut)", R"({"apiKey":"********")"},
       {"not json \"password\": \"x", "not json \"password\": \"********\""},
       {"", ""},
   };

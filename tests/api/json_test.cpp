@@ -313,6 +313,17 @@ TEST(JsonWrite, FloatingPointNumbersAlwaysCarryAPoint) {
   });
 }
 
+TEST(JsonWrite, A32BitFloatIsWrittenInItsOwnShortestForm) {
+  ExpectWrites({
+      {0.1f, "0.1"},
+      {1.0f, "1.0"},
+      {-2.5f, "-2.5"},
+      {3.4028235e38f, "3.4028235e38"},
+      {1.0e-45f, "1.0e-45"},
+      {std::numeric_limits<float>::infinity(), "null"},
+  });
+}
+
 TEST(JsonWrite, AFloatingPointNumberThatIsNotFiniteIsNull) {
   ExpectWrites({
       {std::numeric_limits<double>::infinity(), "null"},

@@ -208,6 +208,22 @@ TEST_F(RunCommandTest, ScenariosThatCannotBeReadExitTwoBeforeAnyStepRuns) {
   EXPECT_NE(missing.err.find("none.json: cannot open the file"), std::string::npos) << missing.err;
 }
 
+// The log carries the server's bytes as they came; the document must still be JSON.
+TEST_F(RunCommandTest, JsonOutputSurvivesAServerAnswerThatIsNotUtf8) {
+  server.Answer("/api/gameVersionCheck", 200, "{\"status\":1,\"gameURL\":\"\xff\"}");
+  auto run = Run(R"([{"load": "MainMenu"}, {"idle": true}])", "--json");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const Json doc = Json::parse(run.out, nullptr, /*allow_exceptions=*/false);
+  ASSERT_FALSE(doc.is_discarded()) << run.out;
+  bool replaced = false;
+  for (auto& line : doc["log"]) {
+    const std::string text = line["text"];
+    replaced = replaced || (text.find("gameVersionCheck") != std::string::npos &&
+                            text.find("\xEF\xBF\xBD") != std::string::npos);
+  }
+  EXPECT_TRUE(replaced) << "the broken byte shows as U+FFFD: " << doc["log"].dump(2);
+}
+
 TEST_F(RunCommandTest, TextOutputShowsStepsLogAndSnapshotsPlainWhenNotATerminal) {
   auto run = Run(R"([{"load": 0}, {"idle": true},
     {"type": {"usernamePotrait": "98", "passwordPotrait": "secret-pw"}},

@@ -58,9 +58,14 @@ TEST(CompilePurchasesTest, WritesEachPurchaseFollowedByAHyphen) {
 }
 
 TEST(PriceStringTest, ShowsThePriceInTheGeneralFormatUntilTheStoreGivesItsText) {
+  // Nine integer digits keep the shortest digits and fill with zeros (123456790), not the float's
+  // exact value (123456792).
   const std::pair<float, const char*> cases[] = {
-      {4.5f, "4.5"},       {10.f, "10"},         {0.99f, "0.99"}, {0.f, "0"},
-      {1234.5f, "1234.5"}, {100000.f, "100000"}, {1e9f, "1E+09"},
+      {4.5f, "4.5"},         {10.f, "10"},
+      {0.99f, "0.99"},       {0.f, "0"},
+      {1234.5f, "1234.5"},   {100000.f, "100000"},
+      {1e9f, "1E+09"},       {0.00001f, "1E-05"},
+      {-0.0001f, "-0.0001"}, {123456789.f, "123456790"},
   };
   for (const auto& [price, text] : cases) {
     ShopVirtualCoins pack;

@@ -76,6 +76,8 @@ std::shared_ptr<WebRequest> WebRequest::PostForm(std::string url, const WebForm&
 }
 
 WebRequest::~WebRequest() {
+  // A finished request has nothing left in its client, which may be gone with its engine.
+  if (done_) return;
   if (client_ && easy_) client_->Abandon(this);
   if (client_) std::erase(client_->refused_, this);
 }

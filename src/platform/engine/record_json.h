@@ -6,11 +6,16 @@
 //
 // Writing keeps that order. Reading matches names exactly, ignores unknown members, and keeps the
 // default of a member that is missing or null. A text that is not a JSON object, or a member of
-// the wrong JSON type, reads as no record.
+// the wrong JSON type (a number too large for its member included), reads as no record.
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -18,15 +23,37 @@ namespace engine::json {
 
 using Json = nlohmann::ordered_json;
 
+// Whether a JSON number fits a whole-number member once its fraction is dropped.
+template <class T>
+bool FitsIn(const Json& number) {
+  if (number.is_number_unsigned()) return std::in_range<T>(number.get<std::uint64_t>());
+  if (number.is_number_integer()) return std::in_range<T>(number.get<std::int64_t>());
+  const double whole = std::trunc(number.get<double>());
+  using Limits = std::numeric_limits<T>;
+  return whole >= static_cast<double>(Limits::min()) &&
+         whole < 2.0 * static_cast<double>(Limits::max() / 2 + 1);
+}
+
 template <class T>
 void ReadMember(const Json& j, const char* name, T& member) {
-  if (auto it = j.find(name); it != j.end() && !it->is_null()) it->get_to(member);
+  auto it = j.find(name);
+  if (it == j.end() || it->is_null()) return;
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    // A number too large for the member would wrap (or, from floating point, be undefined), so a
+    // wallet of 3000000000 never reads as a negative one: the member has the wrong type.
+    if (it->is_number() && !FitsIn<T>(*it)) {
+      throw nlohmann::json::type_error::create(302, std::string(name) + " is out of range", &*it);
+    }
+  }
+  it->get_to(member);
 }
 
 template <class T>
 std::string Write(const T& record, bool pretty = false) {
   Json j = record;
-  return j.dump(pretty ? 4 : -1);
+  // Text that is not UTF-8 is written with U+FFFD in place of its broken bytes, as encoding a
+  // text to UTF-8 does, rather than failing the whole request.
+  return j.dump(pretty ? 4 : -1, ' ', false, Json::error_handler_t::replace);
 }
 
 template <class T>

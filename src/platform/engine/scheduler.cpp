@@ -1,5 +1,6 @@
 #include "platform/engine/scheduler.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/engine/engine.h"
@@ -72,7 +73,10 @@ void Scheduler::ResumeEndOfFrame() {
 }
 
 bool Scheduler::HasWorkNow() const {
-  return !nextFrame_.empty() || !ready_.empty() || !endOfFrame_.empty();
+  if (!nextFrame_.empty() || !ready_.empty() || !endOfFrame_.empty()) return true;
+  // A task whose condition already holds is as ready as one whose exchange has finished.
+  return std::any_of(conditions_.begin(), conditions_.end(),
+                     [](const Condition& c) { return !c.waiter.alive.expired() && c.predicate(); });
 }
 
 bool Scheduler::HasTimedWithin(double seconds) const {

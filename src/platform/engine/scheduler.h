@@ -30,7 +30,8 @@ class Scheduler {
   // The end-of-frame step.
   void ResumeEndOfFrame();
 
-  bool HasWorkNow() const;                    // something resumes in the next task step regardless
+  // Something resumes in the next task step: a waiter that is due, or a condition that holds.
+  bool HasWorkNow() const;
   bool HasTimedWithin(double seconds) const;  // a timed wait ends within that much game time
   std::size_t waiting() const;                // suspended entries of every kind (live or not)
 

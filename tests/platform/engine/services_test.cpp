@@ -43,9 +43,31 @@ TEST(RecordJson, ReadingIgnoresUnknownMembersAndKeepsDefaultsOfMissingOnes) {
 
 TEST(RecordJson, TextThatIsNotARecordReadsAsNone) {
   for (const char* text :
-       {"", "not json", "[1,2]", "42", R"({"count":"seven"})", R"({"list":{"n":1}})"}) {
+       {"", "not json", "[1,2]", "42", R"({"count":"seven"})", R"({"list":{"n":1}})",
+        R"({"count":3000000000})", R"({"count":-2147483649})", R"({"count":1e10})",
+        R"({"inner":{"n":18446744073709551615}})"}) {
     EXPECT_FALSE(engine::json::Read<Outer>(text)) << text;
   }
+}
+
+TEST(RecordJson, WholeNumbersAtTheEdgesOfTheirRangeAreRead) {
+  const std::pair<const char*, int> cases[] = {
+      {R"({"count":2147483647})", 2147483647},
+      {R"({"count":-2147483648})", -2147483647 - 1},
+      {R"({"count":7.0})", 7},
+  };
+  for (const auto& [text, count] : cases) {
+    auto o = engine::json::Read<Outer>(text);
+    ASSERT_TRUE(o) << text;
+    EXPECT_EQ(o->count, count) << text;
+  }
+}
+
+TEST(RecordJson, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+  Outer o;
+  o.name = "z\xFF";
+  const std::string text = engine::json::Write(o, /*pretty=*/true);
+  EXPECT_NE(text.find("\"name\": \"z\xEF\xBF\xBD\""), std::string::npos) << text;
 }
 
 TEST(RichText, TagsAreStrippedOrTurnedIntoColours) {

@@ -191,4 +191,13 @@ TEST_F(TaskTest, RunUntilIdleStopsWhenNothingIsDueWithinTheHorizon) {
   EXPECT_EQ(fired, 1);
 }
 
+TEST_F(TaskTest, RunUntilIdleResumesATaskWhoseConditionATimerMet) {
+  bool flag = false;
+  int at = -1;
+  host->StartCoroutine(WaitFlag(flag, at));
+  host->Invoke("raise", 0.1, [&] { flag = true; });
+  EXPECT_TRUE(engine().RunUntilIdle(1.0));
+  EXPECT_NE(at, -1) << "the task whose condition holds was left waiting";
+}
+
 }  // namespace

@@ -175,4 +175,15 @@ TEST_F(WebRequestTest, DroppingTheOwnerWhileWaitingReleasesTheRequest) {
   EXPECT_EQ(calls, 0);
 }
 
+TEST_F(WebRequestTest, AFinishedRequestMayOutliveItsEngine) {
+  server.Answer("/done", 200, "ok");
+  std::shared_ptr<WebRequest> done;
+  long frame = 0;
+  host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/done")), &done, &frame));
+  ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; }));
+  Restart();  // the engine and its HTTP client go; the request is still held here
+  EXPECT_EQ(done->text(), "ok");
+  done.reset();  // must not touch the client that is gone
+}
+
 }  // namespace
