@@ -258,7 +258,8 @@ engine::GameObject* ScenarioRunner::Resolve(const std::string& path) const {
 std::string ScenarioRunner::Shown(const std::string& path, const std::string& text) const {
   engine::GameObject* o = Resolve(path);
   auto* field = o ? o->GetComponent<engine::InputField>() : nullptr;
-  const bool secret = field && field->contentType == engine::InputField::ContentType::Password;
+  // Text meant for a field that is not there may be a secret typed under a mistaken name.
+  const bool secret = !field || field->contentType == engine::InputField::ContentType::Password;
   return secret ? engine::PasswordStars(text) : text;
 }
 

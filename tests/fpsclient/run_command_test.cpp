@@ -164,6 +164,13 @@ TEST_F(RunCommandTest, TouchesARealScreenWouldRefuseStopTheScenario) {
   }
 }
 
+TEST_F(RunCommandTest, TextForAFieldThatIsNotThereIsNotPrinted) {
+  auto run = Run(R"([{"load": "MainMenu"}, {"idle": true}, {"type": {"pasword": "s3cret-pw"}}])");
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find(R"(no object "pasword")"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("s3cret-pw"), std::string::npos) << run.out;
+}
+
 TEST_F(RunCommandTest, ScenariosThatCannotBeReadExitTwoBeforeAnyStepRuns) {
   struct Case {
     const char* content;
