@@ -42,8 +42,10 @@ std::string LoginAccounts::SignInReply(std::int64_t id) {
   std::string friends;
   {
     Statement s(db, "SELECT friend_name FROM login_friends WHERE account_id = ? ORDER BY id", id);
-    for (bool first = true; s.Next(); first = false)
-      friends += (first ? "" : "/") + s.Text(0);
+    for (bool first = true; s.Next(); first = false) {
+      if (!first) friends += '/';
+      friends += s.Text(0);
+    }
   }
   auto value = [&](const char* key) {
     Statement s(db, "SELECT value FROM login_values WHERE account_id = ? AND key = ?", id, key);

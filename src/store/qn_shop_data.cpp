@@ -117,14 +117,15 @@ std::string GeneralFormat(float value) {
   }
   std::string fixed;
   if (exponent < 0) {
-    fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    fixed.assign("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
   } else {
     const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
     if (digits.size() < whole) digits.append(whole - digits.size(), '0');
     fixed = digits.substr(0, whole);
-    if (digits.size() > whole) fixed += "." + digits.substr(whole);
+    if (digits.size() > whole) fixed.append(".").append(digits, whole);
   }
-  return negative ? "-" + fixed : fixed;
+  if (negative) fixed.insert(fixed.begin(), '-');
+  return fixed;
 }
 
 }  // namespace
