@@ -93,10 +93,6 @@ Engine* Engine::Current() {
   return g_current;
 }
 
-double Engine::realtimeSinceStartup() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-}
-
 // ---- scenes --------------------------------------------------------------------------------
 
 std::optional<int> Engine::ResolveScene(const SceneRequest& scene) const {

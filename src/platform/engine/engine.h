@@ -70,7 +70,6 @@ class Engine {
   double time() const { return time_; }
   double deltaTime() const { return deltaTime_; }
   long frameCount() const { return frameCount_; }
-  double realtimeSinceStartup() const;
   bool simulatedClock() const { return options_.simulatedClock; }
 
   // Scenes. Loading replaces every loaded scene at the end of the frame; in the background, a

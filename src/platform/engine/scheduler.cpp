@@ -83,9 +83,4 @@ bool Scheduler::HasTimedWithin(double seconds) const {
   return !timed_.empty() && timed_.top().due <= *time_ + seconds;
 }
 
-std::size_t Scheduler::waiting() const {
-  return nextFrame_.size() + ready_.size() + endOfFrame_.size() + timed_.size() +
-         conditions_.size();
-}
-
 }  // namespace engine

@@ -33,7 +33,6 @@ class Scheduler {
   // Something resumes in the next task step: a waiter that is due, or a condition that holds.
   bool HasWorkNow() const;
   bool HasTimedWithin(double seconds) const;  // a timed wait ends within that much game time
-  std::size_t waiting() const;                // suspended entries of every kind (live or not)
 
  private:
   static void Resume(const detail::Waiter& w);

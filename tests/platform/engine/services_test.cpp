@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "platform/engine/deployment_settings.h"
 #include "platform/engine/engine.h"
@@ -75,6 +76,21 @@ TEST(RichText, TagsAreStrippedOrTurnedIntoColours) {
             "login JSON REQUEST - {}");
   EXPECT_EQ(engine::StripRichText("a < b and <unknown> stay"), "a < b and <unknown> stay");
   EXPECT_EQ(engine::RichTextToAnsi("<b>x</b>"), "\x1b[1mx\x1b[0m");
+}
+
+TEST(FileSink, AppendsPlainLinesWithTheirLevel) {
+  testing_support::TempFolder folder;
+  const std::string path = folder.path() + "/client.log";
+  {
+    engine::FileSink sink(path);
+    sink.Write({engine::LogLevel::Warning, "<color=red>Loading</color> next"});
+    sink.Write({engine::LogLevel::Normal, "done"});
+  }
+  engine::FileSink(path).Write({engine::LogLevel::Error, "again"});
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "warning\tLoading next\nnormal\tdone\nerror\tagain\n");
 }
 
 class StoredSettingsTest : public testing_support::EngineTest {};
