@@ -92,7 +92,6 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
   ~HttpClient();
 
-  void Configure(HttpOptions options) { options_ = std::move(options); }
   const HttpOptions& options() const { return options_; }
 
   // Socket work that is ready, time-outs, and finished exchanges; never blocks.

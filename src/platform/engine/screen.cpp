@@ -23,34 +23,11 @@ constexpr std::array<std::pair<DeviceOrientation, const char*>, 7> kDeviceNames 
 
 }  // namespace
 
-const char* DeviceOrientationName(DeviceOrientation value) {
-  for (auto& [v, name] : kDeviceNames) {
-    if (v == value) return name;
-  }
-  return "Unknown";
-}
-
 std::optional<DeviceOrientation> DeviceOrientationFromName(std::string_view name) {
   for (auto& [v, n] : kDeviceNames) {
     if (name == n) return v;
   }
   return std::nullopt;
-}
-
-const char* ScreenOrientationName(ScreenOrientation value) {
-  switch (value) {
-    case ScreenOrientation::Portrait:
-      return "Portrait";
-    case ScreenOrientation::PortraitUpsideDown:
-      return "PortraitUpsideDown";
-    case ScreenOrientation::LandscapeLeft:
-      return "LandscapeLeft";
-    case ScreenOrientation::LandscapeRight:
-      return "LandscapeRight";
-    case ScreenOrientation::AutoRotation:
-      break;
-  }
-  return "AutoRotation";
 }
 
 DeviceOrientation Input::deviceOrientation() {

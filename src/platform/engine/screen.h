@@ -32,9 +32,7 @@ enum class ScreenOrientation {
 };
 
 // The names are the enumerators' own ("LandscapeLeft", "FaceUp", ...).
-const char* DeviceOrientationName(DeviceOrientation value);
 std::optional<DeviceOrientation> DeviceOrientationFromName(std::string_view name);
-const char* ScreenOrientationName(ScreenOrientation value);
 
 namespace Input {
 DeviceOrientation deviceOrientation();
