@@ -7,9 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "datastore/credential_cipher.h"
+#include "platform/crypto/credential_cipher.h"
 
 namespace {
+
+using crypto::CredentialCipher;
 
 const std::string kPassword = "bench-secret-key";
 const CredentialCipher::Salt kSalt = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3};

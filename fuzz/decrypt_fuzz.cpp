@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "datastore/credential_cipher.h"
+#include "platform/crypto/credential_cipher.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const CredentialCipher cipher("fuzz-secret-key",

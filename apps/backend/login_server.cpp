@@ -1,19 +1,26 @@
 #include "backend/login_server.h"
 
-#include "account/url_type.h"
-
 namespace backend {
 
 const std::map<std::string, std::string>& LoginServer::DefaultScripts() {
-  // The game's own defaults, so the stand-in serves what an unconfigured client asks for.
-  static const std::map<std::string, std::string> scripts = [] {
-    std::map<std::string, std::string> m;
-    for (std::size_t i = 0; i < kURLTypeCount; ++i) {
-      const auto type = static_cast<URLType>(i);
-      m.emplace(URLTypeName(type), DefaultScriptName(type));
-    }
-    return m;
-  }();
+  // The game's default script per URL type, written out here rather than taken from the client,
+  // so that a wrong name on the client's side fails against this server instead of being mirrored.
+  static const std::map<std::string, std::string> scripts = {
+      {"Login", "login"},
+      {"Register", "register"},
+      {"DataBase", "database"},
+      {"Ranking", "ranking"},
+      {"Init", "init"},
+      {"BanList", "banlist"},
+      {"Ban", "ban"},
+      {"ResetPassword", "resetpassword"},
+      {"ChangePassword", "changepassword"},
+      {"RequestUser", "requestuser"},
+      {"Support", "support"},
+      {"Creator", "creator"},
+      {"Clans", "clans"},
+      {"Shop", "shop"},
+  };
   return scripts;
 }
 

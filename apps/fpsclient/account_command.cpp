@@ -22,9 +22,9 @@
 #include "client_setup.h"
 #include "commands.h"
 #include "datastore/qn_data_base.h"
+#include "kit/login_settings.h"
 #include "platform/engine/engine.h"
-#include "platform/kit/login_settings.h"
-#include "platform/kit/number_text.h"
+#include "platform/engine/number_text.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ struct OpSpec {
 };
 
 std::optional<int> Int(const std::string& text) {
-  return kit::ParseInt(text);
+  return engine::ParseInt(text);
 }
 
 std::optional<double> Seconds(const std::string& text) {

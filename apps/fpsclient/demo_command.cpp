@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <tuple>
 
-#include "api/api_manager.h"
 #include "client_setup.h"
 #include "commands.h"
 #include "demo_backend.h"
 #include "demo_printer.h"
+#include "menu/api_manager.h"
 #include "platform/crypto/crypto.h"
 #include "platform/engine/snapshot.h"
 #include "scenario.h"

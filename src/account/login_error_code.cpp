@@ -1,9 +1,9 @@
 #include "account/login_error_code.h"
 
-#include "platform/kit/number_text.h"
+#include "platform/engine/number_text.h"
 
 std::optional<int> ReadLoginErrorCode(std::string_view reply) {
-  return kit::ParseInt(reply);
+  return engine::ParseInt(reply);
 }
 
 std::string LoginErrorMessage(std::string_view reply) {

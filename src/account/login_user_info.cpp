@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "platform/engine/log.h"
-#include "platform/kit/number_text.h"
+#include "platform/engine/number_text.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ bool LoginUserInfo::ParseFullData(const std::vector<std::string>& fields, std::s
   read.LoginName = fields[1];
   read.NickName = fields[2];
   for (const NumberField& f : kNumberFields) {
-    std::optional<int> value = kit::ParseInt(fields[f.index]);
+    std::optional<int> value = engine::ParseInt(fields[f.index]);
     if (!value) {
       return Refuse(error, std::string("The sign-in reply's ") + f.name + " is not a number: \"" +
                                fields[f.index] + "\".");

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "account/qn_user_meta_data.h"
+#include "catalogue/player_shop_data.h"
 #include "platform/engine/web_form.h"
-#include "platform/kit/player_shop_data.h"
 
 class LoginUserInfo {
  public:
@@ -48,6 +48,6 @@ class LoginUserInfo {
   std::string SavedIP;  // the address the server has on record
   std::optional<qn_UserMetaData> metaData;  // none until a sign-in reply has been read
   std::vector<std::string> FriendList;
-  Status UserStatus = Status::NormalUser;       // a number outside 0 to 3 is kept as it came
-  std::optional<kit::PlayerShopData> ShopData;  // none until a sign-in reply has been read
+  Status UserStatus = Status::NormalUser;  // a number outside 0 to 3 is kept as it came
+  std::optional<PlayerShopData> ShopData;  // none until a sign-in reply has been read
 };

@@ -5,7 +5,6 @@
 
 #include "platform/crypto/crypto.h"
 #include "platform/crypto/utf16.h"
-#include "platform/kit/login_settings.h"
 
 namespace {
 
@@ -44,9 +43,4 @@ std::string RequestHash(std::string_view x, std::string_view secretKey) {
   std::transform(hash.begin(), hash.end(), hash.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return hash;
-}
-
-std::string RequestHash(std::string_view x) {
-  const kit::LoginSettings* settings = kit::LoginSettings::Instance();
-  return RequestHash(x, settings ? settings->secretKey : std::string());
 }

@@ -8,8 +8,6 @@
 // upper-case hexadecimal digits.
 std::string Md5Sum(std::string_view text);
 
-// The request hash H(x): Md5Sum of x followed directly by the secret key, in lower case. The
-// one-argument form takes the secret key of the login settings (the empty key when there are
-// none, which the server refuses).
+// The request hash H(x): Md5Sum of x followed directly by the secret key, in lower case. The kit's
+// login settings give the form that takes their secret key.
 std::string RequestHash(std::string_view x, std::string_view secretKey);
-std::string RequestHash(std::string_view x);

@@ -5,10 +5,10 @@
 
 #include "account/md5_sum.h"
 #include "datastore/qn_data_base_utils.h"
+#include "kit/game_data.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/http_client.h"
 #include "platform/engine/log.h"
-#include "platform/kit/game_data.h"
 
 qn_DataBase* qn_DataBase::Instance() {
   if (qn_DataBase* live = instance_.get()) return live;

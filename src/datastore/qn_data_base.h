@@ -15,11 +15,11 @@
 #include "account/login_user_info.h"
 #include "account/url_type.h"
 #include "datastore/coin_purchase_data.h"
+#include "kit/form_poster.h"
+#include "kit/login_settings.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/task.h"
 #include "platform/engine/widgets.h"
-#include "platform/kit/form_poster.h"
-#include "platform/kit/login_settings.h"
 
 class qn_DataBase : public engine::Behaviour {
  public:

@@ -11,8 +11,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/http_client.h"
 #include "platform/engine/log.h"
+#include "platform/engine/number_text.h"
 #include "platform/engine/record_json.h"
-#include "platform/kit/number_text.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ void qn_DataBase::SetCoinPurchase(const CoinPurchaseData& data,
                   bool confirmed = result.resultState == VessaResult::Status::Success;
                   if (confirmed) {
                     // The balance is taken only from a reply that states it.
-                    if (auto balance = kit::ParseInt(result.Text())) {
+                    if (auto balance = engine::ParseInt(result.Text())) {
                       if (LocalUser) LocalUser->Coins = *balance;
                     } else {
                       engine::Debug::LogWarning("The coin purchase reply holds no coin balance: " +

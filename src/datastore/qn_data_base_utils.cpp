@@ -4,12 +4,11 @@
 #include <cstdlib>
 
 #include "account/md5_sum.h"
-#include "datastore/credential_cipher.h"
 #include "datastore/qn_data_base.h"
+#include "kit/login_settings.h"
 #include "platform/crypto/crypto.h"
 #include "platform/engine/engine.h"
-#include "platform/kit/login_settings.h"
-#include "platform/kit/number_text.h"
+#include "platform/engine/number_text.h"
 
 namespace {
 
@@ -22,13 +21,6 @@ std::string TwoDigits(int value) {
   std::string digits = std::to_string(std::abs(value));
   if (digits.size() < 2) digits.insert(0, 1, '0');
   return value < 0 ? "-" + digits : digits;
-}
-
-std::optional<CredentialCipher> Cipher() {
-  engine::Engine* e = engine::Engine::Current();
-  const kit::LoginSettings* settings = kit::LoginSettings::Instance();
-  if (!e || !settings) return std::nullopt;
-  return CredentialCipher::FromBase64Salt(settings->secretKey, e->deployment().encryptionSalt);
 }
 
 }  // namespace
@@ -44,7 +36,7 @@ std::string qn_DataBaseUtils::TimeFormat(float seconds) {
 }
 
 int qn_DataBaseUtils::ToInt(std::string_view text) {
-  if (std::optional<int> value = kit::ParseInt(text)) return *value;
+  if (std::optional<int> value = engine::ParseInt(text)) return *value;
   engine::Debug::LogWarning("Can't parse this string: " + std::string(text));
   return 0;
 }
@@ -75,7 +67,7 @@ bool qn_DataBaseUtils::ContainsAny(std::string_view haystack,
 
 std::string qn_DataBaseUtils::Encrypt(std::string_view text) {
   if (text.empty()) return {};
-  std::optional<CredentialCipher> cipher = Cipher();
+  std::optional<crypto::CredentialCipher> cipher = kit::LoginCipher();
   if (!cipher) {
     engine::Debug::LogError(
         "Can't encrypt: the encryption salt is not Base64 of 13 bytes, or there are no login "
@@ -87,7 +79,7 @@ std::string qn_DataBaseUtils::Encrypt(std::string_view text) {
 
 std::string qn_DataBaseUtils::Decrypt(std::string_view text) {
   if (text.empty()) return {};
-  std::optional<CredentialCipher> cipher = Cipher();
+  std::optional<crypto::CredentialCipher> cipher = kit::LoginCipher();
   return cipher ? cipher->Decrypt(text) : std::string();
 }
 

@@ -5,13 +5,13 @@
 #include <limits>
 
 #include "api/api_controller.h"
-#include "api/api_manager.h"
 #include "api/end_points.h"
 #include "api/log_mask.h"
-#include "menu/trim.h"
+#include "menu/api_manager.h"
 #include "menu/tutorial_sequence.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/screen.h"
+#include "platform/engine/trim.h"
 
 namespace {
 

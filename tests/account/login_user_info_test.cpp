@@ -58,7 +58,7 @@ TEST_F(LoginUserInfoTest, ASignInReplyFillsEveryMember) {
   EXPECT_EQ(info.IP, "");
   ASSERT_TRUE(info.ShopData);
   EXPECT_EQ(info.ShopData->rawPurchases, "0,3-2,1-");
-  EXPECT_TRUE(info.ShopData->IsPurchased(kit::ShopItemType::PlayerSkin, 1));
+  EXPECT_TRUE(info.ShopData->IsPurchased(ShopItemType::PlayerSkin, 1));
   ASSERT_TRUE(info.metaData);
   EXPECT_EQ(info.metaData->rawData.WeaponsLoadouts, "0,8,6");
   EXPECT_EQ(info.metaData->rawData.ClassKit, 2);

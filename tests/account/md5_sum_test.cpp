@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/kit/kit_fixture.h"
-
 namespace {
 
 struct Case {
@@ -43,13 +41,6 @@ TEST(Md5SumTest, EachCharacterOutsideAsciiCountsAsOneQuestionMark) {
 TEST(RequestHashTest, IsTheLowerCaseDigestOfTheTextFollowedByTheKey) {
   EXPECT_EQ(RequestHash("1", "secret"), "b36c525848fee03529b338fa096a10e1");
   EXPECT_EQ(RequestHash("player", "1k"), "bb96d0087bcddcb9db2a59337a2c9b60");
-}
-
-class RequestHashSettingsTest : public kit_test::KitTest {};
-
-TEST_F(RequestHashSettingsTest, TakesTheSecretKeyOfTheLoginSettings) {
-  EXPECT_EQ(RequestHash("1"), "31237461b2fcafcf1dc03b43c6676c52");
-  EXPECT_EQ(RequestHash("j\xC3\xBCrgen"), "a5af195ed3ab9ee89ccc6eac6de0cfeb");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "platform/kit/form_poster.h"
-#include "platform/kit/kit_fixture.h"
+#include "kit/form_poster.h"
+#include "support/kit_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data_store_fixture.h"
-#include "platform/kit/game_data.h"
+#include "kit/game_data.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "account/md5_sum.h"
 #include "datastore/qn_data_base.h"
-#include "platform/kit/kit_fixture.h"
+#include "support/kit_fixture.h"
 
 namespace {
 

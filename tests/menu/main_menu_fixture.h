@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "api/api_manager.h"
+#include "menu/api_manager.h"
 #include "menu/ui_manager.h"
 #include "platform/engine/widgets.h"
 #include "scenes/scenes.h"

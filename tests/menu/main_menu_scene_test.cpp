@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "api/api_controller.h"
-#include "api/match_details.h"
 #include "menu/main_menu_fixture.h"
+#include "menu/match_details.h"
 
 namespace {
 

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Fails on any #include that goes against the layer table (scripts/layers.txt).
+# Usage: scripts/check_layers.sh [ROOT]   (default: this repository)
+set -euo pipefail
+root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
+table="$root/scripts/layers.txt"
+
+declare -A rank also
+folders=()
+n=0 last=
+while read -r layer folder rest; do
+  [[ -z "$layer" || "$layer" == \#* ]] && continue
+  folders+=("$folder")
+  also[$folder]="$rest"
+  if [[ "$layer" == - ]]; then
+    rank[$folder]=-1
+  else
+    [[ "$layer" != "$last" ]] && { n=$((n + 1)); last=$layer; }
+    rank[$folder]=$n
+  fi
+done <"$table"
+
+# The table folder that holds a file, or nothing.
+folder_of() {
+  local dir=$1 f
+  for f in "${folders[@]}"; do
+    if [[ "$dir" == "$f" || "$dir" == "$f"/* ]]; then echo "$f"; return 0; fi
+  done
+  return 0
+}
+
+# Where an include resolves: beside the file, then under src/, the root and apps/.
+resolve() {
+  local from=$1 inc=$2 base
+  for base in "$(dirname "$from")" src . apps; do
+    if [[ -f "$root/$base/$inc" ]]; then
+      realpath --relative-to="$root" "$root/$base/$inc"
+      return 0
+    fi
+  done
+  return 0
+}
+
+status=0
+for folder in "${folders[@]}"; do
+  [[ -d "$root/$folder" ]] || continue
+  while IFS= read -r file; do
+    rel=${file#"$root"/}
+    while IFS=: read -r line inc; do
+      target=$(resolve "$rel" "$inc")
+      [[ -z "$target" ]] && continue
+      to=$(folder_of "$(dirname "$target")")
+      [[ "$to" == "$folder" ]] && continue
+      ok=0
+      if [[ -z "$to" ]]; then
+        ok=0
+      elif [[ " ${also[$folder]} " == *" $to "* ]]; then
+        ok=1
+      elif ((rank[$to] != -1 && rank[$to] < rank[$folder])); then
+        ok=1
+      fi
+      if ((!ok)); then
+        echo "$rel:$line: includes \"$inc\" ($(if [[ -n "$to" ]]; then echo "$to"; else echo "outside the layers"; fi)), which $folder may not use" >&2
+        status=1
+      fi
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]\([^">]*\)[">].*/\1/p' "$file" |
+      grep -n . || true)
+  done < <(find "$root/$folder" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+done
+if ((status == 0)); then echo "layers: every include follows scripts/layers.txt"; fi
+exit $status

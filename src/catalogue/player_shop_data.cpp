@@ -1,0 +1,27 @@
+#include "catalogue/player_shop_data.h"
+
+#include <algorithm>
+
+#include "catalogue/qn_shop_data.h"
+#include "platform/engine/log.h"
+
+namespace {
+
+constexpr std::size_t kPurchasesField = 14;
+
+}  // namespace
+
+void PlayerShopData::ReadAccountFields(const std::vector<std::string>& fields) {
+  rawPurchases = fields.size() > kPurchasesField ? fields[kPurchasesField] : std::string();
+  auto decoded = qn_ShopData::DecompilePurchases(rawPurchases);
+  purchases = decoded ? std::move(*decoded) : std::vector<qn_ShopPurchase>();
+  if (!decoded) {
+    engine::Debug::LogWarning("The account's shop purchases do not read, none are counted: " +
+                              rawPurchases);
+  }
+}
+
+bool PlayerShopData::IsPurchased(ShopItemType type, int id) const {
+  qn_ShopPurchase wanted{static_cast<int>(type), id};
+  return std::find(purchases.begin(), purchases.end(), wanted) != purchases.end();
+}

@@ -1,9 +1,0 @@
-#pragma once
-// One item a player bought in the shop: its type (a kit::ShopItemType value) and its number
-// within that type.
-
-struct qn_ShopPurchase {
-  int TypeID = 0;
-  int ID = 0;
-  bool operator==(const qn_ShopPurchase&) const = default;
-};
