@@ -36,6 +36,21 @@ bool ReadStaffEntry(const Json& j, StaffEntry& entry) {
   return color == j.end() || ReadColor(*color, entry.color);
 }
 
+bool ReadWeapon(const Json& j, GunInfo& gun) {
+  if (!j.is_object()) return false;
+  auto id = j.find("gunID");
+  auto name = j.find("name");
+  auto picture = j.find("picture");
+  if (id == j.end() || !id->is_number_integer() || name == j.end() || !name->is_string()) {
+    return false;
+  }
+  if (picture != j.end() && !picture->is_string()) return false;
+  gun.gunID = id->get<int>();
+  gun.name = name->get<std::string>();
+  gun.picture = picture == j.end() ? std::string() : picture->get<std::string>();
+  return true;
+}
+
 std::unique_ptr<GameData> LoadGameData() {
   std::optional<Json> asset = engine::Engine::Current()->resources().Load("GameData");
   if (!asset || !asset->is_object()) return nullptr;
@@ -55,10 +70,25 @@ std::unique_ptr<GameData> LoadGameData() {
       if (!ReadStaffEntry(entry, data->staff.emplace_back())) return nullptr;
     }
   }
+  if (auto it = j.find("weapons"); it != j.end()) {
+    if (!it->is_array()) return nullptr;
+    for (const Json& entry : *it) {
+      GunInfo gun;
+      if (!ReadWeapon(entry, gun) || data->GetWeapon(gun.gunID)) return nullptr;
+      data->weapons.push_back(std::move(gun));
+    }
+  }
   return data;
 }
 
 }  // namespace
+
+const GunInfo* GameData::GetWeapon(int gunID) const {
+  for (const GunInfo& gun : weapons) {
+    if (gun.gunID == gunID) return &gun;
+  }
+  return nullptr;
+}
 
 GameData* GameData::Instance() {
   static engine::PerRun<GameData> instance;

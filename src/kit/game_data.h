@@ -1,9 +1,11 @@
 #pragma once
 // The kit's game data: the staff list, the staff entry of the local player, the coins a new
-// account starts with and the game's version. Loaded from the resources asset "GameData":
+// account starts with, the game's version and the weapon list. Loaded from the resources asset
+// "GameData":
 //
 //   {"gameVersion": "1.0.0", "startingCoins": 100,
-//    "staff": [{"userName": "Lead", "role": "Admin", "color": [1, 0, 0, 1]}]}
+//    "staff": [{"userName": "Lead", "role": "Admin", "color": [1, 0, 0, 1]}],
+//    "weapons": [{"gunID": 0, "name": "Viper", "picture": "viper_icon"}]}
 //
 // Main thread only.
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/gun_info.h"
 #include "platform/engine/math.h"
 
 namespace kit {
@@ -34,6 +37,10 @@ class GameData {
   int startingCoins = 0;
   std::vector<StaffEntry> staff;
   std::optional<StaffEntry> localPlayerStaff;  // none: the local player is not staff
+  std::vector<GunInfo> weapons;                // the weapon list; gun IDs are unique
+
+  // The weapon record of a gun ID; nullptr when the weapon list has none.
+  const GunInfo* GetWeapon(int gunID) const;
 };
 
 }  // namespace kit

@@ -34,12 +34,26 @@ TEST_F(GameDataTest, StaffEntriesAreReadWithRoleAndColour) {
   EXPECT_EQ(data->staff[1].role, StaffRole::Moderator);
 }
 
+TEST_F(GameDataTest, TheWeaponListFindsEachGunByItsID) {
+  UseResources({{"GameData", R"({"weapons": [{"gunID": 8, "name": "Hornet", "picture": "hornet"},
+      {"gunID": 0, "name": "Viper"}]})"}});
+  GameData* data = GameData::Instance();
+  ASSERT_NE(data, nullptr);
+  ASSERT_NE(data->GetWeapon(8), nullptr);
+  EXPECT_EQ(data->GetWeapon(8)->name, "Hornet");
+  EXPECT_EQ(data->GetWeapon(8)->picture, "hornet");
+  EXPECT_EQ(data->GetWeapon(0)->picture, "");
+  EXPECT_EQ(data->GetWeapon(3), nullptr);
+}
+
 TEST_F(GameDataTest, AnAssetThatDoesNotReadGivesNoGameData) {
   const char* assets[] = {
       R"([1, 2])",
       R"({"startingCoins": "many"})",
       R"({"staff": [{"userName": "X", "role": "Owner"}]})",
       R"({"staff": [{"userName": "X", "role": "Admin", "color": [1, 0]}]})",
+      R"({"weapons": [{"gunID": "1", "name": "A"}]})",
+      R"({"weapons": [{"gunID": 1, "name": "A"}, {"gunID": 1, "name": "B"}]})",
   };
   for (const char* asset : assets) {
     UseResources({{"GameData", asset}});
