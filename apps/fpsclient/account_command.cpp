@@ -389,7 +389,11 @@ int SignInCommand(const Args& args, const CommonOptions& options) {
 
 }  // namespace
 
-int AccountCommand(const Args& args, const CommonOptions& options) {
+int AccountCommand(const Args& all, CommonOptions options) {
+  FlagReader flags = CommandFlags("account", kUsage, options);
+  const auto words = flags.Read(all);
+  if (!words) return flags.exitCode();
+  const Args& args = *words;
   if (args.size() == 1 && args[0] == "init") return InitCommand(options);
   if (!args.empty() && args[0] == "signin") return SignInCommand(args, options);
   std::fputs(kUsage, stderr);

@@ -132,19 +132,25 @@ bool Assign(OrderedJson& doc, const std::string& path, const std::string& text, 
   return true;
 }
 
-constexpr const char* kUsage =
-    "usage: fpsclient api ENDPOINT [member=value ...] [--config FILE] [--json]\n"
-    "  nested members are written data.fullName=...; apiKey comes from the settings\n"
-    "endpoints:";
+std::string Usage() {
+  std::string usage =
+      "usage: fpsclient api ENDPOINT [member=value ...] [--config FILE] [--json]\n"
+      "  nested members are written data.fullName=...; apiKey comes from the settings\n"
+      "endpoints:";
+  for (auto& [name, e] : Endpoints())
+    usage += " " + name;
+  return usage + "\n";
+}
 
 }  // namespace
 
-int ApiCommand(const Args& args, const CommonOptions& options) {
+int ApiCommand(const Args& all, CommonOptions options) {
+  FlagReader flags = CommandFlags("api", Usage(), options);
+  const auto words = flags.Read(all);
+  if (!words) return flags.exitCode();
+  const Args& args = *words;
   if (args.empty() || !Endpoints().count(args[0])) {
-    std::fprintf(stderr, "%s", kUsage);
-    for (auto& [name, e] : Endpoints())
-      std::fprintf(stderr, " %s", name.c_str());
-    std::fprintf(stderr, "\n");
+    std::fputs(Usage().c_str(), stderr);
     return 2;
   }
   const Endpoint& endpoint = Endpoints().at(args[0]);

@@ -98,28 +98,24 @@ int Run(backend::Options options, const CommonOptions& common) {
 
 }  // namespace
 
-int BackendCommand(const Args& args, const CommonOptions& options) {
+int BackendCommand(const Args& args, CommonOptions options) {
+  std::string port, db;
+  FlagReader flags = CommandFlags("backend", kUsage, options);
+  flags.Value("--port", &port).Value("--db", &db);
+  const auto read = flags.Read(args);
+  if (!read) return flags.exitCode();
+  const Args& words = *read;
   backend::Options settings;
-  settings.dbPath = options.dataDir.empty() ? "backend.db" : options.dataDir + "/backend.db";
-  Args words;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if ((a == "--port" || a == "--db") && i + 1 >= args.size()) {
-      std::fprintf(stderr, "fpsclient backend: %s needs a value\n%s", a.c_str(), kUsage);
+  settings.dbPath = !db.empty()               ? db
+                    : options.dataDir.empty() ? "backend.db"
+                                              : options.dataDir + "/backend.db";
+  if (!port.empty()) {
+    long number = 0;
+    if (!ParseNumber(port, 0, 65535, &number)) {
+      std::fprintf(stderr, "fpsclient backend: bad port '%s'\n", port.c_str());
       return 2;
     }
-    if (a == "--port") {
-      long port = 0;
-      if (!ParseNumber(args[++i], 0, 65535, &port)) {
-        std::fprintf(stderr, "fpsclient backend: bad port '%s'\n", args[i].c_str());
-        return 2;
-      }
-      settings.port = static_cast<int>(port);
-    } else if (a == "--db") {
-      settings.dbPath = args[++i];
-    } else {
-      words.push_back(a);
-    }
+    settings.port = static_cast<int>(number);
   }
   if (words.empty()) return Run(std::move(settings), options);
   settings.log = Line;

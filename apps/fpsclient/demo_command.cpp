@@ -352,12 +352,15 @@ void LogHoldsNoSecrets(Demo& demo, const Player& p) {
 
 }  // namespace
 
-int DemoCommand(const Args& args, const CommonOptions& options) {
-  if (!args.empty() || options.json) {
-    std::fprintf(stderr,
-                 "usage: fpsclient demo [--config FILE]\n"
-                 "  plays the main menu against a local backend; it keeps nothing and has no JSON "
-                 "output\n");
+int DemoCommand(const Args& args, CommonOptions options) {
+  constexpr const char* kUsage =
+      "usage: fpsclient demo [--config FILE]\n"
+      "  plays the main menu against a local backend; it keeps nothing and has no JSON output\n";
+  FlagReader flags = CommandFlags("demo", kUsage, options);
+  const auto words = flags.Read(args);
+  if (!words) return flags.exitCode();
+  if (!words->empty() || options.json) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   auto deployment = LoadDeployment(options);

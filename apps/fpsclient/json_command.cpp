@@ -9,9 +9,18 @@
 #include "api/json.h"
 #include "commands.h"
 
-int JsonCommand(const Args& args, const CommonOptions&) {
-  if (!args.empty()) {
-    std::fprintf(stderr, "usage: fpsclient json < FILE\n");
+namespace {
+
+constexpr const char* kUsage = "usage: fpsclient json < FILE\n";
+
+}  // namespace
+
+int JsonCommand(const Args& args, CommonOptions options) {
+  FlagReader flags = CommandFlags("json", kUsage, options);
+  const auto words = flags.Read(args);
+  if (!words) return flags.exitCode();
+  if (!words->empty()) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string text((std::istreambuf_iterator<char>(std::cin)),

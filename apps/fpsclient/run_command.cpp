@@ -14,6 +14,10 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: fpsclient run SCENARIO.json [--config FILE] [--data DIR] [--json]\n"
+    "  without --data the scenario gets a fresh data folder of its own\n";
+
 int Unreadable(const CommonOptions& options, const std::string& reason) {
   if (options.json) {
     std::printf("%s\n", UnreadableScenarioDocument(reason).dump().c_str());
@@ -25,14 +29,15 @@ int Unreadable(const CommonOptions& options, const std::string& reason) {
 
 }  // namespace
 
-int RunCommand(const Args& args, const CommonOptions& options) {
-  if (args.size() != 1) {
-    std::fprintf(stderr,
-                 "usage: fpsclient run SCENARIO.json [--config FILE] [--data DIR] [--json]\n"
-                 "  without --data the scenario gets a fresh data folder of its own\n");
+int RunCommand(const Args& args, CommonOptions options) {
+  FlagReader flags = CommandFlags("run", kUsage, options);
+  const auto words = flags.Read(args);
+  if (!words) return flags.exitCode();
+  if (words->size() != 1) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
-  const std::string& file = args[0];
+  const std::string& file = words->front();
   std::ifstream in(file, std::ios::binary);
   if (!in) return Unreadable(options, file + ": cannot open the file");
   std::stringstream text;
