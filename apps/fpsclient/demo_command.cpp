@@ -97,7 +97,7 @@ class Demo {
   }
   StepResult Run(const Ordered& json) {
     std::string error;
-    auto step = ScenarioStep::Parse(json, &error);
+    auto step = ParseStep(json, &error);
     if (step) return runner_.Run(*step);
     StepResult refused;  // a step of the demo's own that does not read: a fault of the demo
     refused.stopped = true;

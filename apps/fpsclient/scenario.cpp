@@ -10,22 +10,6 @@
 namespace {
 
 using Json = ScenarioJson;
-using Kind = ScenarioStep::Kind;
-
-constexpr std::pair<const char*, Kind> kStepNames[] = {
-    {"load", Kind::Load},       {"type", Kind::Type},
-    {"tap", Kind::Tap},         {"frames", Kind::Frames},
-    {"seconds", Kind::Seconds}, {"idle", Kind::Idle},
-    {"setting", Kind::Setting}, {"orientation", Kind::Orientation},
-    {"expect", Kind::Expect},   {"snapshot", Kind::Snapshot},
-};
-
-constexpr std::pair<const char*, Expectation::Kind> kProperties[] = {
-    {"active", Expectation::Kind::Active},
-    {"interactable", Expectation::Kind::Interactable},
-    {"children", Expectation::Kind::Children},
-    {"height", Expectation::Kind::Height},
-};
 
 // Log lines and widgets hold texts as they came from servers, broken UTF-8 included: those
 // bytes print as U+FFFD instead of ending the run.
@@ -33,90 +17,21 @@ std::string Dumped(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string Quoted(const std::string& text) {
-  return Dumped(Json(text));
-}
-
-bool IsWholeNumber(const Json& v) {
-  return v.is_number_integer() || v.is_number_unsigned();
-}
-
-bool FitsInt(const Json& v) {
-  if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= INT32_MAX;
-  return v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN &&
-         v.get<std::int64_t>() <= INT32_MAX;
-}
-
-std::optional<Expectation> ParseExpectation(const std::string& key, const Json& value,
-                                            std::string* error) {
-  if (key == "log" || key == "nolog") {
-    Json texts = value.is_array() ? value : Json::array({value});
-    for (auto& t : texts) {
-      if (!t.is_string()) {
-        *error = "\"" + key + "\" takes a text or a list of texts";
-        return std::nullopt;
-      }
-    }
-    return Expectation{key == "log" ? Expectation::Kind::Log : Expectation::Kind::NoLog, "",
-                       std::move(texts)};
-  }
-  Expectation e{Expectation::Kind::Text, key, value};
-  if (const auto dot = key.rfind('.'); dot != std::string::npos) {
-    for (auto& [name, kind] : kProperties) {
-      if (key.compare(dot + 1, std::string::npos, name) == 0) {
-        e.kind = kind;
-        e.object = key.substr(0, dot);
-      }
-    }
-  }
-  bool typed = false;
-  const char* wanted = "";
-  switch (e.kind) {
-    case Expectation::Kind::Text:
-      typed = value.is_string();
-      wanted = "a text";
-      break;
-    case Expectation::Kind::Active:
-    case Expectation::Kind::Interactable:
-      typed = value.is_boolean();
-      wanted = "true or false";
-      break;
-    case Expectation::Kind::Children:
-      typed = IsWholeNumber(value) && value.get<std::int64_t>() >= 0;
-      wanted = "a whole number";
-      break;
-    case Expectation::Kind::Height:
-      typed = value.is_number();
-      wanted = "a number";
-      break;
-    default:
-      break;
-  }
-  if (e.object.empty()) {
-    *error = "\"" + key + "\" names no object";
-    return std::nullopt;
-  }
-  if (!typed) {
-    *error = "\"" + key + "\" expects " + wanted + ", not " + value.dump();
-    return std::nullopt;
-  }
-  return e;
-}
-
 // Why a touch cannot reach the object: the nearest inactive object or disabled canvas at or
 // above it.
 std::string HiddenBy(const engine::GameObject& object) {
   for (const engine::GameObject* at = &object; at; at = at->parent()) {
-    if (!at->activeSelf()) return at == &object ? "inactive" : Quoted(at->name) + " is inactive";
+    if (!at->activeSelf())
+      return at == &object ? "inactive" : QuotedText(at->name) + " is inactive";
     if (auto* c = at->GetComponent<engine::Canvas>(); c && !c->enabled) {
-      return at == &object ? "its canvas is disabled" : Quoted(at->name) + " is disabled";
+      return at == &object ? "its canvas is disabled" : QuotedText(at->name) + " is disabled";
     }
   }
   return "inactive";
 }
 
 std::string NoObject(const std::string& path) {
-  return "no object " + Quoted(path);
+  return "no object " + QuotedText(path);
 }
 
 std::string Number(double v) {
@@ -125,107 +40,17 @@ std::string Number(double v) {
   return out;
 }
 
+// A step that could not be done, when there is a reason; later steps make no sense.
+StepResult Stopped(std::optional<std::string> why) {
+  StepResult result;
+  if (why) {
+    result.stopped = true;
+    result.failures.push_back(std::move(*why));
+  }
+  return result;
+}
+
 }  // namespace
-
-// ---- reading -------------------------------------------------------------------------------
-
-std::optional<ScenarioStep> ScenarioStep::Parse(const Json& step, std::string* error) {
-  if (!step.is_object() || step.size() != 1) {
-    *error = "a step is an object with one member, not " + step.dump();
-    return std::nullopt;
-  }
-  const std::string& name = step.begin().key();
-  const Json& v = step.begin().value();
-  std::optional<Kind> kind;
-  for (auto& [n, k] : kStepNames) {
-    if (name == n) kind = k;
-  }
-  if (!kind) {
-    *error = "unknown step " + Quoted(name);
-    return std::nullopt;
-  }
-  ScenarioStep out{*kind, v, {}};
-  auto fail = [&](const std::string& why) {
-    *error = "\"" + name + "\" " + why;
-    return std::nullopt;
-  };
-  switch (*kind) {
-    case Kind::Load:
-      if (!(v.is_string() && !v.get<std::string>().empty()) && !(FitsInt(v) && v >= 0)) {
-        return fail("takes a scene name or build index");
-      }
-      break;
-    case Kind::Type:
-      if (!v.is_object() || v.empty()) return fail("takes {OBJECT: TEXT, ...}");
-      for (auto& [field, text] : v.items()) {
-        if (!text.is_string()) return fail("takes texts: " + Quoted(field) + " is " + text.dump());
-      }
-      break;
-    case Kind::Tap:
-      if (!v.is_string() || v.get<std::string>().empty()) return fail("takes an object name");
-      break;
-    case Kind::Frames:
-      if (!FitsInt(v) || v < 0) return fail("takes a whole number of frames");
-      break;
-    case Kind::Seconds:
-      if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) {
-        return fail("takes a number of seconds");
-      }
-      break;
-    case Kind::Idle:
-    case Kind::Snapshot:
-      if (v != true) return fail("takes true");
-      break;
-    case Kind::Setting:
-      if (!v.is_object() || v.empty()) return fail("takes {KEY: VALUE, ...}");
-      for (auto& [key, value] : v.items()) {
-        if (!value.is_string() && !value.is_null() && !FitsInt(value)) {
-          return fail("values are whole numbers, texts or null: " + Quoted(key) + " is " +
-                      value.dump());
-        }
-      }
-      break;
-    case Kind::Orientation:
-      if (!v.is_string() || !engine::DeviceOrientationFromName(v.get<std::string>())) {
-        return fail(
-            "takes one of Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, "
-            "FaceUp, FaceDown, Unknown");
-      }
-      break;
-    case Kind::Expect:
-      if (!v.is_object() || v.empty()) return fail("takes {OBJECT: VALUE, ...}");
-      for (auto& [key, value] : v.items()) {
-        auto e = ParseExpectation(key, value, error);
-        if (!e) return std::nullopt;
-        out.expectations.push_back(std::move(*e));
-      }
-      break;
-  }
-  return out;
-}
-
-std::optional<Scenario> Scenario::Parse(std::string_view text, std::string* error) {
-  Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) {
-    *error = "not JSON";
-    return std::nullopt;
-  }
-  if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
-    *error = "a scenario is a JSON object with a list \"steps\"";
-    return std::nullopt;
-  }
-  Scenario scenario;
-  for (std::size_t i = 0; i < doc["steps"].size(); ++i) {
-    std::string why;
-    auto step = ScenarioStep::Parse(doc["steps"][i], &why);
-    if (!step) {
-      *error = "step " + std::to_string(i + 1) + ": " + why;
-      return std::nullopt;
-    }
-    scenario.steps.push_back(std::move(*step));
-  }
-  return scenario;
-}
 
 // ---- running -------------------------------------------------------------------------------
 
@@ -263,65 +88,21 @@ std::string ScenarioRunner::Shown(const std::string& path, const std::string& te
   return secret ? engine::PasswordStars(text) : text;
 }
 
-std::string ScenarioRunner::Describe(const ScenarioStep& step) const {
-  Json value = step.value;
-  if (step.kind == Kind::Type) {
-    for (auto& [field, text] : value.items())
-      text = Shown(field, text.get<std::string>());
-  }
-  for (auto& [n, k] : kStepNames) {
-    if (k != step.kind) continue;
-    std::string text = Json{{n, value}}.dump();
-    if (text.size() > 100) text = text.substr(0, 97) + "...";
-    return text;
-  }
-  return {};
-}
-
-std::optional<std::string> ScenarioRunner::Load(const Json& scene) {
-  const engine::SceneRequest request = scene.is_string()
-                                           ? engine::SceneRequest(scene.get<std::string>())
-                                           : engine::SceneRequest(scene.get<int>());
-  if (!engine_.LoadScene(request)) return "no scene " + scene.dump() + " in the build";
-  // The scene replaces the old one at the end of this frame and starts in the next.
-  engine_.RunFrames(2);
-  return std::nullopt;
-}
-
 std::optional<std::string> ScenarioRunner::Type(const std::string& path, const std::string& text) {
   engine::GameObject* o = Resolve(path);
   if (!o) return NoObject(path);
   auto* field = o->GetComponent<engine::InputField>();
-  if (!field) return Quoted(path) + " is not an input field";
-  if (!engine::IsVisible(*o)) return "cannot type into " + Quoted(path) + ": " + HiddenBy(*o);
-  if (!field->interactable) return "cannot type into " + Quoted(path) + ": not interactable";
+  if (!field) return QuotedText(path) + " is not an input field";
+  if (!engine::IsVisible(*o)) return "cannot type into " + QuotedText(path) + ": " + HiddenBy(*o);
+  if (!field->interactable) return "cannot type into " + QuotedText(path) + ": not interactable";
   field->text = text;
   return std::nullopt;
-}
-
-std::optional<std::string> ScenarioRunner::Tap(const std::string& path) {
-  engine::GameObject* o = Resolve(path);
-  if (!o) return NoObject(path);
-  auto* button = o->GetComponent<engine::Button>();
-  if (!button) return Quoted(path) + " is not a button";
-  if (!engine::IsVisible(*o)) return "cannot tap " + Quoted(path) + ": " + HiddenBy(*o);
-  if (!button->interactable) return "cannot tap " + Quoted(path) + ": not interactable";
-  button->onClick.Invoke();
-  return std::nullopt;
-}
-
-std::string ScenarioRunner::Idle() {
-  const double until = engine_.time() + kIdleGameSeconds;
-  const double wall = engine_.deployment().httpTimeoutSeconds + 30;
-  engine_.RunUntil([&] { return engine_.Idle(kIdleHorizon) || engine_.time() >= until; }, wall);
-  if (engine_.Idle(kIdleHorizon)) return {};
-  return "still busy after " + Number(kIdleGameSeconds) + " s of game time";
 }
 
 std::optional<std::string> ScenarioRunner::Check(const Expectation& e) const {
   using K = Expectation::Kind;
   if (e.kind == K::Log || e.kind == K::NoLog) {
-    for (auto& t : e.value) {
+    for (auto& t : e.value.is_array() ? e.value : Json::array({e.value})) {
       const std::string text = t.get<std::string>();
       const engine::LogEntry* hit = nullptr;
       for (auto& entry : log_->entries) {
@@ -332,16 +113,16 @@ std::optional<std::string> ScenarioRunner::Check(const Expectation& e) const {
           break;
         }
       }
-      if (e.kind == K::Log && !hit) return "no log line contains " + Quoted(text);
+      if (e.kind == K::Log && !hit) return "no log line contains " + QuotedText(text);
       if (e.kind == K::NoLog && hit) {
-        return "a log line contains " + Quoted(text) + ": " + engine::StripRichText(hit->text);
+        return "a log line contains " + QuotedText(text) + ": " + engine::StripRichText(hit->text);
       }
     }
     return std::nullopt;
   }
   engine::GameObject* o = Resolve(e.object);
   if (!o) return NoObject(e.object);
-  const std::string name = Quoted(e.object);
+  const std::string name = QuotedText(e.object);
   switch (e.kind) {
     case K::Text: {
       std::string actual;
@@ -353,7 +134,7 @@ std::optional<std::string> ScenarioRunner::Check(const Expectation& e) const {
         return name + " has no text widget or input field";
       }
       if (actual == e.value.get<std::string>()) return std::nullopt;
-      return name + " reads " + Quoted(actual) + ", expected " + e.value.dump();
+      return name + " reads " + QuotedText(actual) + ", expected " + e.value.dump();
     }
     case K::Active: {
       const bool visible = engine::IsVisible(*o);
@@ -389,59 +170,103 @@ std::optional<std::string> ScenarioRunner::Check(const Expectation& e) const {
   }
 }
 
-StepResult ScenarioRunner::Run(const ScenarioStep& step) {
-  StepResult result;
-  auto stop = [&](std::optional<std::string> why) {
-    if (!why) return false;
-    result.stopped = true;
-    result.failures.push_back(std::move(*why));
-    return true;
-  };
-  const Json& v = step.value;
-  switch (step.kind) {
-    case Kind::Load:
-      stop(Load(v));
-      break;
-    case Kind::Type:
-      for (auto& [field, text] : v.items()) {
-        if (stop(Type(field, text.get<std::string>()))) break;
-      }
-      break;
-    case Kind::Tap:
-      stop(Tap(v.get<std::string>()));
-      break;
-    case Kind::Frames:
-      engine_.RunFrames(v.get<int>());
-      break;
-    case Kind::Seconds:
-      if (!engine_.RunSeconds(v.get<double>())) result.note = "ran out of wall time";
-      break;
-    case Kind::Idle:
-      result.note = Idle();
-      break;
-    case Kind::Setting:
-      for (auto& [key, value] : v.items()) {
-        if (value.is_null()) {
-          engine_.settings().DeleteKey(key);
-        } else if (value.is_string()) {
-          engine_.settings().SetString(key, value.get<std::string>());
-        } else {
-          engine_.settings().SetInt(key, value.get<int>());
-        }
-      }
-      break;
-    case Kind::Orientation:
-      engine::Input::SetDeviceOrientation(*engine::DeviceOrientationFromName(v.get<std::string>()));
-      break;
-    case Kind::Expect:
-      for (auto& e : step.expectations) {
-        if (auto failure = Check(e)) result.failures.push_back(std::move(*failure));
-      }
-      break;
-    case Kind::Snapshot:
-      result.snapshot = engine::Snapshot(engine_);
-      break;
+std::string ScenarioRunner::Describe(const ScenarioStep& step) const {
+  Json written = WrittenStep(step);
+  if (auto* type = std::get_if<steps::Type>(&step)) {
+    for (auto& [field, text] : type->fields)
+      written["type"][field] = Shown(field, text);
   }
+  std::string text = written.dump();
+  if (text.size() > 100) text = text.substr(0, 97) + "...";
+  return text;
+}
+
+StepResult ScenarioRunner::Run(const ScenarioStep& step) {
+  return std::visit([this](auto& s) { return Do(s); }, step);
+}
+
+StepResult ScenarioRunner::Do(const steps::Load& step) {
+  if (!engine_.LoadScene(step.scene)) {
+    return Stopped("no scene " + WrittenStep(step)["load"].dump() + " in the build");
+  }
+  // The scene replaces the old one at the end of this frame and starts in the next.
+  engine_.RunFrames(2);
+  return {};
+}
+
+StepResult ScenarioRunner::Do(const steps::Type& step) {
+  for (auto& [field, text] : step.fields) {
+    if (auto why = Type(field, text)) return Stopped(std::move(why));
+  }
+  return {};
+}
+
+StepResult ScenarioRunner::Do(const steps::Tap& step) {
+  const std::string& path = step.object;
+  engine::GameObject* o = Resolve(path);
+  if (!o) return Stopped(NoObject(path));
+  auto* button = o->GetComponent<engine::Button>();
+  if (!button) return Stopped(QuotedText(path) + " is not a button");
+  if (!engine::IsVisible(*o)) {
+    return Stopped("cannot tap " + QuotedText(path) + ": " + HiddenBy(*o));
+  }
+  if (!button->interactable)
+    return Stopped("cannot tap " + QuotedText(path) + ": not interactable");
+  button->onClick.Invoke();
+  return {};
+}
+
+StepResult ScenarioRunner::Do(const steps::Frames& step) {
+  engine_.RunFrames(step.count);
+  return {};
+}
+
+StepResult ScenarioRunner::Do(const steps::Seconds& step) {
+  StepResult result;
+  if (!engine_.RunSeconds(step.seconds)) result.note = "ran out of wall time";
+  return result;
+}
+
+StepResult ScenarioRunner::Do(const steps::Idle&) {
+  const double until = engine_.time() + kIdleGameSeconds;
+  const double wall = engine_.deployment().httpTimeoutSeconds + 30;
+  engine_.RunUntil([&] { return engine_.Idle(kIdleHorizon) || engine_.time() >= until; }, wall);
+  StepResult result;
+  if (!engine_.Idle(kIdleHorizon)) {
+    result.note = "still busy after " + Number(kIdleGameSeconds) + " s of game time";
+  }
+  return result;
+}
+
+StepResult ScenarioRunner::Do(const steps::Setting& step) {
+  for (auto& [key, value] : step.values) {
+    if (auto* text = std::get_if<std::string>(&value)) {
+      engine_.settings().SetString(key, *text);
+    } else if (auto* number = std::get_if<int>(&value)) {
+      engine_.settings().SetInt(key, *number);
+    } else {
+      engine_.settings().DeleteKey(key);
+    }
+  }
+  return {};
+}
+
+StepResult ScenarioRunner::Do(const steps::Orientation& step) {
+  engine::Input::SetDeviceOrientation(step.orientation);
+  return {};
+}
+
+StepResult ScenarioRunner::Do(const steps::Expect& step) {
+  StepResult result;
+  for (auto& e : step.expectations) {
+    if (auto failure = Check(e)) result.failures.push_back(std::move(*failure));
+  }
+  return result;
+}
+
+StepResult ScenarioRunner::Do(const steps::Snapshot&) {
+  StepResult result;
+  result.snapshot = engine::Snapshot(engine_);
   return result;
 }
 

@@ -21,12 +21,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/screen.h"
 
 using ScenarioJson = nlohmann::ordered_json;
 
@@ -38,30 +41,76 @@ using ScenarioJson = nlohmann::ordered_json;
 struct Expectation {
   enum class Kind { Text, Active, Interactable, Children, Height, Log, NoLog };
   Kind kind;
+  std::string key;     // as written: "OBJECT.active", "log", ...
   std::string object;  // empty for Log and NoLog
-  ScenarioJson value;  // a list of texts for Log and NoLog
+  ScenarioJson value;  // as written; checked against its kind when read
 };
 
-struct ScenarioStep {
-  enum class Kind {
-    Load,
-    Type,
-    Tap,
-    Frames,
-    Seconds,
-    Idle,
-    Setting,
-    Orientation,
-    Expect,
-    Snapshot
-  };
-  Kind kind;
-  ScenarioJson value;                     // as written
-  std::vector<Expectation> expectations;  // for Expect
+// The step kinds, one type each, read once from the file. A step's value is printed back as the
+// file has it (Written), with typed passwords as stars.
+//
+// To add a step kind: declare its type here with its kName and members, and add it to
+// ScenarioStep. The build then fails until it is handled everywhere: Read (scenario_reading.cpp)
+// turns the JSON value into the type or says why not, Written (same file) prints it back, and
+// ScenarioRunner::Do (scenario.cpp) runs it.
+namespace steps {
 
-  // A step from its JSON object, or nullopt with the reason in *error.
-  static std::optional<ScenarioStep> Parse(const ScenarioJson& step, std::string* error);
+struct Load {
+  static constexpr std::string_view kName = "load";
+  engine::SceneRequest scene;  // a name, or a build index
 };
+struct Type {
+  static constexpr std::string_view kName = "type";
+  std::vector<std::pair<std::string, std::string>> fields;  // OBJECT, TEXT; in order
+};
+struct Tap {
+  static constexpr std::string_view kName = "tap";
+  std::string object;
+};
+struct Frames {
+  static constexpr std::string_view kName = "frames";
+  int count = 0;
+};
+struct Seconds {
+  static constexpr std::string_view kName = "seconds";
+  double seconds = 0;
+};
+struct Idle {
+  static constexpr std::string_view kName = "idle";
+};
+struct Setting {
+  static constexpr std::string_view kName = "setting";
+  using Value = std::variant<std::monostate, int, std::string>;  // monostate deletes the key
+  std::vector<std::pair<std::string, Value>> values;
+};
+struct Orientation {
+  static constexpr std::string_view kName = "orientation";
+  std::string name;
+  engine::DeviceOrientation orientation = engine::DeviceOrientation::Unknown;
+};
+struct Expect {
+  static constexpr std::string_view kName = "expect";
+  std::vector<Expectation> expectations;
+};
+struct Snapshot {
+  static constexpr std::string_view kName = "snapshot";
+};
+
+}  // namespace steps
+
+// One kind per line, so that kinds added side by side merge cleanly.
+using ScenarioStep = std::variant<  //
+    steps::Load, steps::Type, steps::Tap, steps::Frames, steps::Seconds, steps::Idle,
+    steps::Setting, steps::Orientation, steps::Expect, steps::Snapshot>;
+
+// A text as a JSON string; bytes that are not UTF-8 show as U+FFFD.
+std::string QuotedText(const std::string& text);
+
+// A step from its JSON object ({NAME: VALUE}), or nullopt with the reason, naming the step's key,
+// in *error.
+std::optional<ScenarioStep> ParseStep(const ScenarioJson& step, std::string* error);
+// The step as written: {NAME: VALUE}.
+ScenarioJson WrittenStep(const ScenarioStep& step);
 
 struct Scenario {
   std::vector<ScenarioStep> steps;
@@ -101,10 +150,18 @@ class ScenarioRunner {
   std::string Describe(const ScenarioStep& step) const;
 
  private:
-  std::optional<std::string> Load(const ScenarioJson& scene);
+  StepResult Do(const steps::Load& step);
+  StepResult Do(const steps::Type& step);
+  StepResult Do(const steps::Tap& step);
+  StepResult Do(const steps::Frames& step);
+  StepResult Do(const steps::Seconds& step);
+  StepResult Do(const steps::Idle& step);
+  StepResult Do(const steps::Setting& step);
+  StepResult Do(const steps::Orientation& step);
+  StepResult Do(const steps::Expect& step);
+  StepResult Do(const steps::Snapshot& step);
+
   std::optional<std::string> Type(const std::string& path, const std::string& text);
-  std::optional<std::string> Tap(const std::string& path);
-  std::string Idle();
   std::optional<std::string> Check(const Expectation& expectation) const;
 
   engine::Engine& engine_;
