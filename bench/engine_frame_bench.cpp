@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/temp_folder.h"
 
 namespace {
 
@@ -44,8 +45,9 @@ engine::Task Hold(std::shared_ptr<engine::WebRequest> r) {
 
 void BM_FrameWithRequestsInFlight(benchmark::State& state) {
   SilentPeer peer;
+  engine::TempFolder data("fpsclient-bench-");
   engine::EngineOptions options;
-  options.persistentDataPath = "/tmp/fpsclient-bench";
+  options.persistentDataPath = data.path();
   options.http.timeoutSeconds = 600;
   options.http.maxConnectionsPerHost = 0;  // one socket per exchange: all of them really wait
   engine::Engine e(options);

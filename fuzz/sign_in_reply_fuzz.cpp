@@ -4,19 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "account/login_user_info.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/temp_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The record logs its warnings through the running engine (one without sinks drops them);
   // without one they would go to standard error and drown the fuzzer's own output.
-  static engine::Engine engine(engine::EngineOptions{
-      .persistentDataPath =
-          (std::filesystem::temp_directory_path() / "sign_in_reply_fuzz").string()});
+  static engine::TempFolder data("sign_in_reply_fuzz-");
+  static engine::Engine engine(engine::EngineOptions{.persistentDataPath = data.path()});
   const std::string reply(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> fields;
   std::size_t start = 0;

@@ -14,9 +14,9 @@
 #include "menu/api_manager.h"
 #include "platform/crypto/crypto.h"
 #include "platform/engine/snapshot.h"
+#include "platform/engine/temp_folder.h"
 #include "scenario.h"
 #include "scenes/scenes.h"
-#include "temp_folder.h"
 
 namespace {
 
@@ -366,7 +366,7 @@ int DemoCommand(const Args& args, CommonOptions options) {
   auto deployment = LoadDeployment(options);
   if (!deployment) return 2;
 
-  TempFolder folder("fpsclient-demo-");
+  engine::TempFolder folder("fpsclient-demo-");
   auto printer = std::make_shared<DemoPrinter>(stdout);
   DemoBackend backend(folder.path(), *printer);
   std::string error;

@@ -8,9 +8,9 @@
 
 #include "client_setup.h"
 #include "commands.h"
+#include "platform/engine/temp_folder.h"
 #include "scenario.h"
 #include "scenes/scenes.h"
-#include "temp_folder.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ int RunCommand(const Args& args, CommonOptions options) {
   auto deployment = LoadDeployment(options);
   if (!deployment) return 2;
   // A scenario starts from a phone with nothing stored, so it runs the same every time.
-  std::optional<TempFolder> data;
+  std::optional<engine::TempFolder> data;
   CommonOptions engineOptions = options;
   if (engineOptions.dataDir.empty()) {
     data.emplace("fpsclient-run-");

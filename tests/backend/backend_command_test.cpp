@@ -8,10 +8,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <random>
 #include <regex>
 
 #include "backend_fixture.h"
+#include "platform/engine/temp_folder.h"
 
 namespace backend_testing {
 namespace {
@@ -86,20 +86,15 @@ class Program {
 class BackendCommandTest : public BackendTest {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("backend-command-" + std::to_string(std::random_device()()));
-    std::filesystem::create_directories(folder_);
     db_ = (folder_ / "backend.db").string();
     auto options = Defaults();
     options.dbPath = db_;
     Begin(options);
   }
-  void TearDown() override {
-    backend_.reset();
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { backend_.reset(); }
 
-  std::filesystem::path folder_;
+  engine::TempFolder temp_{"backend-command-"};
+  std::filesystem::path folder_ = temp_.path();
   std::string db_;
 };
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <regex>
 
 #include "backend_fixture.h"
+#include "platform/engine/temp_folder.h"
 
 namespace backend_testing {
 namespace {
@@ -57,19 +57,13 @@ std::string ReadAll(const std::filesystem::path& path) {
 class LocalBackendStorage : public BackendTest {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("backend-test-" + std::to_string(std::random_device()()));
-    std::filesystem::create_directories(folder_);
-    dbPath_ = (folder_ / "backend.db").string();
+    dbPath_ = folder_.path() + "/backend.db";
     auto options = Defaults();
     options.dbPath = dbPath_;
     Begin(options);
   }
-  void TearDown() override {
-    backend_.reset();
-    std::filesystem::remove_all(folder_);
-  }
-  std::filesystem::path folder_;
+  void TearDown() override { backend_.reset(); }
+  engine::TempFolder folder_{"backend-test-"};
   std::string dbPath_;
 };
 
@@ -114,7 +108,7 @@ TEST_F(LocalBackendStorage, NoPasswordIsStoredOrLoggedInTheClear) {
   backend_->Stop();
 
   std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
     std::string bytes = ReadAll(entry.path());
     ++files;
     for (const auto& password : passwords) {

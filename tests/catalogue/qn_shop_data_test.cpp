@@ -88,7 +88,7 @@ class ShopDataTest : public testing_support::EngineTest {
     options.resourcesPath = resources_.path();
     Restart(options);
   }
-  testing_support::TempFolder resources_;
+  engine::TempFolder resources_;
 };
 
 TEST_F(ShopDataTest, TheGamesCatalogueSellsCoinPacksThroughTheStore) {

@@ -80,7 +80,7 @@ class AccountCommandTest : public ::testing::Test {
     return false;
   }
 
-  testing_support::TempFolder data;
+  engine::TempFolder data;
   std::unique_ptr<backend::LocalBackend> server;
   std::string config;
 };

@@ -23,7 +23,7 @@ class ApiCommandTest : public ::testing::Test {
         "--data " + data.path() + " " + args);
   }
   testing_support::ScriptedServer server;
-  testing_support::TempFolder data;
+  engine::TempFolder data;
 };
 
 TEST_F(ApiCommandTest, SendsOneRecordWithTheKeyFromTheSettingsAndPrintsTheCallback) {

@@ -45,7 +45,7 @@ class RunCommandTest : public ::testing::Test {
   }
 
   testing_support::ScriptedServer server;
-  testing_support::TempFolder folder;
+  engine::TempFolder folder;
 };
 
 constexpr const char* kSignIn = R"(

@@ -1,23 +1,8 @@
 #include "support/engine_fixture.h"
 
 #include <cstdlib>
-#include <random>
 
 namespace testing_support {
-
-TempFolder::TempFolder() {
-  std::random_device rd;
-  const auto base = std::filesystem::temp_directory_path();
-  do {
-    path_ = (base / ("fpsclient-test-" + std::to_string(rd()))).string();
-  } while (std::filesystem::exists(path_));
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
 
 EngineTest::EngineTest() {
   Restart();

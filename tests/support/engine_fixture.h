@@ -9,19 +9,11 @@
 #include <string>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/temp_folder.h"
 
 namespace testing_support {
 
-// A folder under the system's temporary folder, removed with its contents on destruction.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using engine::TempFolder;
 
 class EngineTest : public ::testing::Test {
  protected:

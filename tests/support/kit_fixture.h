@@ -42,7 +42,7 @@ class KitTest : public testing_support::EngineTest {
   }
 
   testing_support::ScriptedServer server;
-  testing_support::TempFolder resources_;
+  engine::TempFolder resources_;
   Host* host = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/engine/binary_serializer.h"
+#include "platform/engine/temp_folder.h"
 
 #include <bit>
 #include <cmath>
@@ -259,15 +260,8 @@ TEST(BinarySerializer, RefusesRandomGarbageWithOrWithoutAValidHeader) {
 
 class BinarySerializerFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("binary_serializer_test_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  std::filesystem::path folder;
+  engine::TempFolder temp{"binary_serializer_test_"};
+  std::filesystem::path folder = temp.path();
 };
 
 TEST_F(BinarySerializerFile, ReadsBackTheRecordFromAFile) {

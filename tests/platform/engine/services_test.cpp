@@ -79,7 +79,7 @@ TEST(RichText, TagsAreStrippedOrTurnedIntoColours) {
 }
 
 TEST(FileSink, AppendsPlainLinesWithTheirLevel) {
-  testing_support::TempFolder folder;
+  engine::TempFolder folder;
   const std::string path = folder.path() + "/client.log";
   {
     engine::FileSink sink(path);
@@ -129,7 +129,7 @@ TEST_F(StoredSettingsTest, ResourcesLoadByNameAndRefusePaths) {
 }
 
 TEST(DeploymentSettings, TheEnvironmentOverridesTheFileKeyByKey) {
-  testing_support::TempFolder folder;
+  engine::TempFolder folder;
   const std::string file = folder.path() + "/config.json";
   {
     std::ofstream(file) << R"({"apiBaseURL":"https://a/api/","apiKey":"fromfile",

@@ -1,7 +1,9 @@
-#include "temp_folder.h"
+#include "platform/engine/temp_folder.h"
 
 #include <filesystem>
 #include <random>
+
+namespace engine {
 
 TempFolder::TempFolder(const std::string& prefix) {
   const auto base = std::filesystem::temp_directory_path();
@@ -16,3 +18,5 @@ TempFolder::~TempFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
+
+}  // namespace engine
