@@ -1,18 +1,15 @@
 #include "kit/form_poster.h"
 
-#include <memory>
 #include <utility>
 
-#include "platform/engine/http_client.h"
+#include "kit/login_post.h"
 
 namespace kit {
 namespace {
 
 // Parameters are taken by value: the task outlives the call that starts it.
 engine::Task PostTask(std::string url, engine::WebForm form, FormPoster::Callback callback) {
-  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::PostForm(url, form);
-  co_await request->Send();
-  VessaResult result(std::move(request));
+  VessaResult result(co_await LoginPost(std::move(url), form));
   if (callback) callback(result);
 }
 
