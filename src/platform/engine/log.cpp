@@ -132,6 +132,12 @@ void FileSink::Write(const LogEntry& entry) {
 
 void Log::AddSink(std::shared_ptr<LogSink> sink) {
   std::lock_guard lock(mutex_);
+  if (!hadSink_) {
+    hadSink_ = true;
+    for (auto& entry : early_)
+      sink->Write(entry);
+    early_.clear();
+  }
   sinks_.push_back(std::move(sink));
 }
 
@@ -143,6 +149,8 @@ void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
 void Log::Write(LogLevel level, std::string text) {
   std::lock_guard lock(mutex_);
   LogEntry entry{level, std::move(text)};
+  constexpr std::size_t kEarlyLines = 256;
+  if (!hadSink_ && early_.size() < kEarlyLines) early_.push_back(entry);
   for (auto& sink : sinks_)
     sink->Write(entry);
 }

@@ -61,6 +61,8 @@ class FileSink : public LogSink {
   std::FILE* file_;
 };
 
+// Lines written before the first sink is added (the engine's own start-up warnings, written while
+// the program is still setting up its output) are kept and handed to that first sink.
 class Log {
  public:
   void AddSink(std::shared_ptr<LogSink> sink);
@@ -70,6 +72,8 @@ class Log {
  private:
   std::mutex mutex_;  // the local backend's threads may share a sink with the client
   std::vector<std::shared_ptr<LogSink>> sinks_;
+  std::vector<LogEntry> early_;
+  bool hadSink_ = false;
 };
 
 // The log of the running engine (standard error when none runs), as the game code writes it.

@@ -1,7 +1,9 @@
 #pragma once
 // Stored settings: integers and texts under keys, kept in one JSON file in the persistent data
-// folder. Every change rewrites the file atomically (a temporary file, then a rename), so a crash
-// never leaves half a file. A missing or unreadable file reads as no settings.
+// folder. Every change rewrites the file atomically (see atomic_file.h), so neither a crash nor a
+// power cut leaves half a file. A missing file reads as no settings. A file that cannot be read, or
+// that holds values this store cannot keep (another type, an integer out of range), is kept aside
+// as "<file>.corrupt-<UTC time>" with a warning, so the next save does not destroy what was there.
 
 #include <map>
 #include <optional>
@@ -24,6 +26,8 @@ class StoredSettings {
   const std::string& path() const { return path_; }
 
  private:
+  void Load();
+  void KeepAside(const std::string& why);
   void Save() const;
 
   std::string path_;

@@ -1,0 +1,76 @@
+#include "platform/engine/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace engine {
+
+namespace {
+
+bool Fail(std::string* error, const std::string& what, const std::string& path) {
+  if (error) *error = what + " " + path + ": " + std::strerror(errno);
+  return false;
+}
+
+// A rename is recorded in the folder, so the folder has to reach the disk as well.
+bool SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool WriteAll(int fd, std::string_view contents) {
+  while (!contents.empty()) {
+    ssize_t n = ::write(fd, contents.data(), contents.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    contents.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  // A name of this process and this save, so two saves of one file never share a temporary.
+  static std::atomic<unsigned> saves{0};
+  std::string tempPath;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    tempPath = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(saves++);
+    fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return Fail(error, "Cannot create a temporary file beside", path);
+  bool written = WriteAll(fd, contents) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) written = false;
+  if (!written) {
+    Fail(error, "Cannot write", tempPath);
+    ::unlink(tempPath.c_str());
+    return false;
+  }
+  if (!SyncFolder(folder)) {
+    Fail(error, "Cannot flush the folder", folder);
+    ::unlink(tempPath.c_str());
+    return false;
+  }
+  if (std::rename(tempPath.c_str(), path.c_str()) != 0) {
+    Fail(error, "Cannot replace", path);
+    ::unlink(tempPath.c_str());
+    return false;
+  }
+  if (!SyncFolder(folder)) return Fail(error, "Cannot flush the folder", folder);
+  return true;
+}
+
+}  // namespace engine

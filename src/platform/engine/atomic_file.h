@@ -1,0 +1,17 @@
+#pragma once
+// Saving a whole file so that a killed process or a lost battery leaves either the old contents or
+// the new, never a mix: the text goes to a temporary file beside the target, which is flushed to
+// the disk with its folder before the rename, and the folder is flushed again after it so the
+// rename itself is durable. Every file the client keeps across runs is saved this way.
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Replaces the file at `path` with `contents`. On failure the old file is untouched, the temporary
+// file is removed and `error` (when given) says what failed, naming the path.
+bool WriteFileAtomically(const std::string& path, std::string_view contents,
+                         std::string* error = nullptr);
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/engine/atomic_file.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int FilesIn(const std::string& folder) {
+  int n = 0;
+  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(folder))
+    ++n;
+  return n;
+}
+
+TEST(AtomicFile, ReplacesTheWholeFileAndLeavesNoTemporary) {
+  testing_support::TempFolder folder;
+  const std::string path = folder.path() + "/save.json";
+  ASSERT_TRUE(engine::WriteFileAtomically(path, "first"));
+  ASSERT_TRUE(engine::WriteFileAtomically(path, std::string(100000, 'x')));
+  EXPECT_EQ(ReadAll(path), std::string(100000, 'x'));
+  EXPECT_EQ(FilesIn(folder.path()), 1);
+}
+
+TEST(AtomicFile, AFailedSaveSaysWhyAndLeavesWhatWasThere) {
+  testing_support::TempFolder folder;
+  const std::string file = folder.path() + "/plain";
+  std::ofstream(file) << "old";
+  const std::string taken = folder.path() + "/taken";
+  std::filesystem::create_directories(taken + "/inside");
+  struct Case {
+    std::string path;
+    std::string named;
+  };
+  for (const Case& c :
+       {Case{file + "/save.json", file + "/save.json"},
+        Case{folder.path() + "/missing/save.json", "/missing/save.json"}, Case{taken, taken}}) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    EXPECT_FALSE(engine::WriteFileAtomically(c.path, "new", &error));
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  }
+  EXPECT_EQ(ReadAll(file), "old");
+  EXPECT_TRUE(std::filesystem::is_directory(taken + "/inside"));
+  EXPECT_EQ(FilesIn(folder.path()), 2);
+}
+
+// A writer killed at any moment leaves the old file or the new one, whole. The two contents are
+// large enough that a save spans many writes.
+TEST(AtomicFile, AWriterKilledMidSaveLeavesTheOldFileOrTheNewWhole) {
+  testing_support::TempFolder folder;
+  const std::string path = folder.path() + "/save.json";
+  const std::string a(256 * 1024, 'a');
+  const std::string b(384 * 1024, 'b');
+  ASSERT_TRUE(engine::WriteFileAtomically(path, a));
+  for (int kill = 0; kill < 20; ++kill) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int n = 0;; ++n)
+        engine::WriteFileAtomically(path, n % 2 ? a : b);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + 1500 * kill));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string now = ReadAll(path);
+    ASSERT_TRUE(now == a || now == b) << "kill " << kill << ": " << now.size() << " bytes";
+  }
+}
+
+}  // namespace
