@@ -26,7 +26,7 @@ engine::Button* Button(engine::GameObject* parent, const std::string& name,
   engine::GameObject* object = parent->AddChild(name);
   object->AddComponent<engine::Text>()->text = label;
   auto* button = object->AddComponent<engine::Button>();
-  button->onClick.AddListener(std::move(onClick));
+  button->onClick.AddPersistentListener(std::move(onClick));
   return button;
 }
 

@@ -32,32 +32,35 @@ engine::Canvas* AddCanvas(engine::Scene& scene, const std::string& name, bool en
 
 void LayOutLogin(engine::GameObject* canvas, UIManager& ui) {
   ui.loginPanel = layout::Panel(canvas, "loginPanel", true);
-  ui.usernamePotrait = layout::Field(ui.loginPanel, "usernamePotrait", Type::IntegerNumber);
-  ui.passwordPotrait = layout::Field(ui.loginPanel, "passwordPotrait", Type::Password);
-  Bind(ui.loginPanel, "OnLoginButtonClick", "Login", &ui, &UIManager::OnLoginButtonClick);
-  Bind(ui.loginPanel, "ShowRegisterPanel", "Register", &ui, &UIManager::ShowRegisterPanel);
-  Bind(ui.loginPanel, "ShowForgotPasswordPopup", "Forgot password?", &ui,
+  ui.usernamePotrait = layout::Field(ui.loginPanel.get(), "usernamePotrait", Type::IntegerNumber);
+  ui.passwordPotrait = layout::Field(ui.loginPanel.get(), "passwordPotrait", Type::Password);
+  Bind(ui.loginPanel.get(), "OnLoginButtonClick", "Login", &ui, &UIManager::OnLoginButtonClick);
+  Bind(ui.loginPanel.get(), "ShowRegisterPanel", "Register", &ui, &UIManager::ShowRegisterPanel);
+  Bind(ui.loginPanel.get(), "ShowForgotPasswordPopup", "Forgot password?", &ui,
        &UIManager::ShowForgotPasswordPopup);
 
   ui.registerPanel = layout::Panel(canvas, "registerPanel", false);
-  ui.phoneNumberText = layout::Field(ui.registerPanel, "phoneNumberText", Type::IntegerNumber);
-  ui.passwordText = layout::Field(ui.registerPanel, "passwordText", Type::Password);
-  ui.fullNameText = layout::Field(ui.registerPanel, "fullNameText");
-  ui.emailIdText = layout::Field(ui.registerPanel, "emailIdText", Type::EmailAddress);
-  Bind(ui.registerPanel, "OnSignUpButtonClick", "Sign up", &ui, &UIManager::OnSignUpButtonClick);
-  Bind(ui.registerPanel, "ShowLoginPanel", "Back to login", &ui, &UIManager::ShowLoginPanel);
+  ui.phoneNumberText =
+      layout::Field(ui.registerPanel.get(), "phoneNumberText", Type::IntegerNumber);
+  ui.passwordText = layout::Field(ui.registerPanel.get(), "passwordText", Type::Password);
+  ui.fullNameText = layout::Field(ui.registerPanel.get(), "fullNameText");
+  ui.emailIdText = layout::Field(ui.registerPanel.get(), "emailIdText", Type::EmailAddress);
+  Bind(ui.registerPanel.get(), "OnSignUpButtonClick", "Sign up", &ui,
+       &UIManager::OnSignUpButtonClick);
+  Bind(ui.registerPanel.get(), "ShowLoginPanel", "Back to login", &ui, &UIManager::ShowLoginPanel);
 
   ui.verifyOTPPanel = layout::Panel(canvas, "verifyOTPPanel", false);
-  ui.OTPText = layout::Field(ui.verifyOTPPanel, "OTPText", Type::IntegerNumber);
-  Bind(ui.verifyOTPPanel, "VerifyOTPButton", "Verify", &ui, &UIManager::VerifyOTPButton);
-  Bind(ui.verifyOTPPanel, "CloseVerifyOTPPanel", "Close", &ui, &UIManager::CloseVerifyOTPPanel);
+  ui.OTPText = layout::Field(ui.verifyOTPPanel.get(), "OTPText", Type::IntegerNumber);
+  Bind(ui.verifyOTPPanel.get(), "VerifyOTPButton", "Verify", &ui, &UIManager::VerifyOTPButton);
+  Bind(ui.verifyOTPPanel.get(), "CloseVerifyOTPPanel", "Close", &ui,
+       &UIManager::CloseVerifyOTPPanel);
 
   ui.forgotPasswordPopup = layout::Panel(canvas, "forgotPasswordPopup", false);
   ui.ForgotPasswordMailText =
-      layout::Field(ui.forgotPasswordPopup, "ForgotPasswordMailText", Type::EmailAddress);
-  Bind(ui.forgotPasswordPopup, "ForgotPassword", "Send reset link", &ui,
+      layout::Field(ui.forgotPasswordPopup.get(), "ForgotPasswordMailText", Type::EmailAddress);
+  Bind(ui.forgotPasswordPopup.get(), "ForgotPassword", "Send reset link", &ui,
        &UIManager::ForgotPassword);
-  Bind(ui.forgotPasswordPopup, "CloseForgotPasswordPopup", "Close", &ui,
+  Bind(ui.forgotPasswordPopup.get(), "CloseForgotPasswordPopup", "Close", &ui,
        &UIManager::CloseForgotPasswordPopup);
 }
 
@@ -95,17 +98,19 @@ void LayOutProfile(engine::GameObject* canvas, UIManager& ui) {
 
 void LayOutPopups(engine::GameObject* canvas, UIManager& ui) {
   ui.loginErrorPopup = layout::Panel(canvas, "loginErrorPopup", false);
-  ui.loginPromptText = layout::Label(ui.loginErrorPopup, "loginPromptText", "");
-  Bind(ui.loginErrorPopup, "CloseLoginErrorPopup", "OK", &ui, &UIManager::CloseLoginErrorPopup);
+  ui.loginPromptText = layout::Label(ui.loginErrorPopup.get(), "loginPromptText", "");
+  Bind(ui.loginErrorPopup.get(), "CloseLoginErrorPopup", "OK", &ui,
+       &UIManager::CloseLoginErrorPopup);
 
   ui.loadingPopup = layout::Panel(canvas, "loadingPopup", false);
   ui.loadingPopup->AddComponent<IgnoreUiRaycastWhenInactive>();
   ui.loadingPopup->AddChild("loadingIcon")->AddComponent<RotateIcon>();
 
   ui.newVersionPopup = layout::Panel(canvas, "newVersionPopup", false);
-  layout::Label(ui.newVersionPopup, "newVersionText", "A new version of the game is available");
-  Bind(ui.newVersionPopup, "NewVersionOpen", "Update", &ui, &UIManager::NewVersionOpen);
-  Bind(ui.newVersionPopup, "QuitApp", "Quit", &ui, &UIManager::QuitApp);
+  layout::Label(ui.newVersionPopup.get(), "newVersionText",
+                "A new version of the game is available");
+  Bind(ui.newVersionPopup.get(), "NewVersionOpen", "Update", &ui, &UIManager::NewVersionOpen);
+  Bind(ui.newVersionPopup.get(), "QuitApp", "Quit", &ui, &UIManager::QuitApp);
 }
 
 }  // namespace

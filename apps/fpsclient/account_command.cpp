@@ -25,6 +25,7 @@
 #include "kit/login_settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/number_text.h"
+#include "platform/engine/runner.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ const std::map<std::string, OpSpec>& OpSpecs() {
         [](const std::vector<std::string>& a) -> std::optional<Op> {
           auto s = Seconds(a[0]);
           if (!s) return std::nullopt;
-          return Op{[s = *s](engine::Engine& e, qn_DataBase&) { e.RunSeconds(s); }};
+          return Op{[s = *s](engine::Engine& e, qn_DataBase&) { engine::RunSeconds(e, s); }};
         }}},
       {"signout", Plain([](qn_DataBase& s) { s.SignOut(); })},
   };
@@ -175,7 +176,9 @@ class Exchanger : public engine::Behaviour {
     // Shared with the task, which outlives this call when the bound runs out first.
     auto done = std::make_shared<bool>(false);
     StartCoroutine(Wait(request, done));
-    return e.RunUntil([&] { return *done; }, bound) && *done;
+    return engine::RunUntil(
+               e, [&] { return *done; }, bound) &&
+           *done;
   }
 
  private:
@@ -234,6 +237,7 @@ Json SceneJson(const engine::Engine& e) {
 struct Session {
   std::unique_ptr<engine::Engine> engine;
   std::shared_ptr<engine::MemorySink> memory;
+  engine::Subscription sink;
   double bound = 0;  // wall seconds to wait for one exchange
   Exchanger* exchanger = nullptr;
 
@@ -264,8 +268,8 @@ std::optional<Session> Open(const CommonOptions& options) {
   s.engine->SetDeployment(*deployment);
   s.bound = deployment->httpTimeoutSeconds + 10;
   s.memory = std::make_shared<engine::MemorySink>();
-  s.engine->log().AddSink(options.json ? std::shared_ptr<engine::LogSink>(s.memory)
-                                       : std::make_shared<engine::TerminalSink>(stdout));
+  s.sink = s.engine->log().AddSink(options.json ? std::shared_ptr<engine::LogSink>(s.memory)
+                                                : std::make_shared<engine::TerminalSink>(stdout));
   // Scene 0 is where a ban sends the player; an empty one records the load.
   s.engine->SetBuildList({{"Start", [](engine::Scene&) {}}});
   if (!s.Settings()) {
@@ -356,13 +360,13 @@ int SignInCommand(const Args& args, const CommonOptions& options) {
   if (info) {
     store->OnLogin(std::move(*info));
     store->CacheAccessToken = args[2];
-    s->engine->RunUntilIdle(kIdleHorizon);
+    engine::RunUntilIdle(*s->engine, kIdleHorizon);
     // Game time stands still during exchanges, and a play-time stretch started at time 0 reads as
     // never started; in the game the screens have run for a while before anyone signs in.
-    if (s->engine->time() == 0) s->engine->RunFrames(1);
+    if (s->engine->time() == 0) engine::RunFrames(*s->engine, 1);
     for (const Op& op : *ops) {
       op(*s->engine, *store);
-      s->engine->RunUntilIdle(kIdleHorizon);
+      engine::RunUntilIdle(*s->engine, kIdleHorizon);
     }
   }
 

@@ -12,6 +12,7 @@
 #include "api/messages.h"
 #include "client_setup.h"
 #include "commands.h"
+#include "platform/engine/runner.h"
 
 namespace {
 
@@ -178,15 +179,17 @@ int ApiCommand(const Args& all, CommonOptions options) {
 
   auto e = MakeEngine(options, *deployment);
   auto memory = std::make_shared<engine::MemorySink>();
-  e->log().AddSink(options.json ? std::shared_ptr<engine::LogSink>(memory)
-                                : std::make_shared<engine::TerminalSink>(stdout));
+  const engine::Subscription sink =
+      e->log().AddSink(options.json ? std::shared_ptr<engine::LogSink>(memory)
+                                    : std::make_shared<engine::TerminalSink>(stdout));
   auto* controller = e->CreateObject("APIController")->AddComponent<APIController>();
   controller->baseURL = deployment->apiBaseURL;
   controller->apiKey = deployment->apiKey;
 
   Outcome outcome;
   endpoint.send(*controller, request, outcome);
-  e->RunUntil([&] { return outcome.called; }, deployment->httpTimeoutSeconds + 10);
+  engine::RunUntil(
+      *e, [&] { return outcome.called; }, deployment->httpTimeoutSeconds + 10);
 
   if (options.json) {
     OrderedJson doc;

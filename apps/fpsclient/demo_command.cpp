@@ -383,7 +383,7 @@ int DemoCommand(const Args& args, CommonOptions options) {
   engineOptions.dataDir = folder.path() + "/data";
   auto engine = MakeEngine(engineOptions, *deployment);
   engine->SetBuildList(GameScenes());
-  engine->log().AddSink(printer);
+  const engine::Subscription printing = engine->log().AddSink(printer);
 
   const Player player{"9876543210", "Asha Rao", "asha@example.com", RandomPassword()};
   const Player rival{"9123456780", "Ravi Kumar", "ravi@example.com", RandomPassword()};

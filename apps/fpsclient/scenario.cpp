@@ -1,4 +1,5 @@
 #include "scenario.h"
+#include "platform/engine/runner.h"
 
 #include <cmath>
 #include <cstdint>
@@ -55,13 +56,9 @@ StepResult Stopped(std::optional<std::string> why) {
 // ---- running -------------------------------------------------------------------------------
 
 ScenarioRunner::ScenarioRunner(engine::Engine& engine)
-    : engine_(engine), log_(std::make_shared<engine::MemorySink>()) {
-  engine_.log().AddSink(log_);
-}
-
-ScenarioRunner::~ScenarioRunner() {
-  engine_.log().RemoveSink(log_);
-}
+    : engine_(engine),
+      log_(std::make_shared<engine::MemorySink>()),
+      logged_(engine_.log().AddSink(log_)) {}
 
 engine::GameObject* ScenarioRunner::Resolve(const std::string& path) const {
   const std::size_t slash = path.find('/');
@@ -190,7 +187,7 @@ StepResult ScenarioRunner::Do(const steps::Load& step) {
     return Stopped("no scene " + WrittenStep(step)["load"].dump() + " in the build");
   }
   // The scene replaces the old one at the end of this frame and starts in the next.
-  engine_.RunFrames(2);
+  engine::RunFrames(engine_, 2);
   return {};
 }
 
@@ -217,20 +214,21 @@ StepResult ScenarioRunner::Do(const steps::Tap& step) {
 }
 
 StepResult ScenarioRunner::Do(const steps::Frames& step) {
-  engine_.RunFrames(step.count);
+  engine::RunFrames(engine_, step.count);
   return {};
 }
 
 StepResult ScenarioRunner::Do(const steps::Seconds& step) {
   StepResult result;
-  if (!engine_.RunSeconds(step.seconds)) result.note = "ran out of wall time";
+  if (!engine::RunSeconds(engine_, step.seconds)) result.note = "ran out of wall time";
   return result;
 }
 
 StepResult ScenarioRunner::Do(const steps::Idle&) {
   const double until = engine_.time() + kIdleGameSeconds;
   const double wall = engine_.deployment().httpTimeoutSeconds + 30;
-  engine_.RunUntil([&] { return engine_.Idle(kIdleHorizon) || engine_.time() >= until; }, wall);
+  engine::RunUntil(
+      engine_, [&] { return engine_.Idle(kIdleHorizon) || engine_.time() >= until; }, wall);
   StepResult result;
   if (!engine_.Idle(kIdleHorizon)) {
     result.note = "still busy after " + Number(kIdleGameSeconds) + " s of game time";
@@ -278,8 +276,8 @@ int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std
   auto say = [&](const std::string& richText) {
     printer.Write({engine::LogLevel::Normal, richText});
   };
-  auto terminal = std::make_shared<engine::TerminalSink>(out);
-  if (!json) engine.log().AddSink(terminal);
+  engine::Subscription terminal;
+  if (!json) terminal = engine.log().AddSink(std::make_shared<engine::TerminalSink>(out));
 
   Json log = Json::array(), snapshots = Json::array(), failures = Json::array(),
        notes = Json::array();
@@ -311,7 +309,7 @@ int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std
     }
     if (result.stopped) break;
   }
-  engine.log().RemoveSink(terminal);
+  terminal.Reset();
 
   const int exitCode = failures.empty() ? 0 : 1;
   if (json) {

@@ -134,7 +134,6 @@ class ScenarioRunner {
   static constexpr double kIdleHorizon = 1;
 
   explicit ScenarioRunner(engine::Engine& engine);
-  ~ScenarioRunner();
   ScenarioRunner(const ScenarioRunner&) = delete;
   ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
@@ -166,6 +165,7 @@ class ScenarioRunner {
 
   engine::Engine& engine_;
   std::shared_ptr<engine::MemorySink> log_;
+  engine::Subscription logged_;
 };
 
 // Runs the steps in order. Text mode prints the log lines, snapshots and failures to out as they

@@ -16,7 +16,7 @@ void SetText(const engine::Ref<engine::Text>& widget, const std::string& text) {
   if (widget) widget->text = text;
 }
 
-void SetVisible(engine::GameObject* object, bool visible) {
+void SetVisible(const engine::Ref<engine::GameObject>& object, bool visible) {
   if (object) object->SetActive(visible);
 }
 
@@ -307,7 +307,7 @@ void APIManager::GamesPlayedByUserResponse(bool status,
     return;
   }
   engine::Debug::Log("Match history entries: " + std::to_string(response->data.size()));
-  engine::GameObject* parent = ui->matchDetailsParent;
+  engine::GameObject* parent = ui->matchDetailsParent.get();
   if (!parent || !ui->matchDetailsPrefab) return;
 
   // The answer is the whole list: rows of an earlier answer go before the new ones come.

@@ -2,7 +2,7 @@
 
 namespace {
 
-void SetShown(engine::GameObject* slot, bool shown) {
+void SetShown(const engine::Ref<engine::GameObject>& slot, bool shown) {
   if (slot) slot->SetActive(shown);
 }
 

@@ -8,9 +8,9 @@
 class NativeAdsActivator : public engine::Behaviour {
  public:
   bool CreateServer = false;
-  engine::GameObject* NativeAds1 = nullptr;
-  engine::GameObject* NativeAds2 = nullptr;
-  engine::GameObject* NativeAds3 = nullptr;
+  engine::Ref<engine::GameObject> NativeAds1;
+  engine::Ref<engine::GameObject> NativeAds2;
+  engine::Ref<engine::GameObject> NativeAds3;
 
  protected:
   void OnEnable() override;

@@ -20,8 +20,8 @@ class UIManager : public Singleton<UIManager> {
 
   engine::Ref<engine::Canvas> loginCanvas;
   engine::Ref<engine::Canvas> userProfileCanvas;
-  engine::GameObject* loginPanel = nullptr;
-  engine::GameObject* registerPanel = nullptr;
+  engine::Ref<engine::GameObject> loginPanel;
+  engine::Ref<engine::GameObject> registerPanel;
   engine::Ref<engine::InputField> usernamePotrait;
   engine::Ref<engine::InputField> phoneNumberText;
   engine::Ref<engine::InputField> passwordText;
@@ -30,18 +30,18 @@ class UIManager : public Singleton<UIManager> {
   engine::Ref<engine::InputField> OTPText;
   engine::Ref<engine::InputField> ForgotPasswordMailText;
   engine::Ref<engine::InputField> passwordPotrait;
-  engine::GameObject* verifyOTPPanel = nullptr;
-  engine::GameObject* loginErrorPopup = nullptr;
+  engine::Ref<engine::GameObject> verifyOTPPanel;
+  engine::Ref<engine::GameObject> loginErrorPopup;
   engine::Ref<engine::Text> loginPromptText;
-  engine::GameObject* loadingPopup = nullptr;
-  engine::GameObject* forgotPasswordPopup = nullptr;
-  engine::GameObject* newVersionPopup = nullptr;
+  engine::Ref<engine::GameObject> loadingPopup;
+  engine::Ref<engine::GameObject> forgotPasswordPopup;
+  engine::Ref<engine::GameObject> newVersionPopup;
   engine::Ref<engine::Text> profile_fullNameText;
   engine::Ref<engine::Text> profile_balanceText;
   engine::Ref<engine::Text> profile_levelText;
   engine::Ref<engine::Text> profile_gamesPlayedText;
   // The match list's content area; its rectangle's height is fitted to the rows.
-  engine::GameObject* matchDetailsParent = nullptr;
+  engine::Ref<engine::GameObject> matchDetailsParent;
   // Builds one match row (an object with a MatchDetails behaviour) under the given parent.
   std::function<engine::GameObject*(engine::GameObject* parent)> matchDetailsPrefab;
   engine::Ref<engine::InputField> beneficiaryNameText;

@@ -1,4 +1,5 @@
 #include "account/vessa_result.h"
+#include "platform/engine/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ class VessaResultTest : public kit_test::KitTest {
       check(r);
       done = true;
     });
-    ASSERT_TRUE(engine().RunUntil([&] { return done; }));
+    ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done; }));
   }
 };
 

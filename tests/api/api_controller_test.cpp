@@ -6,6 +6,7 @@
 #include "api/end_points.h"
 #include "api/log_mask.h"
 #include "api/messages.h"
+#include "platform/engine/runner.h"
 #include "support/engine_fixture.h"
 #include "support/scripted_server.h"
 
@@ -57,7 +58,7 @@ TEST_F(APIControllerTest, EndpointsAreAppendedToTheBaseUrlAsTheyAre) {
   const long sentAt = engine().frameCount();
   auto& call = Send<LoginRequest, LoginResponse>({"k", "9999", "pw"}, EndPoints::USER_LOGIN);
   EXPECT_EQ(call.count, 0) << "the callback never runs inside SendRequest";
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   ASSERT_EQ(call.count, 1);
   EXPECT_GT(call.frame, sentAt);
   EXPECT_TRUE(call.ok);
@@ -73,7 +74,7 @@ TEST_F(APIControllerTest, EndpointsAreAppendedToTheBaseUrlAsTheyAre) {
 TEST_F(APIControllerTest, AServerErrorGivesTheFixedTextButTheBodyIsStillLogged) {
   server.Answer("/api/login", 500, R"({"status":0,"message":"db down"})");
   auto& call = Send<LoginRequest, LoginResponse>({}, EndPoints::USER_LOGIN);
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   ASSERT_EQ(call.count, 1);
   EXPECT_FALSE(call.ok);
   EXPECT_FALSE(call.record);
@@ -87,7 +88,7 @@ TEST_F(APIControllerTest, AServerErrorGivesTheFixedTextButTheBodyIsStillLogged) 
 TEST_F(APIControllerTest, AnEmptyBodyIsASuccessWithoutARecord) {
   server.Answer("/api/logout", 200, "");
   auto& call = Send<LogoutRequest, LogoutResponse>({}, EndPoints::USER_LOGOUT);
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   ASSERT_EQ(call.count, 1);
   EXPECT_TRUE(call.ok);
   EXPECT_FALSE(call.record);
@@ -98,7 +99,7 @@ TEST_F(APIControllerTest, ABodyThatIsNotTheRecordIsAFailedExchange) {
   for (const char* body : {"<html>gateway</html>", "[1,2]", R"({"status":"one"})"}) {
     server.Answer("/api/logout", 200, body);
     auto& call = Send<LogoutRequest, LogoutResponse>({}, EndPoints::USER_LOGOUT);
-    engine().RunUntilIdle();
+    engine::RunUntilIdle(engine());
     ASSERT_EQ(call.count, 1) << body;
     EXPECT_FALSE(call.ok) << body;
     EXPECT_FALSE(call.record) << body;
@@ -109,7 +110,7 @@ TEST_F(APIControllerTest, ABodyThatIsNotTheRecordIsAFailedExchange) {
 TEST_F(APIControllerTest, NoConnectionGivesTheFixedFailureText) {
   controller->baseURL = "http://127.0.0.1:1/api/";
   auto& call = Send<LogoutRequest, LogoutResponse>({}, EndPoints::USER_LOGOUT);
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   ASSERT_EQ(call.count, 1);
   EXPECT_FALSE(call.ok);
   EXPECT_EQ(call.text, APIController::kServerProblem);
@@ -126,7 +127,7 @@ TEST_F(APIControllerTest, AGetPassesTheFixedSuccessTextNeverTheBody) {
         call.text = text;
       },
       EndPoints::REQUEST_SESSION);
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   ASSERT_EQ(call.count, 1);
   EXPECT_TRUE(call.ok);
   EXPECT_EQ(call.text, "No error at server level");
@@ -140,7 +141,7 @@ TEST_F(APIControllerTest, AGetPassesTheFixedSuccessTextNeverTheBody) {
 TEST_F(APIControllerTest, TheLoginLogLineShowsThePhoneButNeitherPasswordNorKey) {
   server.Answer("/api/login", 200, R"({"status":0})");
   Send<LoginRequest, LoginResponse>({"Qx7rKd4w", "9876543210", "hunter2!"}, EndPoints::USER_LOGIN);
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   bool sawRequest = false;
   for (auto& e : logs().entries) {
     EXPECT_EQ(e.text.find("hunter2!"), std::string::npos) << e.text;
@@ -168,7 +169,7 @@ TEST_F(APIControllerTest, CallbacksComeInTheOrderTheAnswersArrive) {
   controller->SendRequest<LogoutRequest, LogoutResponse>(
       {}, [&](bool, std::optional<LogoutResponse>, std::string) { order.push_back("logout"); },
       EndPoints::USER_LOGOUT);
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   EXPECT_EQ(order, (std::vector<std::string>{"logout", "login"}));
 }
 
@@ -178,9 +179,9 @@ TEST_F(APIControllerTest, DestroyingTheControllerWhileWaitingMeansNoCallback) {
   server.Answer("/api/login", slow);
   auto& call = Send<LoginRequest, LoginResponse>({}, EndPoints::USER_LOGIN);
   engine().Destroy(controller->gameObject());
-  engine().RunFrames(2);
+  engine::RunFrames(engine(), 2);
   EXPECT_EQ(engine().http().pending(), 0u);
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   EXPECT_EQ(call.count, 0);
 }
 
@@ -195,7 +196,7 @@ TEST_F(APIControllerTest, ATaskPerRequestThousandsInFlightEachCallBackOnce) {
         },
         EndPoints::USER_LOGOUT);
   }
-  ASSERT_TRUE(engine().RunUntilIdle(1.0, 60));
+  ASSERT_TRUE(engine::RunUntilIdle(engine(), 1.0, 60));
   for (int i = 0; i < 1000; ++i)
     ASSERT_EQ(counts[i], 1) << i;
 }

@@ -145,11 +145,12 @@ TEST_F(ShopDataTest, TheEventsReachEverySubscriberInOrder) {
   shop->FireOnPurchaseComplete("p", "r");  // nobody listens: nothing happens
   shop->FirePurchaseFailed();
   std::vector<std::string> heard;
-  shop->onPurchaseComplete.AddListener(
+  const engine::Subscription first = shop->onPurchaseComplete.AddListener(
       [&](std::string id, std::string receipt) { heard.push_back("1:" + id + "/" + receipt); });
-  shop->onPurchaseComplete.AddListener(
+  const engine::Subscription second = shop->onPurchaseComplete.AddListener(
       [&](std::string id, std::string) { heard.push_back("2:" + id); });
-  shop->onPurchaseFailed.AddListener([&] { heard.push_back("failed"); });
+  const engine::Subscription failed =
+      shop->onPurchaseFailed.AddListener([&] { heard.push_back("failed"); });
   shop->FireOnPurchaseComplete("coins_500", "receipt-1");
   shop->FirePurchaseFailed();
   EXPECT_EQ(heard, (std::vector<std::string>{"1:coins_500/receipt-1", "2:coins_500", "failed"}));

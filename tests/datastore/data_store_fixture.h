@@ -66,7 +66,7 @@ class DataStoreTest : public testing_support::EngineTest {
 
   // Counts the update events and keeps the record each one carried.
   void CountUpdates() {
-    qn_DataBase::OnUpdateData.AddListener([this](const LoginUserInfo& user) {
+    updateListener = qn_DataBase::OnUpdateData.AddListener([this](const LoginUserInfo& user) {
       ++updates;
       lastUpdate = user;
     });
@@ -86,6 +86,7 @@ class DataStoreTest : public testing_support::EngineTest {
   qn_DataBase* store = nullptr;
   int updates = 0;
   LoginUserInfo lastUpdate;
+  engine::Subscription updateListener;
 };
 
 }  // namespace datastore_testing

@@ -4,6 +4,7 @@
 
 #include "data_store_fixture.h"
 #include "datastore/qn_data_base.h"
+#include "platform/engine/runner.h"
 
 namespace {
 
@@ -25,15 +26,15 @@ class BanCheckTest : public DataStoreTest {
 
 TEST_F(BanCheckTest, TheFirstCheckComesOneIntervalAfterSignInAndThenRepeats) {
   SignIn();
-  engine().RunSeconds(29.5);
+  engine::RunSeconds(engine(), 29.5);
   EXPECT_EQ(server.Count(Path("banlist")), 0u);
-  engine().RunSeconds(1);
+  engine::RunSeconds(engine(), 1);
   ASSERT_EQ(server.Count(Path("banlist")), 1u);
-  engine().RunSeconds(29);
+  engine::RunSeconds(engine(), 29);
   EXPECT_EQ(server.Count(Path("banlist")), 1u);
-  engine().RunSeconds(1);
+  engine::RunSeconds(engine(), 1);
   EXPECT_EQ(server.Count(Path("banlist")), 2u);
-  engine().RunSeconds(60);
+  engine::RunSeconds(engine(), 60);
   EXPECT_EQ(server.Count(Path("banlist")), 4u);
   EXPECT_EQ(server.RequestsTo(Path("banlist"))[0].body, "typ=1&name=ann");
   EXPECT_FALSE(LoadedSceneZero());
@@ -45,17 +46,17 @@ TEST_F(BanCheckTest, AFailedCheckStopsTheChecksUntilTheNextSignIn) {
     server.ClearRequests();
     server.Answer(Path("banlist"), failure);
     SignIn();
-    engine().RunSeconds(31);
+    engine::RunSeconds(engine(), 31);
     ASSERT_EQ(server.Count(Path("banlist")), 1u);
     EXPECT_FALSE(store->IsInvoking(qn_DataBase::kBanTimer));
     server.Answer(Path("banlist"), 200, "no");
-    engine().RunSeconds(120);
+    engine::RunSeconds(engine(), 120);
     EXPECT_EQ(server.Count(Path("banlist")), 1u);
     EXPECT_FALSE(LoadedSceneZero());
   }
   EXPECT_TRUE(LoggedAt(engine::LogLevel::Error, "HTTP/1.1 500"));
   SignIn();
-  engine().RunSeconds(31);
+  engine::RunSeconds(engine(), 31);
   EXPECT_EQ(server.Count(Path("banlist")), 2u);
 }
 
@@ -72,8 +73,8 @@ TEST_F(BanCheckTest, AReplyHoldingYesAnywhereSendsThePlayerToTheFirstScene) {
     server.Answer(Path("banlist"), 200, c.reply);
     logs().entries.clear();
     engine().LoadScene(1);
-    engine().RunSeconds(30);
-    engine().RunUntilIdle(1);
+    engine::RunSeconds(engine(), 30);
+    engine::RunUntilIdle(engine(), 1);
     EXPECT_EQ(LoadedSceneZero(), c.banned) << c.reply;
     EXPECT_EQ(Logged("You're banned"), c.banned) << c.reply;
     // A ban does not sign the player out, and the store lives on to check again.
@@ -87,7 +88,7 @@ TEST_F(BanCheckTest, TheUserLookupNamesTheSignedInPlayerAndReadsItsBanState) {
   server.Answer(Path("requestuser"), 200, "yes");
   SignIn();
   store->GetUserInfo("someone else");
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   auto requests = server.RequestsTo(Path("requestuser"));
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].body, "typ=2&name=ann");
@@ -96,7 +97,7 @@ TEST_F(BanCheckTest, TheUserLookupNamesTheSignedInPlayerAndReadsItsBanState) {
 
   server.Answer(Path("requestuser"), 404, "");
   store->GetUserInfo("ann");
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   EXPECT_FALSE(store->IsInvoking(qn_DataBase::kBanTimer));
 }
 
@@ -123,9 +124,9 @@ TEST_F(BanCheckTest, BanningTheLocalAccountAlwaysEndsInTheFirstScene) {
     server.ClearRequests();
     server.Answer(Path("ban"), c.answer);
     engine().LoadScene(1);
-    engine().RunFrames(1);
+    engine::RunFrames(engine(), 1);
     store->BanLocalUser("cheating & lying");
-    engine().RunUntilIdle();
+    engine::RunUntilIdle(engine());
     EXPECT_TRUE(LoadedSceneZero()) << c.what;
     EXPECT_EQ(updates, c.updates) << c.what;
     EXPECT_TRUE(LoggedAt(c.level, c.logged)) << c.what;

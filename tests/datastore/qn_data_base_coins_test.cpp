@@ -6,6 +6,7 @@
 
 #include "data_store_fixture.h"
 #include "datastore/qn_data_base.h"
+#include "platform/engine/runner.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_F(DataStoreTest, CoinOperationsSendTheNewBalanceOrNothing) {
     store->LocalUser->Coins = 100;
     server.ClearRequests();
     EXPECT_EQ(c.call(*store), c.returns) << c.what;
-    engine().RunUntilIdle();
+    engine::RunUntilIdle(engine());
     auto requests = server.RequestsTo(Path("database"));
     if (!c.sentCoins) {
       EXPECT_TRUE(requests.empty()) << c.what;
@@ -101,7 +102,7 @@ TEST_F(DataStoreTest, CoinOperationsDoNothingUnlessAPlayerIsSignedIn) {
   EXPECT_FALSE(store->SubtractCoins(1));
   store->SaveNewCoins(5);
   store->SavenAllCoins(5);
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   EXPECT_EQ(server.Count(Path("database")), 0u);
 }
 
@@ -127,7 +128,7 @@ TEST_F(DataStoreTest, ACoinSaveStandsWhenTheReplySaysSaveWhateverTheStatus) {
     updates = 0;
     server.Answer(Path("database"), c.answer);
     store->SavenAllCoins(250);
-    engine().RunUntilIdle();
+    engine::RunUntilIdle(engine());
     EXPECT_EQ(store->LocalUser->Coins, c.coins) << c.what;
     EXPECT_EQ(updates, c.updates) << c.what;
     if (c.updates) {
@@ -164,7 +165,7 @@ TEST_F(DataStoreTest, ACoinPurchaseTakesTheBalanceOnlyFromAConfirmedWholeNumber)
       ++calls;
       confirmed = ok;
     });
-    engine().RunUntilIdle();
+    engine::RunUntilIdle(engine());
     EXPECT_EQ(store->LocalUser->Coins, c.coins) << c.what;
     EXPECT_EQ(calls, 1) << c.what;
     EXPECT_EQ(confirmed, c.callback) << c.what;
@@ -186,18 +187,18 @@ TEST_F(DataStoreTest, StopAndSaveTimeCountsFromTheSameStartEveryTime) {
   SignIn();
   CountUpdates();
   store->StopAndSaveTime();
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   EXPECT_EQ(server.Count(Path("database")), 0u);
 
-  engine().RunSeconds(40 - engine().time());
+  engine::RunSeconds(engine(), 40 - engine().time());
   store->RecordTime();
   EXPECT_EQ(store->StartPlayTime, 40.0f);
-  engine().RunSeconds(60);
+  engine::RunSeconds(engine(), 60);
   store->StopAndSaveTime();
-  engine().RunUntilIdle();
-  engine().RunSeconds(160 - engine().time());
+  engine::RunUntilIdle(engine());
+  engine::RunSeconds(engine(), 160 - engine().time());
   store->StopAndSaveTime();
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
 
   auto requests = server.RequestsTo(Path("database"));
   ASSERT_EQ(requests.size(), 2u);
@@ -215,18 +216,18 @@ TEST_F(DataStoreTest, PlayTimeIsAddedOnlyWhenTheReplyHoldsSuccesspt) {
   for (const char* reply : {"success", "successp", "saved"}) {
     server.Answer(Path("database"), 200, reply);
     store->StartCoroutine(store->SetPlayTime(61));
-    engine().RunUntilIdle();
+    engine::RunUntilIdle(engine());
     EXPECT_EQ(store->LocalUser->PlayTime, 90000) << reply;
     EXPECT_TRUE(Logged(reply)) << reply;
   }
   server.Answer(Path("database"), 500, "successpt");
   store->StartCoroutine(store->SetPlayTime(61));
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   EXPECT_EQ(store->LocalUser->PlayTime, 90000);
 
   server.Answer(Path("database"), 200, "ok successpt");
   store->StartCoroutine(store->SetPlayTime(61));
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   EXPECT_EQ(store->LocalUser->PlayTime, 90061);
   EXPECT_TRUE(Logged("Save Time: 61 Total Play Time: 01h:01m"));
   EXPECT_FALSE(store->IsRunningTask());
@@ -235,12 +236,12 @@ TEST_F(DataStoreTest, PlayTimeIsAddedOnlyWhenTheReplyHoldsSuccesspt) {
 TEST_F(DataStoreTest, StopAndSaveTimeSendsNothingForAGuest) {
   server.Answer(Path("database"), 200, "successpt");
   SignIn();
-  engine().RunSeconds(10);
+  engine::RunSeconds(engine(), 10);
   store->RecordTime();
   store->isGuest = true;
-  engine().RunSeconds(10);
+  engine::RunSeconds(engine(), 10);
   store->StopAndSaveTime();
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   EXPECT_EQ(server.Count(Path("database")), 0u);
 }
 

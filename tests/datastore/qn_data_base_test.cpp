@@ -1,4 +1,5 @@
 #include "datastore/qn_data_base.h"
+#include "platform/engine/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ constexpr auto Error = engine::LogLevel::Error;
 TEST_F(DataStoreTest, InstanceFindsTheStoreAndKeepsItAcrossSceneLoads) {
   EXPECT_EQ(qn_DataBase::Instance(), store);
   engine().LoadScene(1);
-  engine().RunFrames(2);
+  engine::RunFrames(engine(), 2);
   EXPECT_EQ(engine().activeScene()->name(), "Menu");
   EXPECT_EQ(qn_DataBase::Instance(), store);
   EXPECT_NE(engine().FindObjectOfType<qn_DataBase>(), nullptr);
@@ -27,7 +28,7 @@ TEST_F(DataStoreTest, InstanceFindsTheStoreAndKeepsItAcrossSceneLoads) {
 
 TEST_F(DataStoreTest, InstanceIsNoneOnceTheStoreIsGoneAndIsNeverCreated) {
   engine().Destroy(store->gameObject());
-  engine().RunFrames(1);
+  engine::RunFrames(engine(), 1);
   EXPECT_EQ(qn_DataBase::Instance(), nullptr);
   EXPECT_EQ(engine().FindObjectOfType<qn_DataBase>(), nullptr);
 }
@@ -39,7 +40,7 @@ TEST_F(DataStoreTest, TwoStatisticsSavesInOneFrameSendOneRequest) {
   EXPECT_TRUE(store->IsRunningTask());
   EXPECT_TRUE(store->isSavingData);
   store->SaveData(5, 1, 0);
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
 
   auto requests = server.RequestsTo(Path("database"));
   ASSERT_EQ(requests.size(), 1u);
@@ -52,7 +53,7 @@ TEST_F(DataStoreTest, TwoStatisticsSavesInOneFrameSendOneRequest) {
   EXPECT_EQ(store->LocalUser->Deaths, 3);
 
   store->SaveData();
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   ASSERT_EQ(server.Count(Path("database")), 2u);
   EXPECT_EQ(server.RequestsTo(Path("database"))[1].form["score"], "115");
 }
@@ -79,7 +80,7 @@ TEST_F(DataStoreTest, OnlyAConfirmedStatisticsSaveRaisesTheUpdateEvent) {
     logs().entries.clear();
     server.Answer(Path("database"), c.answer);
     store->SaveData(1, 1, 1);
-    engine().RunUntilIdle();
+    engine::RunUntilIdle(engine());
     EXPECT_EQ(updates, c.updates) << c.what;
     EXPECT_TRUE(LoggedAt(c.level, c.logged)) << c.what;
     EXPECT_FALSE(store->IsRunningTask()) << c.what;
@@ -97,7 +98,7 @@ TEST_F(DataStoreTest, SavesDoNothingForAGuestOrBeforeSignIn) {
   store->isGuest = true;
   EXPECT_FALSE(store->SaveData(10, 2, 1).has_value());
   store->SaveData();
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   EXPECT_EQ(server.Count(Path("database")), 0u);
   EXPECT_EQ(store->LocalUser->Score, 100);
 }
@@ -123,7 +124,7 @@ TEST_F(DataStoreTest, AKeyValueSaveCallsBackWhetherOrNotTheServerSavedIt) {
     server.Answer(Path("database"), c.answer);
     int called = 0;
     store->SaveUserMetaData([&] { ++called; });
-    engine().RunUntilIdle();
+    engine::RunUntilIdle(engine());
     EXPECT_EQ(called, 1) << c.what;
     EXPECT_TRUE(LoggedAt(c.level, c.logged)) << c.what;
     auto requests = server.RequestsTo(Path("database"));

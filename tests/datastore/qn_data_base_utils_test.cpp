@@ -1,4 +1,5 @@
 #include "datastore/qn_data_base_utils.h"
+#include "platform/engine/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -127,10 +128,10 @@ TEST_F(UtilsTest, LoadLevelAsksForTheSceneByNameOrIndex) {
   engine().SetBuildList({{"Start", [](engine::Scene&) {}}, {"Lobby", [](engine::Scene&) {}}});
   Utils::LoadLevel("Lobby");
   EXPECT_EQ(engine().lastSceneRequest(), engine::SceneRequest(std::string("Lobby")));
-  engine().RunFrames(1);
+  engine::RunFrames(engine(), 1);
   EXPECT_EQ(engine().activeScene()->name(), "Lobby");
   Utils::LoadLevel(0);
-  engine().RunFrames(1);
+  engine::RunFrames(engine(), 1);
   EXPECT_EQ(engine().activeScene()->name(), "Start");
 }
 

@@ -1,4 +1,5 @@
 #include "kit/form_poster.h"
+#include "platform/engine/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST_F(FormPosterTest, PostsTheFieldsInOrderAndHandsTheAnswerToTheCallback) {
   form.AddField("data", "x");
   std::optional<std::string> text;
   poster.POST(url, form, [&](VessaResult& r) { text = r.Text(); });
-  ASSERT_TRUE(engine().RunUntil([&] { return text.has_value(); }));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return text.has_value(); }));
   EXPECT_EQ(*text, "12");
   EXPECT_EQ(server.RequestsTo("/game/database.php").at(0).body, "hash=abc&typ=8&data=x");
 }
@@ -47,7 +48,7 @@ TEST_F(FormPosterTest, ReservedAndNonAsciiCharactersArriveAsTyped) {
   kit::FormPoster poster(*host);
   bool done = false;
   poster.POST(url, form, [&](VessaResult&) { done = true; });
-  ASSERT_TRUE(engine().RunUntil([&] { return done; }));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done; }));
   const auto received = server.RequestsTo("/game/database.php").at(0);
   EXPECT_EQ(received.Header("Content-Type"), "application/x-www-form-urlencoded");
   for (const auto& [name, value] : fields) {
@@ -66,7 +67,7 @@ TEST_F(FormPosterTest, TheRequestIsReleasedOnceTheCallbackReturns) {
     called = true;
     EXPECT_FALSE(request.expired());
   });
-  ASSERT_TRUE(engine().RunUntil([&] { return called; }));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return called; }));
   EXPECT_TRUE(request.expired());
 }
 
@@ -75,7 +76,7 @@ TEST_F(FormPosterTest, FailuresReachTheCallbackToo) {
   kit::FormPoster poster(*host);
   std::optional<VessaResult::Status> status;
   poster.POST(url, {}, [&](VessaResult& r) { status = r.resultState; });
-  ASSERT_TRUE(engine().RunUntil([&] { return status.has_value(); }));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return status.has_value(); }));
   EXPECT_EQ(*status, VessaResult::Status::Error);
 }
 
@@ -83,7 +84,7 @@ TEST_F(FormPosterTest, AnAnswerWithoutACallbackIsSimplyDropped) {
   server.Answer("/game/database.php", 200, "success");
   kit::FormPoster poster(*host);
   poster.POST(url, {});
-  EXPECT_TRUE(engine().RunUntilIdle());
+  EXPECT_TRUE(engine::RunUntilIdle(engine()));
   EXPECT_EQ(server.Count("/game/database.php"), 1u);
 }
 
@@ -94,10 +95,10 @@ TEST_F(FormPosterTest, NoCallbackRunsOnceItsObjectIsDestroyed) {
   bool called = false;
   poster.POST(url, {}, [&](VessaResult&) { called = true; });
   engine().Destroy(host->gameObject());
-  EXPECT_TRUE(engine().RunUntilIdle());
+  EXPECT_TRUE(engine::RunUntilIdle(engine()));
   EXPECT_FALSE(called);
   poster.POST(url, {}, [&](VessaResult&) { called = true; });  // the owner is gone: nothing sent
-  EXPECT_TRUE(engine().RunUntilIdle());
+  EXPECT_TRUE(engine::RunUntilIdle(engine()));
   EXPECT_FALSE(called);
   EXPECT_LE(server.Count("/game/database.php"), 1u);
 }

@@ -1,4 +1,5 @@
 #include "kit/login_post.h"
+#include "platform/engine/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST_F(LoginPostTest, PostsTheFieldsInOrderAndResumesWithTheFinishedRequest) {
   std::shared_ptr<engine::WebRequest> finished;
   host->StartCoroutine(KeepAnswer(url, form, finished));
   EXPECT_EQ(server.Count(kPath), 0u);  // nothing leaves before the frame pump
-  ASSERT_TRUE(engine().RunUntil([&] { return finished != nullptr; }));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return finished != nullptr; }));
   EXPECT_TRUE(finished->isDone());
   EXPECT_EQ(finished->text(), "successpt");
   const auto received = server.RequestsTo(kPath).at(0);
@@ -114,7 +115,7 @@ TEST_F(LoginPostTest, EachAnswerIsReadAsOneOutcomeWithAtMostOneLogLine) {
     std::optional<Reply> reply;
     std::weak_ptr<engine::WebRequest> request;
     host->StartCoroutine(Read(url, c.rule, reply, request));
-    ASSERT_TRUE(engine().RunUntil([&] { return reply.has_value(); }));
+    ASSERT_TRUE(engine::RunUntil(engine(), [&] { return reply.has_value(); }));
     EXPECT_EQ(*reply, c.reply);
     EXPECT_TRUE(request.expired());
     if (!c.level) {
@@ -136,7 +137,7 @@ TEST_F(LoginPostTest, ATaskDroppedWhileWaitingNeverResumes) {
   std::weak_ptr<engine::WebRequest> request;
   host->StartCoroutine(Read(url, {.marker = "save"}, reply, request));
   engine().Destroy(host->gameObject());
-  EXPECT_TRUE(engine().RunUntilIdle());
+  EXPECT_TRUE(engine::RunUntilIdle(engine()));
   EXPECT_FALSE(reply.has_value());
   EXPECT_TRUE(logs().entries.empty());
 }

@@ -8,6 +8,7 @@
 #include "api/api_controller.h"
 #include "menu/api_manager.h"
 #include "menu/main_menu_fixture.h"
+#include "platform/engine/runner.h"
 
 namespace {
 
@@ -402,7 +403,7 @@ TEST_F(APIManagerTest, AnAcceptedGameBetLoadsTheTrainSelection) {
 TEST_F(APIManagerTest, TheSessionOutlivesAVisitToAnotherScene) {
   SignIn(400);
   engine().LoadScene(std::string("TutorialMode"));
-  engine().RunFrames(2);
+  engine::RunFrames(engine(), 2);
   engine().LoadScene(std::string("MainMenu"));
   Idle();
   EXPECT_TRUE(Api().isUserLoggedIn);

@@ -9,6 +9,7 @@
 
 #include "menu/api_manager.h"
 #include "menu/ui_manager.h"
+#include "platform/engine/runner.h"
 #include "platform/engine/widgets.h"
 #include "scenes/scenes.h"
 #include "support/engine_fixture.h"
@@ -47,7 +48,7 @@ class MainMenuTest : public EngineTest {
     Idle();
   }
 
-  void Idle() { ASSERT_TRUE(engine().RunUntilIdle()); }
+  void Idle() { ASSERT_TRUE(engine::RunUntilIdle(engine())); }
 
   engine::GameObject* Object(const std::string& path) {
     engine::GameObject* o = engine().Find(path);

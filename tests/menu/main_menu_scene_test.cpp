@@ -17,8 +17,8 @@ TEST_F(MainMenuSceneTest, EveryWidgetSitsOnAnObjectNamedAfterItsMember) {
   const std::vector<std::pair<const char*, engine::GameObject*>> members = {
       {"loginCanvas", ui.loginCanvas->gameObject()},
       {"userProfileCanvas", ui.userProfileCanvas->gameObject()},
-      {"loginPanel", ui.loginPanel},
-      {"registerPanel", ui.registerPanel},
+      {"loginPanel", ui.loginPanel.get()},
+      {"registerPanel", ui.registerPanel.get()},
       {"usernamePotrait", ui.usernamePotrait->gameObject()},
       {"phoneNumberText", ui.phoneNumberText->gameObject()},
       {"passwordText", ui.passwordText->gameObject()},
@@ -27,17 +27,17 @@ TEST_F(MainMenuSceneTest, EveryWidgetSitsOnAnObjectNamedAfterItsMember) {
       {"OTPText", ui.OTPText->gameObject()},
       {"ForgotPasswordMailText", ui.ForgotPasswordMailText->gameObject()},
       {"passwordPotrait", ui.passwordPotrait->gameObject()},
-      {"verifyOTPPanel", ui.verifyOTPPanel},
-      {"loginErrorPopup", ui.loginErrorPopup},
+      {"verifyOTPPanel", ui.verifyOTPPanel.get()},
+      {"loginErrorPopup", ui.loginErrorPopup.get()},
       {"loginPromptText", ui.loginPromptText->gameObject()},
-      {"loadingPopup", ui.loadingPopup},
-      {"forgotPasswordPopup", ui.forgotPasswordPopup},
-      {"newVersionPopup", ui.newVersionPopup},
+      {"loadingPopup", ui.loadingPopup.get()},
+      {"forgotPasswordPopup", ui.forgotPasswordPopup.get()},
+      {"newVersionPopup", ui.newVersionPopup.get()},
       {"profile_fullNameText", ui.profile_fullNameText->gameObject()},
       {"profile_balanceText", ui.profile_balanceText->gameObject()},
       {"profile_levelText", ui.profile_levelText->gameObject()},
       {"profile_gamesPlayedText", ui.profile_gamesPlayedText->gameObject()},
-      {"matchDetailsParent", ui.matchDetailsParent},
+      {"matchDetailsParent", ui.matchDetailsParent.get()},
       {"beneficiaryNameText", ui.beneficiaryNameText->gameObject()},
       {"bankNameText", ui.bankNameText->gameObject()},
       {"bankAccountNumberText", ui.bankAccountNumberText->gameObject()},
@@ -60,8 +60,8 @@ TEST_F(MainMenuSceneTest, TheControllerTakesItsAddressAndKeyFromTheDeployment) {
 }
 
 TEST_F(MainMenuSceneTest, AMatchRowHoldsItsFiveTextsUnderTheirNames) {
-  engine::GameObject* row = Ui().matchDetailsPrefab(Ui().matchDetailsParent);
-  ASSERT_EQ(row->parent(), Ui().matchDetailsParent);
+  engine::GameObject* row = Ui().matchDetailsPrefab(Ui().matchDetailsParent.get());
+  ASSERT_EQ(row->parent(), Ui().matchDetailsParent.get());
   auto* details = row->GetComponent<MatchDetails>();
   ASSERT_NE(details, nullptr);
   const std::vector<std::pair<const char*, engine::Text*>> texts = {

@@ -9,6 +9,7 @@
 #include "menu/orientation_manager.h"
 #include "menu/rotate_icon.h"
 #include "platform/ads/ads_service.h"
+#include "platform/engine/runner.h"
 #include "platform/engine/screen.h"
 #include "scenes/scenes.h"
 #include "support/engine_fixture.h"
@@ -49,7 +50,7 @@ TEST_F(MenuBehaviourTest, TheIconStopsForGoodOnceRotateTurnsFalse) {
   engine().Frame();
   const float stopped = icon->transform.eulerAngles().z;
   spinner->rotate = true;
-  engine().RunFrames(3);
+  engine::RunFrames(engine(), 3);
   EXPECT_EQ(icon->transform.eulerAngles().z, stopped);
 }
 
@@ -88,7 +89,7 @@ TEST_F(MenuBehaviourTest, TheOrientationTrackerAnnouncesOnlyChanges) {
   };
   for (const Case& c : cases) {
     std::vector<Orientation> heard;
-    const int id = OrientationManager::OnDeviceOrientationChanged.AddListener(
+    engine::Subscription listening = OrientationManager::OnDeviceOrientationChanged.AddListener(
         [&](Orientation o) { heard.push_back(o); });
     engine::Input::SetDeviceOrientation(DeviceOrientation::Portrait);
     GameObject* object = engine().CreateObject("OrientationManager");
@@ -100,7 +101,7 @@ TEST_F(MenuBehaviourTest, TheOrientationTrackerAnnouncesOnlyChanges) {
       engine::Input::SetDeviceOrientation(d);
       engine().Frame();
     }
-    OrientationManager::OnDeviceOrientationChanged.RemoveListener(id);
+    listening.Reset();
     engine().Destroy(object);
     engine().Frame();
     EXPECT_EQ(heard, c.heard) << c.what;
@@ -176,12 +177,12 @@ TEST_F(StartUpTest, TheStartUpSceneStartsTheAdsAndMovesOnAfterTwoSeconds) {
   EXPECT_EQ(ads::AdsService::ccpaConsent(), true);
   EXPECT_EQ(Logs("Ads data-protection consent: true"), 1);
 
-  engine().RunSeconds(1.05);
+  engine::RunSeconds(engine(), 1.05);
   EXPECT_EQ(Logs("Ads data-protection consent: true"), 2) << "Navigation gives it again at 1 s";
   EXPECT_EQ(Scene(), "Start");
-  engine().RunSeconds(0.8);
+  engine::RunSeconds(engine(), 0.8);
   EXPECT_EQ(Scene(), "Start");
-  engine().RunSeconds(0.3);
+  engine::RunSeconds(engine(), 0.3);
   EXPECT_EQ(Scene(), "MainMenu");
   EXPECT_EQ(engine().activeScene()->buildIndex(), 1);
 }
@@ -190,7 +191,7 @@ TEST_F(StartUpTest, TheTutorialStoresItsCompletionAndReturnsToTheMainMenu) {
   engine().LoadScene(std::string("TutorialMode"));
   engine().Frame();
   EXPECT_FALSE(engine().settings().HasKey("TutorialComplete"));
-  engine().RunSeconds(3.1);
+  engine::RunSeconds(engine(), 3.1);
   engine().Frame();
   EXPECT_NE(engine().settings().GetInt("TutorialComplete"), 0);
   EXPECT_EQ(Scene(), "MainMenu");

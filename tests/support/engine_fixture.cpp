@@ -21,7 +21,7 @@ void EngineTest::Restart(engine::EngineOptions options) {
   options.persistentDataPath = data_.path();
   logs_ = std::make_shared<engine::MemorySink>();
   engine_ = std::make_unique<engine::Engine>(options);
-  engine_->log().AddSink(logs_);
+  logging_ = engine_->log().AddSink(logs_);
 }
 
 }  // namespace testing_support

@@ -31,6 +31,7 @@ class EngineTest : public ::testing::Test {
   TempFolder data_;
   std::shared_ptr<engine::MemorySink> logs_;
   std::unique_ptr<engine::Engine> engine_;
+  engine::Subscription logging_;
 };
 
 }  // namespace testing_support

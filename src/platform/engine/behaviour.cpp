@@ -5,10 +5,17 @@
 #include "platform/engine/engine.h"
 
 namespace engine {
+namespace {
+
+Engine* EngineOf(const Behaviour& b) {
+  return b.gameObject() ? b.gameObject()->engine() : nullptr;
+}
+
+}  // namespace
 
 namespace detail {
 void NotifyRootFinished(Behaviour* owner) {
-  if (Engine* e = Engine::Current()) e->NoteRootFinished(owner);
+  if (Engine* e = EngineOf(*owner)) e->lifecycle_.NoteRootFinished(owner);
 }
 }  // namespace detail
 
@@ -19,13 +26,21 @@ Behaviour::~Behaviour() {
 void Behaviour::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
-  if (gameObject() && registered_) {
-    if (Engine* e = Engine::Current()) e->RefreshTree(gameObject());
+  if (registered_) {
+    if (Engine* e = EngineOf(*this)) e->lifecycle_.RefreshTree(gameObject());
   }
 }
 
 bool Behaviour::isActiveAndEnabled() const {
   return enabled_ && gameObject() && gameObject()->activeInHierarchy();
+}
+
+void Behaviour::DropFrame(Task::Handle h) {
+  if (Engine* e = EngineOf(*this)) {
+    e->lifecycle_.DestroyTaskFrame(h);
+  } else {
+    h.destroy();
+  }
 }
 
 TaskHandle Behaviour::StartCoroutine(Task task) {
@@ -38,16 +53,12 @@ TaskHandle Behaviour::StartCoroutine(Task task) {
   if (!gameObject() || !gameObject()->activeInHierarchy()) {
     Debug::LogWarning("Coroutine couldn't be started because the game object '" + name() +
                       "' is inactive");
-    if (Engine* e = Engine::Current()) {
-      e->DestroyTaskFrame(h);
-    } else {
-      h.destroy();
-    }
+    DropFrame(h);
     return {};
   }
   h.promise().owner = this;
   tasks_.push_back(h);
-  return TaskHandle{h.promise().alive, h.address()};
+  return TaskHandle{h.promise().life.watch(), h.address()};
 }
 
 void Behaviour::StopCoroutine(const TaskHandle& handle) {
@@ -57,11 +68,7 @@ void Behaviour::StopCoroutine(const TaskHandle& handle) {
   if (it == tasks_.end()) return;
   Task::Handle h = *it;
   tasks_.erase(it);
-  if (Engine* e = Engine::Current()) {
-    e->DestroyTaskFrame(h);
-  } else {
-    h.destroy();
-  }
+  DropFrame(h);
 }
 
 void Behaviour::StopAllCoroutines() {
@@ -71,14 +78,8 @@ void Behaviour::StopAllCoroutines() {
 void Behaviour::DestroyTasks() {
   std::vector<Task::Handle> tasks;
   tasks.swap(tasks_);
-  Engine* e = Engine::Current();
-  for (Task::Handle h : tasks) {
-    if (e) {
-      e->DestroyTaskFrame(h);
-    } else {
-      h.destroy();
-    }
-  }
+  for (Task::Handle h : tasks)
+    DropFrame(h);
 }
 
 void Behaviour::ReapFinished() {
@@ -90,23 +91,23 @@ void Behaviour::ReapFinished() {
 }
 
 void Behaviour::Invoke(const std::string& timerName, double delay, std::function<void()> fn) {
-  if (Engine* e = Engine::Current()) e->AddTimer(this, timerName, delay, 0, false, std::move(fn));
+  if (Engine* e = EngineOf(*this)) e->timers_.Add(this, timerName, delay, 0, false, std::move(fn));
 }
 
 void Behaviour::InvokeRepeating(const std::string& timerName, double delay, double interval,
                                 std::function<void()> fn) {
-  if (Engine* e = Engine::Current()) {
-    e->AddTimer(this, timerName, delay, interval, true, std::move(fn));
+  if (Engine* e = EngineOf(*this)) {
+    e->timers_.Add(this, timerName, delay, interval, true, std::move(fn));
   }
 }
 
 void Behaviour::CancelInvoke(const std::string& timerName) {
-  if (Engine* e = Engine::Current()) e->CancelTimers(this, &timerName);
+  if (Engine* e = EngineOf(*this)) e->timers_.Cancel(this, &timerName);
 }
 
 bool Behaviour::IsInvoking(const std::string& timerName) const {
-  Engine* e = Engine::Current();
-  return e && e->HasTimer(this, timerName);
+  Engine* e = EngineOf(*this);
+  return e && e->timers_.Has(this, timerName);
 }
 
 }  // namespace engine

@@ -53,10 +53,11 @@ class Behaviour : public Component {
   virtual void OnTriggerEnter(Collider& /*other*/) {}
 
  private:
-  friend class Engine;
-  friend class GameObject;
+  friend class Lifecycle;
+  friend void detail::NotifyRootFinished(Behaviour* owner);
 
   void DestroyTasks();  // drops every owned task without resuming it
+  void DropFrame(Task::Handle h);
   void ReapFinished();
 
   bool enabled_ = true;

@@ -1,14 +1,14 @@
 #pragma once
-// Component: anything attached to a GameObject (behaviours and widgets). Ref<T> is a reference
-// that notices when its component has been destroyed.
+// Component: anything attached to a GameObject (behaviours and widgets). Hold one with a Ref
+// (lifetime.h) to notice when it has been destroyed.
 
-#include <memory>
 #include <string>
+
+#include "platform/engine/lifetime.h"
 
 namespace engine {
 
 class GameObject;
-class Engine;
 
 class Component {
  public:
@@ -19,32 +19,13 @@ class Component {
 
   GameObject* gameObject() const { return gameObject_; }
   const std::string& name() const;
+  // Expires when the component is destroyed.
+  LifeWatch lifeToken() const { return life_.watch(); }
 
  private:
   friend class GameObject;
-  template <class T>
-  friend class Ref;
   GameObject* gameObject_ = nullptr;
-  std::shared_ptr<char> life_ = std::make_shared<char>(0);
-};
-
-// Holds a component without keeping it alive; reads as empty once the component is destroyed.
-template <class T>
-class Ref {
- public:
-  Ref() = default;
-  Ref(T* p) : ptr_(p) {  // NOLINT: implicit, like a pointer
-    if (p) life_ = static_cast<const Component*>(p)->life_;
-  }
-  T* get() const { return life_.expired() ? nullptr : ptr_; }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
-  explicit operator bool() const { return get() != nullptr; }
-  bool operator==(const Ref& o) const { return get() == o.get(); }
-
- private:
-  T* ptr_ = nullptr;
-  std::weak_ptr<char> life_;
+  Lifetime life_;
 };
 
 }  // namespace engine

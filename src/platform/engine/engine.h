@@ -1,7 +1,9 @@
 #pragma once
-// The headless engine: scenes, objects, behaviours, tasks, timers, web requests and the frame loop.
-// Everything runs on the thread that owns the engine; nothing is locked. One engine is current at a
-// time (the last one constructed), as the game code reaches the engine through class-wide calls.
+// The headless engine: its services (log, scheduler, web requests, stored settings, resources),
+// its parts (scenes, the behaviour lifecycle, timers) and the order of a frame. Everything runs on
+// the thread that owns the engine; nothing is locked. One engine is current at a time (the last
+// one constructed), as the game code reaches the engine through class-wide calls. The runner
+// helpers (runner.h) drive frames for tests and programs.
 //
 // Order within a frame: advance the clock; drive the web requests and mark finished exchanges;
 // Start of new behaviours; Update; resume ready tasks; fire due timers; end of frame (end-of-frame
@@ -16,7 +18,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "platform/engine/application.h"
@@ -24,11 +25,14 @@
 #include "platform/engine/deployment_settings.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/http_client.h"
+#include "platform/engine/lifecycle.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/engine/scheduler.h"
 #include "platform/engine/stored_settings.h"
+#include "platform/engine/timers.h"
 
 namespace engine {
 
@@ -39,9 +43,6 @@ struct EngineOptions {
   std::string resourcesPath;       // the game's settings assets; empty: the built-in folder
   HttpOptions http;
 };
-
-// Which scene a load asked for, by name or by build index.
-using SceneRequest = std::variant<std::string, int>;
 
 class Engine {
  public:
@@ -71,26 +72,28 @@ class Engine {
   double deltaTime() const { return deltaTime_; }
   long frameCount() const { return frameCount_; }
   bool simulatedClock() const { return options_.simulatedClock; }
+  bool inFrame() const { return inFrame_; }
 
-  // Scenes. Loading replaces every loaded scene at the end of the frame; in the background, a
-  // frame later. An unknown name or index is logged as an error and returns false.
-  void SetBuildList(std::vector<SceneEntry> scenes) { buildList_ = std::move(scenes); }
-  const std::vector<SceneEntry>& buildList() const { return buildList_; }
-  bool LoadScene(const SceneRequest& scene);
-  bool LoadSceneAsync(const SceneRequest& scene);
-  std::optional<SceneRequest> lastSceneRequest() const { return lastSceneRequest_; }
-  Scene* activeScene() const { return scenes_.empty() ? nullptr : scenes_.back().get(); }
-  std::vector<Scene*> loadedScenes() const;  // the active scene, then the one kept across loads
+  // Scenes (scene_manager.h). Loading replaces every loaded scene at the end of the frame; in the
+  // background, a frame later. An unknown name or index is logged as an error and returns false.
+  void SetBuildList(std::vector<SceneEntry> scenes) { scenes_->SetBuildList(std::move(scenes)); }
+  const std::vector<SceneEntry>& buildList() const { return scenes_->buildList(); }
+  bool LoadScene(const SceneRequest& scene) { return scenes_->Load(scene); }
+  bool LoadSceneAsync(const SceneRequest& scene) { return scenes_->LoadAsync(scene); }
+  std::optional<SceneRequest> lastSceneRequest() const { return scenes_->lastRequest(); }
+  Scene* activeScene() const { return scenes_->activeScene(); }
+  // The active scene, then the one kept across loads.
+  std::vector<Scene*> loadedScenes() const { return scenes_->loadedScenes(); }
   // Moves a root object into the scene that survives scene loads.
-  void DontDestroyOnLoad(GameObject* object);
+  void DontDestroyOnLoad(GameObject* object) { scenes_->DontDestroyOnLoad(object); }
 
   // Objects. CreateObject adds a root object to the active scene (an empty one is made if none is
   // loaded). Instantiate builds an object under a parent (or at the root) and wakes its behaviours
   // once the build function has set every reference.
-  GameObject* CreateObject(std::string name);
+  GameObject* CreateObject(std::string name) { return scenes_->CreateObject(std::move(name)); }
   GameObject* Instantiate(GameObject* parent, std::string name,
                           const std::function<void(GameObject&)>& build);
-  void Destroy(GameObject* object, double delay = 0);
+  void Destroy(GameObject* object, double delay = 0) { lifecycle_.Destroy(object, delay); }
 
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
@@ -103,63 +106,29 @@ class Engine {
     return found;
   }
   // An object by path across the loaded scenes (see Scene::Find).
-  GameObject* Find(std::string_view path) const;
+  GameObject* Find(std::string_view path) const { return scenes_->Find(path); }
   // Visits objects depth first until visit returns true.
-  void ForEachObject(const std::function<bool(GameObject&)>& visit) const;
+  void ForEachObject(const std::function<bool(GameObject&)>& visit) const {
+    scenes_->ForEachObject(visit);
+  }
 
-  // Frames.
+  // One frame, in the order above.
   void Frame();
-  void RunFrames(int count);
-  // Runs frames until the condition holds; false when the wall-time bound ran out first.
-  bool RunUntil(const std::function<bool()>& condition, double wallSeconds = 30);
-  // Runs frames until game time has advanced by the given seconds (bounded in wall time).
-  bool RunSeconds(double seconds, double wallSeconds = 120);
-  // Runs until nothing is pending: no exchange, no task ready, no scene load, no destroy, and no
-  // timer or timed wait due within horizon seconds of game time.
-  bool RunUntilIdle(double horizon = 1.0, double wallSeconds = 60);
+  // Blocks until the next frame is due. On the simulated clock it waits only on the network, and
+  // only when nothing else could move; on the real clock, until the frame time has passed.
+  void WaitForNextFrame();
+  // Nothing is pending: no exchange, no task ready, no scene load, no destroy, and no timer or
+  // timed wait due within horizon seconds of game time.
   bool Idle(double horizon) const;
 
-  // Lifecycle plumbing for GameObject and Behaviour.
-  void RegisterBehaviour(Behaviour* b);
-  void UnregisterBehaviour(Behaviour* b);
-  void RefreshTree(GameObject* object);
-  bool constructing() const { return constructing_ > 0; }
-  void DestroyTaskFrame(Task::Handle h);
-  void NoteRootFinished(Behaviour* owner);
-  void AddTimer(Behaviour* owner, const std::string& name, double delay, double interval,
-                bool repeat, std::function<void()> fn);
-  void CancelTimers(const Behaviour* owner, const std::string* name);
-  bool HasTimer(const Behaviour* owner, const std::string& name) const;
-  // Marks the running of a task, so a task that destroys itself is destroyed once it suspends.
-  void EnterResume() { ++resumeDepth_; }
-  void LeaveResume();
-
  private:
-  class ConstructionScope;
-  struct Timer {
-    std::uint64_t id;
-    Ref<Behaviour> owner;
-    std::string name;
-    double due;
-    double interval;
-    bool repeat;
-    std::function<void()> fn;
-  };
-  struct PendingLoad {
-    int index;
-    long readyFrame;
-  };
+  // The parts call each other through the engine of the object they serve.
+  friend class Behaviour;
+  friend class GameObject;
+  friend class Scheduler;
+  friend void detail::NotifyRootFinished(Behaviour* owner);
 
-  void Refresh(Behaviour* b);
-  void WakePending();
-  void RunStarts();
-  void RunUpdates();
-  void FireTimers();
   void EndOfFrame();
-  void TearDown(GameObject* object);
-  void ReplaceScenes(int index);
-  std::optional<int> ResolveScene(const SceneRequest& scene) const;
-  void WaitForNetwork();
 
   EngineOptions options_;
   std::uint64_t runId_;
@@ -173,34 +142,15 @@ class Engine {
   bool inFrame_ = false;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastFrame_;
-  Scheduler scheduler_{&time_};
+  Scheduler scheduler_{*this, &time_};
   std::unique_ptr<HttpClient> http_;
   std::unique_ptr<StoredSettings> settings_;
   Resources resources_;
   Application application_;
 
-  std::vector<SceneEntry> buildList_;
-  std::vector<std::unique_ptr<Scene>> scenes_;  // loaded scenes; the active one last
-  std::unique_ptr<Scene> persistent_;           // objects kept across scene loads
-  std::optional<PendingLoad> pendingLoad_;
-  std::optional<SceneRequest> lastSceneRequest_;
-
-  std::vector<Behaviour*> behaviours_;  // update order; destroyed ones become null
-  std::size_t nullBehaviours_ = 0;
-  std::vector<Ref<Behaviour>> pendingWake_, pendingStart_, finishedRoots_;
-  int constructing_ = 0;
-  int resumeDepth_ = 0;
-  std::vector<Task::Handle> deferredFrames_;
-
-  std::vector<Timer> timers_;
-  std::uint64_t nextTimerId_ = 1;
-  struct DelayedDestroy {
-    double due;
-    GameObject* object;
-    std::weak_ptr<char> life;
-  };
-  std::vector<DelayedDestroy> delayedDestroys_;
-  std::vector<GameObject*> destroyQueue_;
+  Timers timers_{time_};
+  Lifecycle lifecycle_{time_, timers_};
+  std::unique_ptr<SceneManager> scenes_;  // built last, torn down first
 };
 
 }  // namespace engine

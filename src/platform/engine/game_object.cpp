@@ -4,6 +4,7 @@
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/scene.h"
 
 namespace engine {
 
@@ -13,12 +14,22 @@ GameObject::GameObject(std::string objectName, Scene* scene, GameObject* parent)
 GameObject::~GameObject() {
   // Children first, then components, so a component never outlives what it could reference.
   children_.clear();
-  if (Engine* e = Engine::Current()) {
+  if (Engine* e = engine()) {
     for (auto& c : components_) {
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) e->UnregisterBehaviour(b);
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) e->lifecycle_.Unregister(b);
     }
   }
   components_.clear();
+}
+
+Engine* GameObject::engine() const {
+  return scene_ ? scene_->engine() : nullptr;
+}
+
+void GameObject::MoveToScene(Scene* scene) {
+  scene_ = scene;
+  for (auto& child : children_)
+    child->MoveToScene(scene);
 }
 
 bool GameObject::activeInHierarchy() const {
@@ -31,7 +42,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool value) {
   if (active_ == value) return;
   active_ = value;
-  if (Engine* e = Engine::Current()) e->RefreshTree(this);
+  if (Engine* e = engine()) e->lifecycle_.RefreshTree(this);
 }
 
 GameObject* GameObject::AddChild(std::string childName) {
@@ -44,7 +55,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   components_.push_back(std::move(c));
   if (auto* b = dynamic_cast<Behaviour*>(raw)) {
-    if (Engine* e = Engine::Current()) e->RegisterBehaviour(b);
+    if (Engine* e = engine()) e->lifecycle_.Register(b);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // GameObject: a named node of a scene with a transform, a rectangle, components and children.
 // Active in the hierarchy = itself and every parent active. Objects are owned by their parent or
-// their scene; Engine::Destroy removes one at the end of the frame.
+// their scene; Engine::Destroy removes one at the end of the frame. Hold one with a Ref
+// (lifetime.h) to notice when it has been destroyed.
 
 #include <memory>
 #include <string>
@@ -9,12 +10,14 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/lifetime.h"
 #include "platform/engine/math.h"
 
 namespace engine {
 
 class Scene;
 class Behaviour;
+class Engine;
 
 class GameObject {
  public:
@@ -34,6 +37,8 @@ class GameObject {
 
   GameObject* parent() const { return parent_; }
   Scene* scene() const { return scene_; }
+  // The engine whose scene holds the object.
+  Engine* engine() const;
   std::size_t childCount() const { return children_.size(); }
   GameObject* GetChild(std::size_t i) const { return children_.at(i).get(); }
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
@@ -79,14 +84,15 @@ class GameObject {
 
   bool pendingDestroy() const { return pendingDestroy_; }
   // Expires when the object is destroyed.
-  std::weak_ptr<char> lifeToken() const { return life_; }
+  LifeWatch lifeToken() const { return life_.watch(); }
 
  private:
-  friend class Engine;
-  friend class Scene;
+  friend class Lifecycle;
+  friend class SceneManager;
   void Attach(std::unique_ptr<Component> c);
+  void MoveToScene(Scene* scene);
 
-  std::shared_ptr<char> life_ = std::make_shared<char>(0);
+  Lifetime life_;
   bool active_ = true;
   bool pendingDestroy_ = false;
   Scene* scene_;

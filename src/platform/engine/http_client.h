@@ -46,8 +46,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     bool await_ready() const noexcept { return false; }
     template <class P>
     void await_suspend(std::coroutine_handle<P> h) {
-      detail::WeakAlive alive;
-      if constexpr (requires { h.promise().alive; }) alive = h.promise().alive;
+      LifeWatch alive;
+      if constexpr (requires { h.promise().life; }) alive = h.promise().life.watch();
       request->Await({h, std::move(alive)});
     }
     void await_resume() const noexcept {}

@@ -130,7 +130,7 @@ void FileSink::Write(const LogEntry& entry) {
   std::fflush(file_);
 }
 
-void Log::AddSink(std::shared_ptr<LogSink> sink) {
+Subscription Log::AddSink(std::shared_ptr<LogSink> sink) {
   std::lock_guard lock(mutex_);
   if (!hadSink_) {
     hadSink_ = true;
@@ -138,12 +138,11 @@ void Log::AddSink(std::shared_ptr<LogSink> sink) {
       sink->Write(entry);
     early_.clear();
   }
-  sinks_.push_back(std::move(sink));
-}
-
-void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
-  std::lock_guard lock(mutex_);
-  std::erase(sinks_, sink);
+  sinks_.push_back(sink);
+  return Subscription(life_.watch(), [this, sink] {
+    std::lock_guard lock(mutex_);
+    std::erase(sinks_, sink);
+  });
 }
 
 void Log::Write(LogLevel level, std::string text) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/subscription.h"
+
 namespace engine {
 
 enum class LogLevel { Normal, Warning, Error };
@@ -65,8 +67,8 @@ class FileSink : public LogSink {
 // the program is still setting up its output) are kept and handed to that first sink.
 class Log {
  public:
-  void AddSink(std::shared_ptr<LogSink> sink);
-  void RemoveSink(const std::shared_ptr<LogSink>& sink);
+  // The sink gets every line for as long as the returned subscription lives.
+  Subscription AddSink(std::shared_ptr<LogSink> sink);
   void Write(LogLevel level, std::string text);
 
  private:
@@ -74,6 +76,7 @@ class Log {
   std::vector<std::shared_ptr<LogSink>> sinks_;
   std::vector<LogEntry> early_;
   bool hadSink_ = false;
+  Lifetime life_;
 };
 
 // The log of the running engine (standard error when none runs), as the game code writes it.

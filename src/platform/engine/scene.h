@@ -11,12 +11,16 @@
 
 namespace engine {
 
+class Engine;
+
 class Scene {
  public:
-  Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+  Scene(std::string name, int buildIndex, Engine* engine)
+      : name_(std::move(name)), buildIndex_(buildIndex), engine_(engine) {}
 
   const std::string& name() const { return name_; }
   int buildIndex() const { return buildIndex_; }
+  Engine* engine() const { return engine_; }
 
   GameObject* CreateObject(std::string objectName);
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
@@ -25,9 +29,11 @@ class Scene {
   GameObject* Find(std::string_view path) const;
 
  private:
-  friend class Engine;
+  friend class SceneManager;
+  friend class Lifecycle;
   std::string name_;
   int buildIndex_;
+  Engine* engine_;
   std::vector<std::unique_ptr<GameObject>> roots_;
 };
 

@@ -27,10 +27,9 @@ void Scheduler::AddCondition(detail::Waiter w, std::function<bool()> predicate) 
 
 void Scheduler::Resume(const detail::Waiter& w) {
   if (w.alive.expired()) return;
-  Engine* e = Engine::Current();
-  e->EnterResume();
+  engine_.lifecycle_.EnterResume();
   w.handle.resume();
-  e->LeaveResume();
+  engine_.lifecycle_.LeaveResume();
 }
 
 void Scheduler::ResumeReady() {

@@ -10,12 +10,14 @@
 
 namespace engine {
 
+class Engine;
+
 class Scheduler {
  public:
   // The scheduler of the running engine. Awaiting outside a running engine is a programming error.
   static Scheduler& Current();
 
-  explicit Scheduler(const double* gameTime) : time_(gameTime) {}
+  Scheduler(Engine& engine, const double* gameTime) : engine_(engine), time_(gameTime) {}
 
   void AddNextFrame(detail::Waiter w) { nextFrame_.push_back(std::move(w)); }
   void AddEndOfFrame(detail::Waiter w) { endOfFrame_.push_back(std::move(w)); }
@@ -35,7 +37,7 @@ class Scheduler {
   bool HasTimedWithin(double seconds) const;  // a timed wait ends within that much game time
 
  private:
-  static void Resume(const detail::Waiter& w);
+  void Resume(const detail::Waiter& w);
 
   struct Timed {
     double due;
@@ -48,6 +50,7 @@ class Scheduler {
     std::function<bool()> predicate;
   };
 
+  Engine& engine_;
   const double* time_;
   std::uint64_t order_ = 0;
   std::vector<detail::Waiter> nextFrame_, ready_, endOfFrame_;

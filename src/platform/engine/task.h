@@ -36,7 +36,7 @@ struct TaskPromise {
   std::coroutine_handle<> continuation;
   Behaviour* owner = nullptr;  // set for a task owned by a behaviour (a root task)
   bool rootFinished = false;
-  AliveToken alive = std::make_shared<char>(0);
+  Lifetime life;
 
   struct FinalAwaiter {
     bool await_ready() noexcept { return false; }
@@ -112,17 +112,17 @@ class Task {
 
 // A handle to a task started on a behaviour, for StopCoroutine. Stays safe after the task ends.
 struct TaskHandle {
-  detail::WeakAlive alive;
+  LifeWatch alive;
   void* frame = nullptr;
   bool running() const { return !alive.expired(); }
 };
 
 namespace detail {
-// The token of the frame whose coroutine is being suspended, read by the awaitables.
+// The watch of the frame whose coroutine is being suspended, read by the awaitables.
 template <class P>
-WeakAlive AliveOf(std::coroutine_handle<P> h) {
+LifeWatch AliveOf(std::coroutine_handle<P> h) {
   if constexpr (std::is_base_of_v<TaskPromise, P>) {
-    return h.promise().alive;
+    return h.promise().life.watch();
   } else {
     return {};
   }

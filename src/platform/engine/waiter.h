@@ -1,18 +1,16 @@
 #pragma once
-// A suspended coroutine as the scheduler holds it. The weak token belongs to the coroutine's
-// frame, so a frame destroyed while it waits is never resumed.
+// A suspended coroutine as the scheduler holds it. The watch belongs to the coroutine's frame, so
+// a frame destroyed while it waits is never resumed.
 
 #include <coroutine>
-#include <memory>
+
+#include "platform/engine/lifetime.h"
 
 namespace engine::detail {
 
-using AliveToken = std::shared_ptr<char>;
-using WeakAlive = std::weak_ptr<char>;
-
 struct Waiter {
   std::coroutine_handle<> handle;
-  WeakAlive alive;
+  LifeWatch alive;
 };
 
 }  // namespace engine::detail

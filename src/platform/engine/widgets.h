@@ -10,6 +10,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
+#include "platform/engine/subscription.h"
 
 namespace engine {
 
@@ -18,13 +19,16 @@ template <class... A>
 class Event {
  public:
   using Listener = std::function<void(A...)>;
-  int AddListener(Listener l) {
-    listeners_.push_back({nextId_, std::move(l)});
-    return nextId_++;
+  // A listener for as long as the returned subscription lives.
+  Subscription AddListener(Listener l) {
+    const int id = nextId_++;
+    listeners_.push_back({id, std::move(l)});
+    return Subscription(life_.watch(), [this, id] {
+      std::erase_if(listeners_, [&](auto& e) { return e.first == id; });
+    });
   }
-  void RemoveListener(int id) {
-    std::erase_if(listeners_, [&](auto& e) { return e.first == id; });
-  }
+  // A listener for as long as the event itself: the scene's own wiring of a widget.
+  void AddPersistentListener(Listener l) { listeners_.push_back({nextId_++, std::move(l)}); }
   void RemoveAllListeners() { listeners_.clear(); }
   std::size_t count() const { return listeners_.size(); }
   void Invoke(A... args) const {
@@ -36,6 +40,7 @@ class Event {
  private:
   std::vector<std::pair<int, Listener>> listeners_;
   int nextId_ = 1;
+  Lifetime life_;
 };
 
 class Canvas : public Component {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/runner.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_F(LifecycleTest, AwakeAndOnEnableRunAtCreationStartBeforeFirstUpdate) {
   GameObject* o = engine().CreateObject("o");
   o->AddComponent<Recorder>();
   EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
-  engine().RunFrames(2);
+  engine::RunFrames(engine(), 2);
   EXPECT_EQ(g_calls,
             (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.Update"}));
 }
@@ -91,74 +92,23 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrame) {
 
 TEST_F(LifecycleTest, DestroyWithADelayWaitsForGameTime) {
   GameObject* o = engine().CreateObject("o");
-  auto life = o->lifeToken();
+  engine::LifeWatch life = o->lifeToken();
   engine().Destroy(o, 0.5);
-  engine().RunSeconds(0.4);
+  engine::RunSeconds(engine(), 0.4);
   EXPECT_FALSE(life.expired());
-  engine().RunSeconds(0.2);
+  engine::RunSeconds(engine(), 0.2);
   EXPECT_TRUE(life.expired());
 }
 
-TEST_F(LifecycleTest, FindObjectOfTypeSkipsInactiveObjectsUnlessAsked) {
-  GameObject* o = engine().CreateObject("o");
-  auto* r = o->AddComponent<Recorder>();
-  o->SetActive(false);
-  EXPECT_EQ(engine().FindObjectOfType<Recorder>(), nullptr);
-  EXPECT_EQ(engine().FindObjectOfType<Recorder>(true), r);
-}
-
-TEST_F(LifecycleTest, PathsNameChildrenByNameOrPosition) {
-  GameObject* root = engine().CreateObject("list");
-  root->AddChild("a");
-  GameObject* b = root->AddChild("b");
-  GameObject* text = b->AddChild("label");
-  EXPECT_EQ(engine().Find("list/#1/label"), text);
-  EXPECT_EQ(engine().Find("list/b/label"), text);
-  EXPECT_EQ(engine().Find("label"), text);
-  EXPECT_EQ(engine().Find("list/#2"), nullptr);
-  EXPECT_EQ(engine().Find("list/#x"), nullptr);
-  EXPECT_EQ(text->Path(), "list/b/label");
-}
-
-TEST_F(LifecycleTest, ScenesLoadByNameOrIndexAtTheEndOfTheFrame) {
-  engine().SetBuildList({{"First", [](engine::Scene& s) { s.CreateObject("one"); }},
-                         {"Second", [](engine::Scene& s) { s.CreateObject("two"); }}});
-  ASSERT_TRUE(engine().LoadScene(0));
-  EXPECT_EQ(engine().Find("one"), nullptr);
+TEST_F(LifecycleTest, ARefToAnObjectEmptiesWhenTheObjectOrAParentIsDestroyed) {
+  GameObject* parent = engine().CreateObject("parent");
+  engine::Ref<GameObject> child = parent->AddChild("child");
+  engine::Ref<Recorder> recorder = child->AddComponent<Recorder>();
+  engine().Destroy(parent);
+  EXPECT_EQ(child.get(), parent->GetChild(0));
   engine().Frame();
-  EXPECT_NE(engine().Find("one"), nullptr);
-  ASSERT_TRUE(engine().LoadScene(std::string("Second")));
-  engine().Frame();
-  EXPECT_EQ(engine().Find("one"), nullptr);
-  EXPECT_NE(engine().Find("two"), nullptr);
-  EXPECT_EQ(engine().activeScene()->buildIndex(), 1);
-  EXPECT_FALSE(engine().LoadScene(std::string("Missing")));
-  EXPECT_TRUE(Logged("couldn't be loaded"));
-}
-
-TEST_F(LifecycleTest, BackgroundLoadsReplaceTheSceneAFrameLater) {
-  engine().SetBuildList({{"First", [](engine::Scene& s) { s.CreateObject("one"); }},
-                         {"Second", [](engine::Scene& s) { s.CreateObject("two"); }}});
-  engine().LoadScene(0);
-  engine().Frame();
-  engine().LoadSceneAsync(1);
-  engine().Frame();
-  EXPECT_NE(engine().Find("one"), nullptr);
-  engine().Frame();
-  EXPECT_NE(engine().Find("two"), nullptr);
-}
-
-TEST_F(LifecycleTest, ObjectsKeptAcrossLoadsSurviveSceneReplacement) {
-  engine().SetBuildList({{"First", [](engine::Scene&) {}}, {"Second", [](engine::Scene&) {}}});
-  engine().LoadScene(0);
-  engine().Frame();
-  GameObject* kept = engine().CreateObject("kept");
-  engine::Ref<Recorder> r = kept->AddComponent<Recorder>();
-  engine().DontDestroyOnLoad(kept);
-  engine().LoadScene(1);
-  engine().Frame();
-  EXPECT_TRUE(r);
-  EXPECT_EQ(engine().FindObjectOfType<Recorder>(), r.get());
+  EXPECT_FALSE(child);
+  EXPECT_FALSE(recorder);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/runner.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -45,9 +46,9 @@ TEST_F(TaskTest, ATaskRunsAtOnceToItsFirstSuspensionThenFrameByFrame) {
   EXPECT_EQ(step, 1);
   engine().Frame();
   EXPECT_EQ(step, 2);
-  engine().RunSeconds(0.9);
+  engine::RunSeconds(engine(), 0.9);
   EXPECT_EQ(step, 2);
-  engine().RunSeconds(0.15);
+  engine::RunSeconds(engine(), 0.15);
   EXPECT_EQ(step, 3);
 }
 
@@ -60,7 +61,7 @@ TEST_F(TaskTest, ConditionsAreTestedEachFrame) {
   bool flag = false;
   int at = -1;
   host->StartCoroutine(WaitFlag(flag, at));
-  engine().RunFrames(3);
+  engine::RunFrames(engine(), 3);
   EXPECT_EQ(at, -1);
   flag = true;
   engine().Frame();
@@ -110,7 +111,7 @@ TEST_F(TaskTest, ATaskIsDroppedWithItsLocalsWhenItsObjectIsDestroyed) {
   engine().Destroy(object);
   engine().Frame();
   EXPECT_EQ(Counted::live, 0);
-  engine().RunSeconds(2);
+  engine::RunSeconds(engine(), 2);
   EXPECT_FALSE(resumed);
 }
 
@@ -142,7 +143,7 @@ Task DeactivateSelf(engine::GameObject* o, bool& after) {
 TEST_F(TaskTest, ATaskThatDeactivatesItsOwnObjectIsDroppedOnceItSuspends) {
   bool after = false;
   host->StartCoroutine(DeactivateSelf(object, after));
-  engine().RunFrames(3);
+  engine::RunFrames(engine(), 3);
   EXPECT_TRUE(after);
   EXPECT_EQ(Counted::live, 0);
 }
@@ -150,54 +151,11 @@ TEST_F(TaskTest, ATaskThatDeactivatesItsOwnObjectIsDroppedOnceItSuspends) {
 TEST_F(TaskTest, FinishedTasksAreFreed) {
   int value = 0;
   host->StartCoroutine(Inner(value));
-  engine().RunFrames(2);
+  engine::RunFrames(engine(), 2);
   EXPECT_EQ(value, 42);
   bool resumed = false;
   auto handle = host->StartCoroutine(HoldForever(resumed));
   EXPECT_TRUE(handle.running());
-}
-
-TEST_F(TaskTest, TimersFireAfterTheirDelayAndRepeatUntilCancelled) {
-  int once = 0, repeated = 0;
-  host->Invoke("once", 0.5, [&] { ++once; });
-  host->InvokeRepeating("tick", 1.0, 1.0, [&] { ++repeated; });
-  engine().RunSeconds(0.45);
-  EXPECT_EQ(once, 0);
-  engine().RunSeconds(0.1);
-  EXPECT_EQ(once, 1);
-  engine().RunSeconds(2.5);
-  EXPECT_EQ(repeated, 3);
-  EXPECT_TRUE(host->IsInvoking("tick"));
-  host->CancelInvoke("tick");
-  EXPECT_FALSE(host->IsInvoking("tick"));
-  engine().RunSeconds(3);
-  EXPECT_EQ(repeated, 3);
-  EXPECT_EQ(once, 1);
-}
-
-TEST_F(TaskTest, TimersOfADestroyedObjectNeverFire) {
-  int fired = 0;
-  host->Invoke("later", 1.0, [&] { ++fired; });
-  engine().Destroy(object);
-  engine().RunSeconds(2);
-  EXPECT_EQ(fired, 0);
-}
-
-TEST_F(TaskTest, RunUntilIdleStopsWhenNothingIsDueWithinTheHorizon) {
-  int fired = 0;
-  host->Invoke("soon", 0.5, [&] { ++fired; });
-  host->Invoke("much later", 100, [&] { ++fired; });
-  EXPECT_TRUE(engine().RunUntilIdle(1.0));
-  EXPECT_EQ(fired, 1);
-}
-
-TEST_F(TaskTest, RunUntilIdleResumesATaskWhoseConditionATimerMet) {
-  bool flag = false;
-  int at = -1;
-  host->StartCoroutine(WaitFlag(flag, at));
-  host->Invoke("raise", 0.1, [&] { flag = true; });
-  EXPECT_TRUE(engine().RunUntilIdle(1.0));
-  EXPECT_NE(at, -1) << "the task whose condition holds was left waiting";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/runner.h"
 #include "support/engine_fixture.h"
 #include "support/scripted_server.h"
 
@@ -34,7 +35,7 @@ TEST_F(WebRequestTest, APostCarriesItsBodyAndOneHeaderAndReadsTheAnswer) {
   const long started = engine().frameCount();
   host->StartCoroutine(
       Fetch(WebRequest::Post(server.Url("/echo"), "{\"a\":1}", "application/json"), &done, &frame));
-  ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; }));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done != nullptr; }));
   EXPECT_GT(frame, started);
   EXPECT_EQ(done->responseCode(), 201);
   EXPECT_EQ(done->text(), "{\"ok\":1}");
@@ -56,7 +57,7 @@ TEST_F(WebRequestTest, FormPostsAreUrlEncodedInFieldOrder) {
   std::shared_ptr<WebRequest> done;
   long frame = 0;
   host->StartCoroutine(Fetch(WebRequest::PostForm(server.Url("/form"), form), &done, &frame));
-  ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; }));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done != nullptr; }));
   auto r = server.RequestsTo("/form").at(0);
   EXPECT_EQ(r.body, "name=a+b%26c%3Dd&n=7&utf=%C3%A9");
   EXPECT_EQ(r.form["name"], "a b&c=d");
@@ -83,7 +84,7 @@ TEST_F(WebRequestTest, ErrorsAreReportedByKind) {
     std::shared_ptr<WebRequest> done;
     long frame = 0;
     host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/case")), &done, &frame));
-    ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; })) << c.what;
+    ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done != nullptr; })) << c.what;
     EXPECT_EQ(done->isNetworkError(), c.networkError) << c.what;
     EXPECT_EQ(done->isHttpError(), c.httpError) << c.what;
     EXPECT_EQ(done->isHttpError() || done->isNetworkError(), !done->error().empty()) << c.what;
@@ -97,7 +98,7 @@ TEST_F(WebRequestTest, AClosedPortIsANetworkError) {
   std::shared_ptr<WebRequest> done;
   long frame = 0;
   host->StartCoroutine(Fetch(WebRequest::Get("http://127.0.0.1:1/"), &done, &frame));
-  ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; }));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done != nullptr; }));
   EXPECT_TRUE(done->isNetworkError());
 }
 
@@ -112,7 +113,8 @@ TEST_F(WebRequestTest, TheTimeOutSettingEndsASlowExchangeAsANetworkError) {
   std::shared_ptr<WebRequest> done;
   long frame = 0;
   host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/slow")), &done, &frame));
-  ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; }, 5));
+  ASSERT_TRUE(engine::RunUntil(
+      engine(), [&] { return done != nullptr; }, 5));
   EXPECT_TRUE(done->isNetworkError());
   EXPECT_NE(done->error().find("timed out"), std::string::npos) << done->error();
 }
@@ -122,7 +124,7 @@ TEST_F(WebRequestTest, CleartextToAHostOffTheMachineIsRefusedAndOtherSchemesToo)
     std::shared_ptr<WebRequest> done;
     long frame = 0;
     host->StartCoroutine(Fetch(WebRequest::Get(url), &done, &frame));
-    ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; })) << url;
+    ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done != nullptr; })) << url;
     EXPECT_TRUE(done->isNetworkError()) << url;
     EXPECT_FALSE(done->error().empty()) << url;
   }
@@ -136,7 +138,7 @@ TEST_F(WebRequestTest, GameTimeStandsStillWhileAnExchangeIsPending) {
   long frame = 0;
   const double before = engine().time();
   host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/slow")), &done, &frame));
-  ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; }));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done != nullptr; }));
   EXPECT_LT(engine().time() - before, 0.1);
 }
 
@@ -151,7 +153,8 @@ TEST_F(WebRequestTest, AThousandExchangesInFlightEachCompleteExactlyOnce) {
   for (int i = 0; i < 1000; ++i) {
     host->StartCoroutine(Count(WebRequest::Get(server.Url("/many")), &calls[i]));
   }
-  ASSERT_TRUE(engine().RunUntil([&] { return engine().http().pending() == 0; }, 60));
+  ASSERT_TRUE(engine::RunUntil(
+      engine(), [&] { return engine().http().pending() == 0; }, 60));
   engine().Frame();
   for (int i = 0; i < 1000; ++i)
     ASSERT_EQ(calls[i], 1) << "request " << i;
@@ -171,7 +174,7 @@ TEST_F(WebRequestTest, DroppingTheOwnerWhileWaitingReleasesTheRequest) {
   engine().Frame();
   EXPECT_TRUE(weak.expired());
   EXPECT_EQ(engine().http().pending(), 0u);
-  engine().RunFrames(3);
+  engine::RunFrames(engine(), 3);
   EXPECT_EQ(calls, 0);
 }
 
@@ -180,7 +183,7 @@ TEST_F(WebRequestTest, AFinishedRequestMayOutliveItsEngine) {
   std::shared_ptr<WebRequest> done;
   long frame = 0;
   host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/done")), &done, &frame));
-  ASSERT_TRUE(engine().RunUntil([&] { return done != nullptr; }));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done != nullptr; }));
   Restart();  // the engine and its HTTP client go; the request is still held here
   EXPECT_EQ(done->text(), "ok");
   done.reset();  // must not touch the client that is gone

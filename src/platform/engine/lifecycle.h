@@ -1,0 +1,86 @@
+#pragma once
+// The behaviour lifecycle: the registry of behaviours in update order, waking (Awake, OnEnable)
+// once an object's build has set every reference, Start before the first Update, the destroy
+// queue, and the frames of tasks that must not be freed while they run.
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/engine/lifetime.h"
+#include "platform/engine/task.h"
+
+namespace engine {
+
+class Behaviour;
+class GameObject;
+class Timers;
+
+class Lifecycle {
+ public:
+  Lifecycle(const double& gameTime, Timers& timers) : time_(gameTime), timers_(timers) {}
+  Lifecycle(const Lifecycle&) = delete;
+  Lifecycle& operator=(const Lifecycle&) = delete;
+  ~Lifecycle();
+
+  // Behaviours added while one is open wake when the outermost one closes.
+  class BuildScope {
+   public:
+    explicit BuildScope(Lifecycle& l) : l_(l) { ++l_.constructing_; }
+    ~BuildScope() {
+      if (--l_.constructing_ == 0) l_.WakePending();
+    }
+
+   private:
+    Lifecycle& l_;
+  };
+
+  void Register(Behaviour* b);
+  void Unregister(Behaviour* b);
+  // Brings the object's behaviours in line with active-in-hierarchy and their enabled flags.
+  void RefreshTree(GameObject* object);
+
+  void RunStarts();
+  void RunUpdates();
+
+  // Destroys the object at the end of this frame, or once delay seconds of game time have passed.
+  void Destroy(GameObject* object, double delay);
+  // The end-of-frame destroys: delayed ones that are due, then the queue.
+  void RunDestroys();
+  // OnDisable and OnDestroy of the object's behaviours, dropping their tasks and timers.
+  void TearDown(GameObject* object);
+  // Frees finished tasks and forgets destroyed behaviours.
+  void Reap();
+
+  // Marks the running of a task, so a task that destroys itself is freed once it suspends.
+  void EnterResume() { ++resumeDepth_; }
+  void LeaveResume();
+  void DestroyTaskFrame(Task::Handle h);
+  void NoteRootFinished(Behaviour* owner);
+
+  // Starts or destroys are waiting for the next frame.
+  bool HasWorkNow() const { return !pendingStart_.empty() || !destroyQueue_.empty(); }
+  bool DestroyDueBy(double limit) const;
+
+ private:
+  struct DelayedDestroy {
+    double due;
+    GameObject* object;
+    LifeWatch life;
+  };
+
+  void WakePending();
+  void Refresh(Behaviour* b);
+
+  const double& time_;
+  Timers& timers_;
+  std::vector<Behaviour*> behaviours_;  // update order; destroyed ones become null
+  std::size_t nullBehaviours_ = 0;
+  std::vector<Ref<Behaviour>> pendingWake_, pendingStart_, finishedRoots_;
+  int constructing_ = 0;
+  int resumeDepth_ = 0;
+  std::vector<Task::Handle> deferredFrames_;
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<GameObject*> destroyQueue_;
+};
+
+}  // namespace engine

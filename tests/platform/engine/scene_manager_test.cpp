@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using engine::Behaviour;
+using engine::GameObject;
+
+class Recorder : public Behaviour {};
+
+using SceneManagerTest = testing_support::EngineTest;
+
+TEST_F(SceneManagerTest, FindObjectOfTypeSkipsInactiveObjectsUnlessAsked) {
+  GameObject* o = engine().CreateObject("o");
+  auto* r = o->AddComponent<Recorder>();
+  o->SetActive(false);
+  EXPECT_EQ(engine().FindObjectOfType<Recorder>(), nullptr);
+  EXPECT_EQ(engine().FindObjectOfType<Recorder>(true), r);
+}
+
+TEST_F(SceneManagerTest, PathsNameChildrenByNameOrPosition) {
+  GameObject* root = engine().CreateObject("list");
+  root->AddChild("a");
+  GameObject* b = root->AddChild("b");
+  GameObject* text = b->AddChild("label");
+  EXPECT_EQ(engine().Find("list/#1/label"), text);
+  EXPECT_EQ(engine().Find("list/b/label"), text);
+  EXPECT_EQ(engine().Find("label"), text);
+  EXPECT_EQ(engine().Find("list/#2"), nullptr);
+  EXPECT_EQ(engine().Find("list/#x"), nullptr);
+  EXPECT_EQ(text->Path(), "list/b/label");
+}
+
+TEST_F(SceneManagerTest, ScenesLoadByNameOrIndexAtTheEndOfTheFrame) {
+  engine().SetBuildList({{"First", [](engine::Scene& s) { s.CreateObject("one"); }},
+                         {"Second", [](engine::Scene& s) { s.CreateObject("two"); }}});
+  ASSERT_TRUE(engine().LoadScene(0));
+  EXPECT_EQ(engine().Find("one"), nullptr);
+  engine().Frame();
+  EXPECT_NE(engine().Find("one"), nullptr);
+  ASSERT_TRUE(engine().LoadScene(std::string("Second")));
+  engine().Frame();
+  EXPECT_EQ(engine().Find("one"), nullptr);
+  EXPECT_NE(engine().Find("two"), nullptr);
+  EXPECT_EQ(engine().activeScene()->buildIndex(), 1);
+  EXPECT_FALSE(engine().LoadScene(std::string("Missing")));
+  EXPECT_TRUE(Logged("couldn't be loaded"));
+}
+
+TEST_F(SceneManagerTest, BackgroundLoadsReplaceTheSceneAFrameLater) {
+  engine().SetBuildList({{"First", [](engine::Scene& s) { s.CreateObject("one"); }},
+                         {"Second", [](engine::Scene& s) { s.CreateObject("two"); }}});
+  engine().LoadScene(0);
+  engine().Frame();
+  engine().LoadSceneAsync(1);
+  engine().Frame();
+  EXPECT_NE(engine().Find("one"), nullptr);
+  engine().Frame();
+  EXPECT_NE(engine().Find("two"), nullptr);
+}
+
+TEST_F(SceneManagerTest, ObjectsKeptAcrossLoadsSurviveSceneReplacement) {
+  engine().SetBuildList({{"First", [](engine::Scene&) {}}, {"Second", [](engine::Scene&) {}}});
+  engine().LoadScene(0);
+  engine().Frame();
+  GameObject* kept = engine().CreateObject("kept");
+  engine::Ref<Recorder> r = kept->AddComponent<Recorder>();
+  engine().DontDestroyOnLoad(kept);
+  engine().LoadScene(1);
+  engine().Frame();
+  EXPECT_TRUE(r);
+  EXPECT_EQ(engine().FindObjectOfType<Recorder>(), r.get());
+}
+
+}  // namespace
