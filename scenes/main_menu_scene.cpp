@@ -7,6 +7,7 @@
 #include "menu/rotate_icon.h"
 #include "menu/ui_manager.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/weak_call.h"
 #include "scenes/layout.h"
 #include "scenes/scenes.h"
 
@@ -18,10 +19,7 @@ using Operation = void (UIManager::*)();
 // A button bound to one of the screen's operations, on an object named after it.
 void Bind(engine::GameObject* parent, const std::string& name, const std::string& label,
           UIManager* ui, Operation operation) {
-  engine::Ref<UIManager> screen = ui;
-  layout::Button(parent, name, label, [screen, operation] {
-    if (UIManager* s = screen.get()) (s->*operation)();
-  });
+  layout::Button(parent, name, label, engine::WeakCall(ui, operation));
 }
 
 engine::Canvas* AddCanvas(engine::Scene& scene, const std::string& name, bool enabled) {

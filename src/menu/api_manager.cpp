@@ -7,6 +7,7 @@
 #include "menu/ui_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/trim.h"
+#include "platform/engine/weak_call.h"
 
 namespace {
 
@@ -29,14 +30,8 @@ void Send(Request request, const char* endPoint,
     engine::Debug::LogError(std::string(endPoint) + " not sent: no APIController in the scene");
     return;
   }
-  engine::Ref<APIManager> self = manager;
-  controller->SendRequest<Request, Response>(
-      std::move(request),
-      [self, handler](bool status, std::optional<Response> response, std::string message) {
-        if (APIManager* m = self.get())
-          (m->*handler)(status, std::move(response), std::move(message));
-      },
-      endPoint);
+  controller->SendRequest<Request, Response>(std::move(request), engine::WeakCall(manager, handler),
+                                             endPoint);
 }
 
 std::string ApiKey() {

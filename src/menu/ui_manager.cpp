@@ -12,6 +12,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/trim.h"
+#include "platform/engine/weak_call.h"
 
 namespace {
 
@@ -236,15 +237,8 @@ void UIManager::RequestGameSessionRequest() {
   request.userId = api->userId;
   request.gameId = kGameId;
   request.betAmount = kEntryFee;
-  engine::Ref<UIManager> self = this;
   controller->SendRequest<::RequestGameSessionRequest, ::RequestGameSessionResponse>(
-      std::move(request),
-      [self](bool status, std::optional<::RequestGameSessionResponse> response,
-             std::string message) {
-        if (UIManager* ui = self.get()) {
-          ui->RequestGameSessionResponse(status, std::move(response), std::move(message));
-        }
-      },
+      std::move(request), engine::WeakCall(this, &UIManager::RequestGameSessionResponse),
       EndPoints::REQUEST_GAME_SESSION);
 }
 
