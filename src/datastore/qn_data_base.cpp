@@ -6,8 +6,9 @@
 #include "account/md5_sum.h"
 #include "datastore/qn_data_base_utils.h"
 #include "kit/game_data.h"
+#include "kit/login_post.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/http_client.h"
+#include "platform/engine/in_flight.h"
 #include "platform/engine/log.h"
 
 qn_DataBase* qn_DataBase::Instance() {
@@ -105,31 +106,19 @@ std::optional<engine::TaskHandle> qn_DataBase::SaveData(int score, int kills, in
 }
 
 engine::Task qn_DataBase::IESaveData() {
-  ++TasksRunning;
-  if (isSavingData || !LocalUser) {
-    --TasksRunning;
-    co_return;
-  }
-  isSavingData = true;
+  const engine::InFlight running(this, &qn_DataBase::TasksRunning);
+  if (isSavingData || !LocalUser) co_return;
+  const engine::InFlight saving(this, &qn_DataBase::isSavingData);
   engine::WebForm form;
   LocalUser->AddData(form);
   form.AddField("name", LoginName());
   form.AddField("typ", "1");
   form.AddField("hash", RequestHash(LoginName()));
-  auto www = engine::WebRequest::PostForm(URL(URLType::DataBase), form);
-  co_await www->Send();
-
-  if (www->isNetworkError() || www->isHttpError()) {
-    engine::Debug::LogError(www->error());
-  } else if (www->text().find("success") != std::string::npos) {
-    engine::Debug::Log("<color=green>User data save!</color>");
-    FireUpdateData();
-  } else {
-    engine::Debug::Log(www->text());
-  }
-  www.reset();
-  --TasksRunning;
-  isSavingData = false;
+  const kit::Reply reply =
+      kit::ReadReply(*co_await kit::LoginPost(URL(URLType::DataBase), form), {.marker = "success"});
+  if (reply != kit::Reply::Marked) co_return;
+  engine::Debug::Log("<color=green>User data save!</color>");
+  FireUpdateData();
 }
 
 void qn_DataBase::FireUpdateData() {

@@ -120,6 +120,8 @@ class qn_DataBase : public engine::Behaviour {
   std::string LoginName() const;
   std::string IdText() const;
   kit::FormPoster& Poster();
+  // The ban query of CheckBan and GetUserNameRequest, to the script of type with that "typ".
+  engine::Task AskBanned(URLType type, std::string typ, std::string bannedLine);
 
   std::optional<kit::FormPoster> poster_;
   static inline engine::Ref<qn_DataBase> instance_;

@@ -3,7 +3,7 @@
 #include "account/md5_sum.h"
 #include "datastore/qn_data_base.h"
 #include "datastore/qn_data_base_utils.h"
-#include "platform/engine/http_client.h"
+#include "kit/login_post.h"
 #include "platform/engine/log.h"
 
 void qn_DataBase::BanComprobation() {
@@ -11,19 +11,7 @@ void qn_DataBase::BanComprobation() {
 }
 
 engine::Task qn_DataBase::CheckBan() {
-  engine::WebForm form;
-  form.AddField("typ", "1");
-  form.AddField("name", LoginName());
-  auto www = engine::WebRequest::PostForm(URL(URLType::BanList), form);
-  co_await www->Send();
-
-  if (www->isNetworkError() || www->isHttpError()) {
-    engine::Debug::LogError(www->error());
-    CancelInvoke(kBanTimer);
-  } else if (www->text().find("yes") != std::string::npos) {
-    engine::Debug::Log("You're banned");
-    qn_DataBaseUtils::LoadLevel(0);
-  }
+  return AskBanned(URLType::BanList, "1", "You're banned");
 }
 
 void qn_DataBase::GetUserInfo(const std::string& userName) {
@@ -32,18 +20,25 @@ void qn_DataBase::GetUserInfo(const std::string& userName) {
 
 // The lookup always names the signed-in player: its answer is read as that player's ban state.
 engine::Task qn_DataBase::GetUserNameRequest(std::string /*userName*/) {
-  engine::WebForm form;
-  form.AddField("typ", "2");
-  form.AddField("name", LoginName());
-  auto www = engine::WebRequest::PostForm(URL(URLType::RequestUser), form);
-  co_await www->Send();
+  return AskBanned(URLType::RequestUser, "2", "You banned");
+}
 
-  if (www->isNetworkError() || www->isHttpError()) {
-    engine::Debug::LogError(www->error());
-    CancelInvoke(kBanTimer);
-  } else if (www->text().find("yes") != std::string::npos) {
-    engine::Debug::Log("You banned");
-    qn_DataBaseUtils::LoadLevel(0);
+// A failed check stops the repeating check until the next sign-in.
+engine::Task qn_DataBase::AskBanned(URLType type, std::string typ, std::string bannedLine) {
+  engine::WebForm form;
+  form.AddField("typ", typ);
+  form.AddField("name", LoginName());
+  switch (kit::ReadReply(*co_await kit::LoginPost(URL(type), form),
+                         {.marker = "yes", .logUnmarked = false})) {
+    case kit::Reply::Failed:
+      CancelInvoke(kBanTimer);
+      break;
+    case kit::Reply::Marked:
+      engine::Debug::Log(bannedLine);
+      qn_DataBaseUtils::LoadLevel(0);
+      break;
+    case kit::Reply::Unmarked:
+      break;
   }
 }
 
@@ -59,17 +54,11 @@ engine::Task qn_DataBase::BanUser(std::string reason) {
   form.AddField("mBy", "Admin");
   form.AddField("type", "1");
   form.AddField("hash", RequestHash(LoginName()));
-  auto www = engine::WebRequest::PostForm(URL(URLType::Ban), form);
-  co_await www->Send();
-
-  if (www->isNetworkError() || www->isHttpError()) {
-    engine::Debug::LogError(www->error());
-  } else if (www->text().find("success") != std::string::npos) {
+  // The request is released once read; the scene changes whatever the answer.
+  if (kit::ReadReply(*co_await kit::LoginPost(URL(URLType::Ban), form), {.marker = "success"}) ==
+      kit::Reply::Marked) {
     engine::Debug::Log("Banned");
     FireUpdateData();
-  } else {
-    engine::Debug::Log(www->text());
   }
-  www.reset();
   qn_DataBaseUtils::LoadLevel(0);
 }

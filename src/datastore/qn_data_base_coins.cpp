@@ -8,8 +8,9 @@
 #include "account/md5_sum.h"
 #include "datastore/qn_data_base.h"
 #include "datastore/qn_data_base_utils.h"
+#include "kit/login_post.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/http_client.h"
+#include "platform/engine/in_flight.h"
 #include "platform/engine/log.h"
 #include "platform/engine/number_text.h"
 #include "platform/engine/record_json.h"
@@ -57,19 +58,14 @@ engine::Task qn_DataBase::SetGameCoins(int coins) {
   form.AddField("name", IdText());
   form.AddField("typ", "6");
   form.AddField("hash", RequestHash(IdText()));
-  auto www = engine::WebRequest::PostForm(URL(URLType::DataBase), form);
-  co_await www->Send();
-
   // Only a failed connection counts: the server's "save" stands even with an error status.
-  if (www->isNetworkError()) {
-    engine::Debug::LogError(www->error());
-  } else if (www->text().find("save") != std::string::npos) {
-    if (LocalUser) LocalUser->Coins = coins;
-    engine::Debug::Log("Player coins store successfully!");
-    FireUpdateData();
-  } else {
-    engine::Debug::Log(www->text());
-  }
+  const kit::Reply reply =
+      kit::ReadReply(*co_await kit::LoginPost(URL(URLType::DataBase), form),
+                     {.marker = "save", .failures = kit::Failures::ConnectionOnly});
+  if (reply != kit::Reply::Marked) co_return;
+  if (LocalUser) LocalUser->Coins = coins;
+  engine::Debug::Log("Player coins store successfully!");
+  FireUpdateData();
 }
 
 void qn_DataBase::SetCoinPurchase(const CoinPurchaseData& data,
@@ -108,28 +104,20 @@ void qn_DataBase::StopAndSaveTime() {
 }
 
 engine::Task qn_DataBase::SetPlayTime(int plusSeconds) {
-  ++TasksRunning;
+  const engine::InFlight running(this, &qn_DataBase::TasksRunning);
   engine::WebForm form;
   form.AddField("playTime", plusSeconds);
   form.AddField("name", LoginName());
   form.AddField("typ", "3");
   form.AddField("hash", RequestHash(LoginName()));
-  auto www = engine::WebRequest::PostForm(URL(URLType::DataBase), form);
-  co_await www->Send();
-
-  if (www->isNetworkError() || www->isHttpError()) {
-    engine::Debug::LogError(www->error());
-  } else if (www->text().find("successpt") != std::string::npos) {
-    if (LocalUser) {
-      const std::int64_t total = std::int64_t{LocalUser->PlayTime} + plusSeconds;
-      LocalUser->PlayTime = static_cast<int>(std::clamp(total, kMinInt, kMaxInt));
-      engine::Debug::Log("Save Time: " + std::to_string(plusSeconds) + " Total Play Time: " +
-                         qn_DataBaseUtils::TimeFormat(static_cast<float>(LocalUser->PlayTime)));
-    }
-    FireUpdateData();
-  } else {
-    engine::Debug::Log(www->text());
+  const kit::Reply reply = kit::ReadReply(*co_await kit::LoginPost(URL(URLType::DataBase), form),
+                                          {.marker = "successpt"});
+  if (reply != kit::Reply::Marked) co_return;
+  if (LocalUser) {
+    const std::int64_t total = std::int64_t{LocalUser->PlayTime} + plusSeconds;
+    LocalUser->PlayTime = static_cast<int>(std::clamp(total, kMinInt, kMaxInt));
+    engine::Debug::Log("Save Time: " + std::to_string(plusSeconds) + " Total Play Time: " +
+                       qn_DataBaseUtils::TimeFormat(static_cast<float>(LocalUser->PlayTime)));
   }
-  www.reset();
-  --TasksRunning;
+  FireUpdateData();
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "data_store_fixture.h"
@@ -56,6 +57,23 @@ TEST_F(DataStoreTest, TwoStatisticsSavesInOneFrameSendOneRequest) {
   engine::RunUntilIdle(engine());
   ASSERT_EQ(server.Count(Path("database")), 2u);
   EXPECT_EQ(server.RequestsTo(Path("database"))[1].form["score"], "115");
+}
+
+TEST_F(DataStoreTest, AStatisticsSaveStoppedInFlightDoesNotBlockTheNextOne) {
+  server.Answer(Path("database"),
+                ScriptedAnswer{200, "success", "text/plain", std::chrono::milliseconds(50)});
+  SignIn();
+  const auto stopped = store->SaveData(1, 0, 0);
+  ASSERT_TRUE(stopped.has_value());
+  store->StopCoroutine(*stopped);
+  EXPECT_FALSE(store->isSavingData);
+  EXPECT_FALSE(store->IsRunningTask());
+
+  store->SaveData();
+  EXPECT_TRUE(store->isSavingData);
+  engine().RunUntilIdle();
+  EXPECT_TRUE(LoggedAt(Normal, "<color=green>User data save!</color>"));
+  EXPECT_FALSE(store->IsRunningTask());
 }
 
 struct StatisticsCase {
