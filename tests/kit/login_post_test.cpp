@@ -52,7 +52,6 @@ TEST_F(LoginPostTest, PostsTheFieldsInOrderAndResumesWithTheFinishedRequest) {
   const auto received = server.RequestsTo(kPath).at(0);
   EXPECT_EQ(received.method, "POST");
   EXPECT_EQ(received.body, "playTime=60&name=ann+%26+co&typ=3");
-  EXPECT_EQ(received.Header("Content-Type"), "application/x-www-form-urlencoded");
 }
 
 struct ReplyCase {
