@@ -11,6 +11,7 @@
 #include "backend/context.h"
 #include "backend/login_common.h"
 #include "backend/login_server.h"
+#include "backend/login_support.h"
 #include "backend/password_hash.h"
 #include "backend/rest_api.h"
 #include "backend/schema.h"
@@ -206,6 +207,32 @@ std::string LocalBackend::LoginHostPath() const {
   return context_->origin + "/game";
 }
 
+bool LocalBackend::AddAccount(const RestAccount& account, std::string* error) {
+  const std::string phone = Trimmed(account.phone);
+  if (phone.empty() || Trimmed(account.fullName).empty() || account.password.empty() ||
+      !LooksLikeEmail(Trimmed(account.email)) || account.rupees < 0) {
+    if (error) *error = "a phone number, a full name, an e-mail address and a password are needed";
+    return false;
+  }
+  if (!OpenDatabase(error)) return false;
+  const std::string hash = HashPassword(account.password);
+  return Safely(error, [&] {
+    auto lock = context_->db->Lock();
+    Statement(*context_->db,
+              "INSERT OR IGNORE INTO rest_users (phone, full_name, email, password_hash, wallet) "
+              "VALUES (?, ?, ?, ?, ?)",
+              phone, Trimmed(account.fullName), Trimmed(account.email), hash, account.rupees)
+        .Run();
+    if (context_->db->Changes() != 1) {
+      if (error) *error = "the phone number '" + phone + "' or its e-mail address is taken";
+      return false;
+    }
+    context_->Log("api: account added for " + phone + " with Rs. " +
+                  std::to_string(account.rupees));
+    return true;
+  });
+}
+
 bool LocalBackend::CreditWallet(const std::string& phone, int rupees, std::string* error) {
   if (rupees <= 0) {
     if (error) *error = "the amount must be a positive number of rupees";
@@ -271,6 +298,17 @@ bool LocalBackend::ReplyToTicket(int ticketId, const std::string& reply, std::st
     if (error) *error = "no open ticket " + std::to_string(ticketId);
     return false;
   });
+}
+
+std::optional<int> LocalBackend::OpenTicket(const std::string& nick, const std::string& title,
+                                            const std::string& content, std::string* error) {
+  if (!OpenDatabase(error)) return std::nullopt;
+  std::optional<int> id;
+  Safely(error, [&] {
+    id = LoginSupport(*context_).Open(nick, title, content, error);
+    return id.has_value();
+  });
+  return id;
 }
 
 bool LocalBackend::AddFriend(const std::string& loginName, const std::string& friendName,

@@ -56,6 +56,15 @@ struct Options {
   std::function<void(const std::string& to, const std::string& text)> onMail;
 };
 
+// A REST account as a finished registration leaves it.
+struct RestAccount {
+  std::string phone;
+  std::string fullName;
+  std::string email;
+  std::string password;
+  int rupees = 0;  // the wallet
+};
+
 struct Context;
 
 class LocalBackend {
@@ -74,10 +83,14 @@ class LocalBackend {
   std::string LoginHostPath() const;  // "http://127.0.0.1:PORT/game"
 
   // Development tools; they open the database when the server has not been started.
+  bool AddAccount(const RestAccount& account, std::string* error);
   bool CreditWallet(const std::string& phone, int rupees, std::string* error);
   std::optional<int> WalletBalance(const std::string& phone);
   // The staff's answer to a support ticket, shown by the next ticket check.
   bool ReplyToTicket(int ticketId, const std::string& reply, std::string* error);
+  // An open support ticket from the player with the nick name; its id, or nullopt.
+  std::optional<int> OpenTicket(const std::string& nick, const std::string& title,
+                                const std::string& content, std::string* error);
   bool AddFriend(const std::string& loginName, const std::string& friendName, std::string* error);
   // A login-server account that can sign in at once (no e-mail verification).
   bool AddPlayer(const std::string& loginName, const std::string& nickName,

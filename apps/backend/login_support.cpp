@@ -29,22 +29,32 @@ TextReply LoginSupport::Support(const FormRequest& request) {
 }
 
 TextReply LoginSupport::Submit(const FormRequest& request) {
-  std::string nick = request.Field("name");
-  std::string title = Trimmed(request.Field("title"));
-  std::string content = Trimmed(request.Field("content"));
-  if (nick.empty() || title.empty() || content.empty()) return {200, "Empty title or message"};
+  std::string error;
+  if (Open(request.Field("name"), request.Field("title"), request.Field("content"), &error)) {
+    return {200, "success"};
+  }
+  return {200, error};
+}
+
+std::optional<int> LoginSupport::Open(const std::string& nick, const std::string& title,
+                                      const std::string& content, std::string* error) {
+  if (nick.empty() || Trimmed(title).empty() || Trimmed(content).empty()) {
+    *error = "Empty title or message";
+    return std::nullopt;
+  }
   Database& db = *context_.db;
   Transaction tx(db);
   if (Statement(db, "SELECT 1 FROM support_tickets WHERE nick = ? AND open = 1", nick).Next()) {
-    return {200, "A ticket is open already"};
+    *error = "A ticket is open already";
+    return std::nullopt;
   }
-  Statement(db, "INSERT INTO support_tickets (nick, title, content) VALUES (?, ?, ?)", nick,
-            request.Field("title"), request.Field("content"))
+  Statement(db, "INSERT INTO support_tickets (nick, title, content) VALUES (?, ?, ?)", nick, title,
+            content)
       .Run();
   auto id = db.LastInsertId();
   tx.Commit();
-  context_.Log("support: ticket " + std::to_string(id) + " from " + nick + ": " + title);
-  return {200, "success"};
+  context_.Log("support: ticket " + std::to_string(id) + " from " + nick + ": " + Trimmed(title));
+  return static_cast<int>(id);
 }
 
 TextReply LoginSupport::OpenTicket(const FormRequest& request) {

@@ -22,7 +22,8 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> table = {
       {"demo", {{"demo", "play the game's flows against a local backend"}}, DemoCommand},
       {"run",
-       {{"run SCENARIO.json", "drive the screens by name and check what they show"}},
+       {{"run [--local-backend] SCENARIO.json",
+         "drive the screens by name and check what they show"}},
        RunCommand},
       {"api",
        {{"api ENDPOINT [member=value ...]", "send one request to the operator's API"}},

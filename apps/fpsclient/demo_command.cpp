@@ -9,8 +9,8 @@
 
 #include "client_setup.h"
 #include "commands.h"
-#include "demo_backend.h"
 #include "demo_printer.h"
+#include "embedded_backend.h"
 #include "menu/api_manager.h"
 #include "platform/crypto/crypto.h"
 #include "platform/engine/snapshot.h"
@@ -31,10 +31,10 @@ struct Player {
 // cannot be done (a button that is not there, say) the remaining steps are skipped.
 class Demo {
  public:
-  Demo(engine::Engine& engine, DemoPrinter& printer, DemoBackend& backend)
+  Demo(engine::Engine& engine, DemoPrinter& printer, EmbeddedBackend& backend)
       : engine_(engine), printer_(printer), backend_(backend), runner_(engine) {}
 
-  DemoBackend& backend() { return backend_; }
+  EmbeddedBackend& backend() { return backend_; }
   engine::Engine& engine() { return engine_; }
   const ScenarioRunner& runner() const { return runner_; }
   int failures() const { return failures_; }
@@ -112,7 +112,7 @@ class Demo {
 
   engine::Engine& engine_;
   DemoPrinter& printer_;
-  DemoBackend& backend_;
+  EmbeddedBackend& backend_;
   ScenarioRunner runner_;
   int chapter_ = 0;
   int failures_ = 0;
@@ -173,7 +173,7 @@ void Register(Demo& demo, const Player& p) {
 void SeedAccount(Demo& demo, const Player& p, const Player& rival) {
   demo.Heading("Meanwhile at the backend: a deposit and two matches");
   if (demo.stopped()) return;
-  DemoBackend& b = demo.backend();
+  EmbeddedBackend& b = demo.backend();
   auto call = [&](const std::string& endPoint, const Json& body) {
     auto answer = b.Call(endPoint, body);
     const int status = answer ? answer->value("status", 0) : 0;
@@ -368,16 +368,15 @@ int DemoCommand(const Args& args, CommonOptions options) {
 
   engine::TempFolder folder("fpsclient-demo-");
   auto printer = std::make_shared<DemoPrinter>(stdout);
-  DemoBackend backend(folder.path(), *printer);
+  EmbeddedBackend backend(
+      folder.path(), [&printer = *printer](const std::string& line) { printer.Backend(line); },
+      *deployment);
   std::string error;
   if (!backend.Start(&error)) {
     std::fprintf(stderr, "fpsclient demo: the local backend did not start: %s\n", error.c_str());
     return 2;
   }
-  deployment->apiBaseURL = backend.server().ApiBaseURL();
-  deployment->apiKey = backend.apiKey();
-  deployment->loginServer.hostPath = backend.server().LoginHostPath();
-  deployment->loginServer.secretKey = backend.loginSecretKey();
+  backend.PointAt(*deployment);
   // A phone with nothing stored: the tutorial has not been played.
   CommonOptions engineOptions = options;
   engineOptions.dataDir = folder.path() + "/data";

@@ -1,6 +1,7 @@
 // fpsclient run SCENARIO.json: drives the game's screens by their objects' names and checks what
-// they show (see scenario.h). Exit code 0 when every expectation held, 1 when one failed or a step
-// could not be done, 2 for a scenario that cannot be read.
+// they show (see scenario.h), with the fixtures of scenario_given.h. Exit code 0 when every
+// expectation held, 1 when one failed or a step could not be done, 2 for a scenario that cannot
+// be read or set up.
 
 #include <cstdio>
 #include <fstream>
@@ -8,15 +9,19 @@
 
 #include "client_setup.h"
 #include "commands.h"
+#include "embedded_backend.h"
 #include "platform/engine/temp_folder.h"
 #include "scenario.h"
+#include "scenario_given.h"
 #include "scenes/scenes.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: fpsclient run SCENARIO.json [--config FILE] [--data DIR] [--json]\n"
-    "  without --data the scenario gets a fresh data folder of its own\n";
+    "usage: fpsclient run [--local-backend] SCENARIO.json [--config FILE] [--data DIR] [--json]\n"
+    "  without --data the scenario gets a fresh data folder of its own\n"
+    "  --local-backend: the servers are a local backend of the run's own, seeded from the\n"
+    "  scenario's \"given\" section, and the settings point at it\n";
 
 int Unreadable(const CommonOptions& options, const std::string& reason) {
   if (options.json) {
@@ -30,7 +35,9 @@ int Unreadable(const CommonOptions& options, const std::string& reason) {
 }  // namespace
 
 int RunCommand(const Args& args, CommonOptions options) {
+  bool localBackend = false;
   FlagReader flags = CommandFlags("run", kUsage, options);
+  flags.Switch("--local-backend", &localBackend);
   const auto words = flags.Read(args);
   if (!words) return flags.exitCode();
   if (words->size() != 1) {
@@ -45,9 +52,25 @@ int RunCommand(const Args& args, CommonOptions options) {
   std::string error;
   auto scenario = Scenario::Parse(text.str(), &error);
   if (!scenario) return Unreadable(options, file + ": " + error);
+  auto given = ScenarioGiven::Parse(text.str(), &error);
+  if (!given) return Unreadable(options, file + ": " + error);
 
   auto deployment = LoadDeployment(options);
   if (!deployment) return 2;
+  std::optional<engine::TempFolder> backendFolder;
+  std::optional<EmbeddedBackend> backend;
+  if (localBackend) {
+    backendFolder.emplace("fpsclient-backend-");
+    // The backend's console would interleave with the client's log from its own threads.
+    backend.emplace(
+        backendFolder->path(), [](const std::string&) {}, *deployment);
+    if (!backend->Start(&error)) {
+      std::fprintf(stderr, "fpsclient run: the local backend did not start: %s\n", error.c_str());
+      return 2;
+    }
+    if (!given->Seed(backend->server(), &error)) return Unreadable(options, file + ": " + error);
+    backend->PointAt(*deployment);
+  }
   // A scenario starts from a phone with nothing stored, so it runs the same every time.
   std::optional<engine::TempFolder> data;
   CommonOptions engineOptions = options;
@@ -57,5 +80,6 @@ int RunCommand(const Args& args, CommonOptions options) {
   }
   auto engine = MakeEngine(engineOptions, *deployment);
   engine->SetBuildList(GameScenes());
+  if (!given->settings.values.empty()) ScenarioRunner(*engine).Run(given->settings);
   return RunScenario(*engine, *scenario, options.json, stdout);
 }

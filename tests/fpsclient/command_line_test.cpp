@@ -15,8 +15,8 @@ TEST(CommandLine, HelpListsEveryCommandOfTheTable) {
   for (const char* args : {"--help", "-h", "--json --help"}) {
     ProgramRun run = RunFpsclient("", args);
     EXPECT_EQ(run.status, 0) << args;
-    for (const char* line : {"  demo  ", "  run SCENARIO.json  ", "  api ENDPOINT",
-                             "  account signin NAME PASSWORD [OP ...]  sign in",
+    for (const char* line : {"  demo  ", "  run [--local-backend] SCENARIO.json  ",
+                             "  api ENDPOINT", "  account signin NAME PASSWORD [OP ...]  sign in",
                              "  backend player NAME PASSWORD  ", "  --config FILE"}) {
       EXPECT_NE(run.out.find(line), std::string::npos) << args << ": " << line << "\n" << run.out;
     }

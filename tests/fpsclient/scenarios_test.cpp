@@ -1,10 +1,12 @@
-// The example scenarios of scenarios/, run against the local backend the way a developer runs
-// them: an account made through the API with the code from the backend's console, a deposit.
+// The example scenarios of scenarios/: each with the one command that gives it a local backend
+// seeded from its own fixtures, and against a backend set up by hand through the API (an account
+// made with the code from the backend's console, a deposit), where the fixtures are already there.
 
 #include <gtest/gtest.h>
 
 #include <httplib.h>
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -85,6 +87,18 @@ TEST_F(ScenariosTest, WithdrawalsTheTutorialGateAndTheEntryFeeHoldAgainstTheLoca
   auto run = Run("withdraw_and_play.json");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(server_->WalletBalance("9000000001"), 0) << "the withdrawal of 400 was paid";
+}
+
+TEST(Scenarios, EveryFileRunsWithItsOwnLocalBackend) {
+  int files = 0;
+  for (auto& entry : std::filesystem::directory_iterator(kScenarios)) {
+    if (entry.path().extension() != ".json") continue;
+    ++files;
+    auto run = testing_support::RunFpsclient("", "run --local-backend " + entry.path().string());
+    EXPECT_EQ(run.status, 0) << entry.path() << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find("passed: "), std::string::npos) << entry.path() << "\n" << run.out;
+  }
+  EXPECT_GE(files, 2);
 }
 
 }  // namespace

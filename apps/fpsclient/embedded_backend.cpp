@@ -1,4 +1,4 @@
-#include "demo_backend.h"
+#include "embedded_backend.h"
 
 #include <httplib.h>
 
@@ -12,13 +12,16 @@ std::string RandomSecret() {
 
 }  // namespace
 
-DemoBackend::DemoBackend(const std::string& folder, DemoPrinter& printer)
+EmbeddedBackend::EmbeddedBackend(const std::string& folder,
+                                 std::function<void(const std::string&)> log,
+                                 const engine::DeploymentSettings& client)
     : apiKey_(RandomSecret()), loginSecretKey_(RandomSecret()) {
   backend::Options options;
   options.dbPath = folder + "/backend.db";
   options.apiKey = apiKey_;
   options.loginSecretKey = loginSecretKey_;
-  options.log = [&printer](const std::string& line) { printer.Backend(line); };
+  options.scripts = client.loginServer.scripts;
+  options.log = std::move(log);
   options.onOneTimeCode = [this](const std::string& phone, const std::string& code) {
     std::lock_guard lock(mutex_);
     codes_[phone] = code;
@@ -26,19 +29,26 @@ DemoBackend::DemoBackend(const std::string& folder, DemoPrinter& printer)
   server_ = std::make_unique<backend::LocalBackend>(std::move(options));
 }
 
-bool DemoBackend::Start(std::string* error) {
+bool EmbeddedBackend::Start(std::string* error) {
   return server_->Start(error);
 }
 
-std::optional<std::string> DemoBackend::CodeSentTo(const std::string& phone) const {
+void EmbeddedBackend::PointAt(engine::DeploymentSettings& client) const {
+  client.apiBaseURL = server_->ApiBaseURL();
+  client.apiKey = apiKey_;
+  client.loginServer.hostPath = server_->LoginHostPath();
+  client.loginServer.secretKey = loginSecretKey_;
+}
+
+std::optional<std::string> EmbeddedBackend::CodeSentTo(const std::string& phone) const {
   std::lock_guard lock(mutex_);
   auto it = codes_.find(phone);
   if (it == codes_.end()) return std::nullopt;
   return it->second;
 }
 
-std::optional<nlohmann::json> DemoBackend::Call(const std::string& endPoint,
-                                                nlohmann::json body) const {
+std::optional<nlohmann::json> EmbeddedBackend::Call(const std::string& endPoint,
+                                                    nlohmann::json body) const {
   httplib::Client client("127.0.0.1", server_->Port());
   client.set_connection_timeout(5);
   client.set_read_timeout(10);

@@ -1,8 +1,9 @@
 #pragma once
-// The local backend as the demo runs it: a fresh database in a folder of the demo's, random
-// secrets, and the development hooks that stand in for the text message, so the demo reads a
-// one-time code the way a player reads it off the phone. Its console goes to the demo's printer.
+// The local backend inside the program, as the demo and `run --local-backend` start it: a fresh
+// database in a folder of the caller's, random secrets, and the development hooks that stand in
+// for the text message, so a one-time code is read the way a player reads it off the phone.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,13 +13,17 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/local_backend.h"
-#include "demo_printer.h"
+#include "platform/engine/deployment_settings.h"
 
-class DemoBackend {
+class EmbeddedBackend {
  public:
-  DemoBackend(const std::string& folder, DemoPrinter& printer);
+  // `log` gets the backend's console lines, on its threads; the script names are the client's.
+  EmbeddedBackend(const std::string& folder, std::function<void(const std::string&)> log,
+                  const engine::DeploymentSettings& client);
 
   bool Start(std::string* error);
+  // The client's settings pointed at this backend: its addresses and its secrets.
+  void PointAt(engine::DeploymentSettings& client) const;
   backend::LocalBackend& server() { return *server_; }
   const std::string& apiKey() const { return apiKey_; }
   const std::string& loginSecretKey() const { return loginSecretKey_; }

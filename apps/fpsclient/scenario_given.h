@@ -1,0 +1,46 @@
+#pragma once
+// A scenario's fixtures: what the servers and the phone hold before the first step. In the
+// scenario file, beside "steps":
+//
+//   "given": {
+//     "accounts": [{"phone": P, "password": W, "balance": RUPEES,      REST accounts; balance,
+//                   "fullName": N, "email": E}],                          fullName and email
+//                   optional
+//     "players":  [{"name": N, "password": W, "nick": K, "coins": C}],  login-server players;
+//                                                                        nick and coins optional
+//     "tickets":  [{"nick": K, "title": T, "content": C, "reply": R}], open support tickets;
+//                                                                        reply optional
+//     "settings": {KEY: VALUE}                                           stored settings, as the
+//   }                                                                    "setting" step takes them
+//
+// `fpsclient run --local-backend` starts the local backend seeded with the accounts, players and
+// tickets; without it they are taken to be on the servers of the settings already. The stored
+// settings are set before the first step either way.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/local_backend.h"
+#include "scenario.h"
+
+struct ScenarioGiven {
+  struct Player {
+    std::string name, password, nick;
+    int coins = 100;
+  };
+  struct Ticket {
+    std::string nick, title, content, reply;
+  };
+  std::vector<backend::RestAccount> accounts;
+  std::vector<Player> players;
+  std::vector<Ticket> tickets;
+  steps::Setting settings;
+
+  // The fixtures from the "given" member of the scenario file (none when it has none), or nullopt
+  // with the reason, naming the entry and its key, in *error.
+  static std::optional<ScenarioGiven> Parse(std::string_view scenario, std::string* error);
+  // Puts the accounts, players and tickets into the backend; false with the reason in *error.
+  bool Seed(backend::LocalBackend& server, std::string* error) const;
+};
