@@ -71,7 +71,7 @@ TEST_F(DataStoreTest, AStatisticsSaveStoppedInFlightDoesNotBlockTheNextOne) {
 
   store->SaveData();
   EXPECT_TRUE(store->isSavingData);
-  engine().RunUntilIdle();
+  engine::RunUntilIdle(engine());
   EXPECT_TRUE(LoggedAt(Normal, "<color=green>User data save!</color>"));
   EXPECT_FALSE(store->IsRunningTask());
 }

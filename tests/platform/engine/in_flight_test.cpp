@@ -1,4 +1,5 @@
 #include "platform/engine/in_flight.h"
+#include "platform/engine/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,9 @@ TEST_F(InFlightTest, MarksLastFromTheStartOfTheTaskToItsEnd) {
   sender->StartCoroutine(sender->Send());
   EXPECT_TRUE(sender->sending);
   EXPECT_EQ(sender->running, 2);
-  engine().RunSeconds(0.5);
+  engine::RunSeconds(engine(), 0.5);
   EXPECT_EQ(sender->running, 2);
-  engine().RunSeconds(1);
+  engine::RunSeconds(engine(), 1);
   EXPECT_FALSE(sender->sending);
   EXPECT_EQ(sender->running, 0);
 }
@@ -63,7 +64,7 @@ TEST_F(InFlightTest, ADroppedTaskUndoesItsMarks) {
 
 TEST_F(InFlightTest, AKeptFlagStaysSetWhileTheCounterIsUndone) {
   sender->StartCoroutine(sender->Send(/*stopEarly=*/false, /*keep=*/true));
-  engine().RunSeconds(2);
+  engine::RunSeconds(engine(), 2);
   EXPECT_TRUE(sender->sending);
   EXPECT_EQ(sender->running, 0);
 }
