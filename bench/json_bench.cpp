@@ -1,21 +1,31 @@
-// Reading and writing throughput of Json against nlohmann::json on the same documents: three
-// well-known public ones (scripts/bench_data.sh puts them in bench/data/) and a large match history
-// made here. Bytes per second count the document's text for both directions, so the figures of the
-// two libraries compare directly. A document whose file is missing is left out with a note.
+// Reading and writing time and memory of Json against RapidJSON (default and full-precision
+// number reading) and simdjson (DOM reading) on the same documents: three well-known public ones
+// (scripts/bench_data.sh puts them in bench/data/) and a 20 MB match history made here. The
+// libraries take turns: every round times each of them once on each document, and the best round
+// counts, so that load on a shared machine hits them alike. A document whose file is missing is
+// left out with a note.
+//
+//   json_bench [rounds]   (default 15)
 
-#include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <simdjson.h>
 
 #include "api/json.h"
 
@@ -38,7 +48,7 @@ std::string MatchHistory(int records) {
   for (int i = 0; i < records; ++i) {
     const bool won = next() % 2 == 0;
     text << (i ? "," : "") << "{\"game\":\"" << kGames[next() % 3] << "\",\"opponentPlayer\":\""
-         << kPlayers[next() % 5] << "\",\"betAmount\":20,\"winAmount\":" << (won ? 36 : 0)
+         << kPlayers[next() % 5] << "\",\"betAmount\":20,\"winAmount\":" << (won ? 36.5 : 0.0)
          << ",\"winStatus\":" << (won ? 1 : 0) << ",\"gamePlayedOn\":\"2024-0" << 1 + next() % 9
          << "-1" << next() % 10 << " 1" << next() % 10 << ":" << 10 + next() % 50 << ":"
          << 10 + next() % 50 << "\"}";
@@ -47,76 +57,137 @@ std::string MatchHistory(int records) {
   return text.str();
 }
 
-struct Document {
-  std::string name;
-  std::string text;
-  Json::Value tree;
-  nlohmann::json other;
+// Heap bytes in use, from the C library's own books: counts malloc and operator new alike.
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+double Seconds(const std::function<void()>& run, int times) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < times; ++i)
+    run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / times;
+}
+
+struct Contender {
+  const char* name;
+  std::function<void(const std::string&)> read;               // reads and drops the tree
+  std::function<std::size_t(const std::string&)> readMemory;  // heap bytes the tree holds
+  std::function<void()> write;                                // writes a tree read beforehand
 };
 
-void ReadJson(benchmark::State& state, const Document* doc) {
-  for (auto _ : state) {
-    Json::Result result = Json::Deserialize(doc->text);
-    benchmark::DoNotOptimize(result);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(doc->text.size()));
+template <unsigned kFlags>
+std::size_t RapidMemory(const std::string& text) {
+  const std::size_t before = HeapInUse();
+  rapidjson::Document doc;
+  doc.Parse<kFlags>(text.data(), text.size());
+  return HeapInUse() - before;
 }
 
-void ReadNlohmann(benchmark::State& state, const Document* doc) {
-  for (auto _ : state) {
-    nlohmann::json tree = nlohmann::json::parse(doc->text);
-    benchmark::DoNotOptimize(tree);
+struct Figures {
+  double read = 1e9, write = 1e9;
+  std::size_t memory = 0;
+};
+
+void Run(const std::string& name, const std::string& text, int rounds) {
+  const Json::Result ours = Json::Deserialize(text);
+  rapidjson::Document rapid;
+  rapid.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+  simdjson::dom::parser simdParser;
+  const simdjson::padded_string padded(text);
+
+  std::vector<Contender> contenders = {
+      {"Json", [](const std::string& t) { Json::Result r = Json::Deserialize(t); },
+       [](const std::string& t) {
+         const std::size_t before = HeapInUse();
+         const Json::Result r = Json::Deserialize(t);
+         return HeapInUse() - before;
+       },
+       [&ours] { std::string out = Json::Serialize(ours.value); }},
+      {"RapidJSON",
+       [](const std::string& t) {
+         rapidjson::Document d;
+         d.Parse(t.data(), t.size());
+       },
+       RapidMemory<rapidjson::kParseDefaultFlags>,
+       [&rapid] {
+         rapidjson::StringBuffer buffer;
+         rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+         rapid.Accept(writer);
+       }},
+      {"RapidJSON full",
+       [](const std::string& t) {
+         rapidjson::Document d;
+         d.Parse<rapidjson::kParseFullPrecisionFlag>(t.data(), t.size());
+       },
+       RapidMemory<rapidjson::kParseFullPrecisionFlag>, nullptr},
+      {"simdjson",
+       [&simdParser, &padded](const std::string&) {
+         simdjson::dom::element e;
+         if (simdParser.parse(padded).get(e)) std::abort();
+       },
+       [&padded](const std::string&) {
+         const std::size_t before = HeapInUse();
+         simdjson::dom::parser parser;
+         simdjson::dom::element e;
+         if (parser.parse(padded).get(e)) std::abort();
+         return HeapInUse() - before;
+       },
+       nullptr},
+  };
+  // Enough repeats per round for about 20 ms of work.
+  const double once = Seconds([&] { contenders[0].read(text); }, 1);
+  const int times = std::clamp(static_cast<int>(0.02 / std::max(once, 1e-7)), 1, 10000);
+
+  std::vector<Figures> figures(contenders.size());
+  for (std::size_t i = 0; i < contenders.size(); ++i)
+    figures[i].memory = contenders[i].readMemory(text);
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
+      Contender& c = contenders[i];
+      figures[i].read = std::min(figures[i].read, Seconds([&] { c.read(text); }, times));
+      if (c.write) figures[i].write = std::min(figures[i].write, Seconds(c.write, times));
+    }
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(doc->text.size()));
+
+  const double mb = text.size() / 1e6;
+  std::printf("\n%s (%.1f MB)\n", name.c_str(), mb);
+  std::printf("  %-15s %10s %9s %12s %10s %9s\n", "", "read ms", "MB/s", "memory MB", "write ms",
+              "MB/s");
+  for (std::size_t i = 0; i < contenders.size(); ++i) {
+    const Figures& f = figures[i];
+    std::printf("  %-15s %10.3f %9.0f %12.2f", contenders[i].name, f.read * 1e3, mb / f.read,
+                f.memory / 1e6);
+    if (contenders[i].write) {
+      std::printf(" %10.3f %9.0f", f.write * 1e3, mb / f.write);
+    }
+    std::printf("\n");
+  }
+  const Figures& json = figures[0];
+  std::printf(
+      "  Json vs RapidJSON: read speed %.2fx (full precision %.2fx), memory %.2fx, write speed "
+      "%.2fx; vs simdjson: read speed %.2fx\n",
+      figures[1].read / json.read, figures[2].read / json.read,
+      static_cast<double>(json.memory) / figures[1].memory, figures[1].write / json.write,
+      figures[3].read / json.read);
 }
 
-void WriteJson(benchmark::State& state, const Document* doc) {
-  for (auto _ : state) {
-    std::string text = Json::Serialize(doc->tree);
-    benchmark::DoNotOptimize(text);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(doc->text.size()));
-}
+}  // namespace
 
-void WriteNlohmann(benchmark::State& state, const Document* doc) {
-  for (auto _ : state) {
-    std::string text = doc->other.dump();
-    benchmark::DoNotOptimize(text);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(doc->text.size()));
-}
-
-std::vector<std::unique_ptr<Document>> LoadDocuments() {
-  std::vector<std::unique_ptr<Document>> documents;
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   for (const char* name : {"twitter.json", "citm_catalog.json", "canada.json"}) {
     const std::string path = std::string(FPS_BENCH_DATA_DIR) + "/" + name;
-    std::optional<std::string> text = ReadFile(path);
+    const std::optional<std::string> text = ReadFile(path);
     if (!text) {
       std::fprintf(stderr,
                    "json_bench: %s is missing, left out (scripts/bench_data.sh fetches it)\n",
                    path.c_str());
       continue;
     }
-    documents.push_back(std::make_unique<Document>(Document{name, std::move(*text), {}, {}}));
+    Run(name, *text, rounds);
   }
-  documents.push_back(
-      std::make_unique<Document>(Document{"match_history", MatchHistory(20000), {}, {}}));
-  for (auto& doc : documents) {
-    doc->tree = Json::Deserialize(doc->text).value;
-    doc->other = nlohmann::json::parse(doc->text);
-  }
-  return documents;
+  Run("match_history", MatchHistory(150000), rounds);
+  return 0;
 }
-
-const bool registered = [] {
-  static const std::vector<std::unique_ptr<Document>> documents = LoadDocuments();
-  for (const auto& doc : documents) {
-    benchmark::RegisterBenchmark(("Read/Json/" + doc->name).c_str(), ReadJson, doc.get());
-    benchmark::RegisterBenchmark(("Read/nlohmann/" + doc->name).c_str(), ReadNlohmann, doc.get());
-    benchmark::RegisterBenchmark(("Write/Json/" + doc->name).c_str(), WriteJson, doc.get());
-    benchmark::RegisterBenchmark(("Write/nlohmann/" + doc->name).c_str(), WriteNlohmann, doc.get());
-  }
-  return true;
-}();
-
-}  // namespace
