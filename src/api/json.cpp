@@ -400,7 +400,14 @@ void Json::Parser::ReadString(std::string& out) {
         if (!ReadEscapedUnit(p, out, high)) return;
         break;
       default:
-        break;  // any other escape is dropped with its backslash
+        // Any other escape is dropped with its backslash, a character of several bytes whole.
+        if (static_cast<unsigned char>(escaped) >= 0x80) {
+          p += DecodeUtf8(reinterpret_cast<const unsigned char*>(p - 1),
+                          reinterpret_cast<const unsigned char*>(end))
+                   .length -
+               1;
+        }
+        break;
     }
     run = p;
   }

@@ -136,6 +136,12 @@ TEST(JsonRead, CommasAreOptionalSeparators) {
 TEST(JsonRead, EscapesInStrings) {
   ExpectReads({
       {R"("a\qb")", "ab"},  // an unknown escape is dropped with its backslash
+      {"\"a\\\xC3\xA9"
+       "b\"",
+       "ab"},  // ... a character of several bytes whole
+      {"\"\\\xF0\x9F\x98\x80\"", ""},
+      {"\"\\\xE2\x82z\"", "z"},  // ... and a cut sequence as one
+      {"\"\\\xFFz\"", "z"},
       {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
       {R"("\u00e9\u00E9")", "\u00e9\u00e9"},
       {R"("\u0000")", std::string(1, '\0')},
