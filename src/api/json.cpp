@@ -1,5 +1,9 @@
 #include "api/json.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -8,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <system_error>
 #include <tuple>
 
@@ -76,8 +81,21 @@ bool HasWriteStop(std::uint64_t word) {
   return (below32 | from127 | HasByte(word, '"') | HasByte(word, '\\')) != 0;
 }
 
-// The first byte from p on that is one of kStringStops, or end.
+// The first byte from p on that is one of kStringStops, or end: sixteen bytes at a time where
+// the processor has the instructions, else eight.
 const char* SkipPlain(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops = _mm_or_si128(
+        bytes, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+    const int mask = _mm_movemask_epi8(stops);  // high bits: stops and bytes from 0x80
+    if (mask != 0) return p + std::countr_zero(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
   while (end - p >= 8 && !HasStringStop(Load8(p)))
     p += 8;
   while (p != end && !kStringStops[static_cast<unsigned char>(*p)])
@@ -161,20 +179,82 @@ int HexDigit(char c) {
 
 }  // namespace
 
+// ---- Arena ----
+
+// The store of a read document: values, members and texts go into large blocks one after
+// another, and the document goes away block by block.
+class Json::Arena {
+ public:
+  explicit Arena(std::size_t textSize)
+      : chunkSize_(std::clamp<std::size_t>(textSize, kMinChunk, kMaxChunk)) {}
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() {
+    while (chunks_ != nullptr) {
+      Chunk* chunk = chunks_;
+      chunks_ = chunk->previous;
+      ::operator delete(chunk);
+    }
+  }
+
+  void* Allocate(std::size_t bytes, std::size_t align) {
+    const std::size_t pad = -reinterpret_cast<std::uintptr_t>(next_) & (align - 1);
+    if (bytes + pad > static_cast<std::size_t>(end_ - next_)) return AllocateChunk(bytes);
+    char* const at = next_ + pad;
+    next_ = at + bytes;
+    return at;
+  }
+
+  // A text too long for a value's 32-bit length.
+  std::string* Keep(std::string_view text) {
+    return kept_.emplace_back(std::make_unique<std::string>(text)).get();
+  }
+
+ private:
+  struct Chunk {
+    Chunk* previous;
+  };  // and then the chunk's bytes
+  static constexpr std::size_t kMinChunk = 1024;
+  static constexpr std::size_t kMaxChunk = 64 * 1024;
+
+  void* AllocateChunk(std::size_t bytes) {
+    // A large piece gets a chunk of its own, so that the rest of the current one is not lost.
+    const bool own = bytes > std::min(chunkSize_, kMaxChunk / 4);
+    const std::size_t size = own ? bytes : chunkSize_;
+    auto* chunk = static_cast<Chunk*>(::operator new(sizeof(Chunk) + size));
+    chunk->previous = chunks_;
+    chunks_ = chunk;
+    char* const data = reinterpret_cast<char*>(chunk + 1);
+    if (own) return data;
+    next_ = data + bytes;
+    end_ = data + size;
+    chunkSize_ = std::min(chunkSize_ * 2, kMaxChunk);
+    return data;
+  }
+
+  Chunk* chunks_ = nullptr;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t chunkSize_;
+  std::vector<std::unique_ptr<std::string>> kept_;
+};
+
 // ---- Parser ----
 
-// Reads one value with an explicit stack of the open objects and arrays. Their members wait in
-// shared scratch lists until the container closes; every value is read straight into its slot:
-// the last member of the innermost container, or the root.
+// Reads one value with an explicit stack of the open objects and arrays. Their members wait on
+// a scratch stack of values until the container closes; then they are copied, bit for bit, into
+// one piece of the arena, and the container takes their place on the stack.
 class Json::Parser {
  public:
   static constexpr std::string_view WHITE_SPACE = " \t\n\r";
   static constexpr std::string_view WORD_BREAK = " \t\n\r{}[],:\"";
 
-  explicit Parser(std::string_view text)
-      : json{text.data(), text.data(), text.data() + text.size()} {}
+  Parser(std::string_view text, Arena& arena)
+      : json{text.data(), text.data(), text.data() + text.size()}, arena(arena) {
+    stack.reserve(64);
+  }
 
-  Result Parse();
+  void Parse(Result& result);
 
  private:
   // The reader over the text.
@@ -183,48 +263,71 @@ class Json::Parser {
     const char* next;  // the next character to take
     const char* end;
   };
+  // A value on the stack: laid out as a Value, and moved about as plain bytes. Only what a read
+  // document holds is ever here (scalars, inline texts, shared texts and containers), none of
+  // which needs destroying.
+  struct Raw {
+    Value::Kind kind;
+    Value::Storage storage;
+    std::uint32_t size;
+    std::uint64_t payload;
+  };
+  static_assert(sizeof(Raw) == sizeof(Value) && sizeof(Map::Entry) == 2 * sizeof(Value));
   struct Frame {
     bool isObject;
-    std::size_t start;  // first member of this container in `items` or `entries`
+    std::size_t start;  // first member of this container on `stack`
   };
 
   TOKEN NextToken();
   std::string_view ReadWord();
-  void ReadNumber(Value& slot);
-  void ReadString(std::string& out);
+  Raw ReadNumber();
+  Raw ReadNumberWord();
+  static double ReadDouble(const char* first, const char* last);
+  Raw ReadString();
   bool ReadEscapedUnit(const char*& p, std::string& out, char32_t& high);
+  Raw MakeText(const char* text, std::size_t size);
 
-  Value& Slot();
   bool Begin(TOKEN token);
   bool ReadOn(TOKEN& token);
   void Abandon();
   void Close();
-  bool HasDuplicateKeys(std::size_t start);
+  void CloseObject(std::size_t start);
 
   void Fail(ParseError::Code code, const char* at);
+
+  static Raw Scalar(Value::Kind kind, std::uint64_t payload) {
+    return {kind, Value::kOwned, 0, payload};
+  }
+  static std::string_view KeyText(const Raw& key);
+  static bool SameKey(const Raw& a, const Raw& b);
 
   static constexpr std::array<bool, 256> kWhiteSpace = CharSet(WHITE_SPACE);
   static constexpr std::array<bool, 256> kWordBreak = CharSet(WORD_BREAK);
 
   TextReader json;
+  Arena& arena;
   std::optional<ParseError> error;
-  Value root;
   std::vector<Frame> frames;
-  std::vector<Value> items;         // elements of the open arrays
-  std::vector<Map::Entry> entries;  // members of the open objects
-  std::vector<std::uint32_t> seen;  // hash table for HasDuplicateKeys
+  std::vector<Raw> stack;
+  std::string text;  // a string being unescaped
 };
 
-Json::Result Json::Parser::Parse() {
+void Json::Parser::Parse(Result& result) {
   TOKEN token = NextToken();
   for (;;) {
-    // `token` starts the value of the current slot.
+    // `token` starts the next value: the root, or the next member of the innermost container.
     bool complete = Begin(token);
     for (;;) {
-      if (error) return {Value(), std::move(error)};
-      if (complete && frames.empty()) return {std::move(root), std::nullopt};
+      if (error) {
+        result.error = std::move(error);
+        return;
+      }
+      if (complete && frames.empty()) {
+        std::memcpy(static_cast<void*>(&result.value), &stack.back(), sizeof(Value));
+        return;
+      }
       // The innermost container reads on: it ends (complete again), or `token` starts its next
-      // member, whose slot is in place.
+      // member.
       complete = ReadOn(token);
       if (!complete && !error) break;
     }
@@ -292,9 +395,76 @@ std::string_view Json::Parser::ReadWord() {
   return {start, static_cast<std::size_t>(json.next - start)};
 }
 
-void Json::Parser::ReadNumber(Value& slot) {
-  // The word, and whether it holds the "." that alone decides the kind. A word that is not wholly
-  // a number of its kind reads as 0.
+// A number is the word up to the next break; the "." alone decides its kind, and a word that is
+// not wholly a number of its kind reads as 0. The plain forms are read here in one pass: an
+// integer of up to 18 digits, and a decimal whose digits fit in 53 bits with a power of ten that
+// a double holds exactly, which one multiplication or division then rounds correctly. Anything
+// else goes to the library's reader.
+Json::Parser::Raw Json::Parser::ReadNumber() {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = json.next;
+  const char* const end = json.end;
+  auto isDigit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  auto ended = [&] { return p == end || kWordBreak[static_cast<unsigned char>(*p)]; };
+  const bool negative = *p == '-';
+  p += negative;
+  const char* const digits = p;
+  std::uint64_t mantissa = 0;
+  while (p != end && isDigit(*p))
+    mantissa = mantissa * 10 + (*p++ - '0');
+  const std::ptrdiff_t whole = p - digits;
+  if (whole == 0 || whole > 18) return ReadNumberWord();
+  if (ended()) {
+    json.next = p;
+    const auto magnitude = static_cast<std::int64_t>(mantissa);
+    return Scalar(Value::Kind::Int, static_cast<std::uint64_t>(negative ? -magnitude : magnitude));
+  }
+  if (*p != '.') return ReadNumberWord();
+  const char* const fraction = ++p;
+  while (p != end && isDigit(*p))
+    mantissa = mantissa * 10 + (*p++ - '0');
+  const std::ptrdiff_t decimals = p - fraction;
+  int exponent = -static_cast<int>(decimals);
+  if (p != end && (*p == 'e' || *p == 'E') && decimals > 0) {
+    ++p;
+    const bool below = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    const char* const first = p;
+    int power = 0;
+    while (p != end && isDigit(*p)) {
+      if (power < 100000) power = power * 10 + (*p - '0');
+      ++p;
+    }
+    if (p == first) return ReadNumberWord();
+    exponent += below ? -power : power;
+  }
+  if (!ended()) return ReadNumberWord();
+  double number = 0;
+  if (whole + decimals > 19) {
+    number = ReadDouble(json.next, p);  // the digits do not fit in 64 bits
+  } else if (mantissa <= std::uint64_t{1} << 53 && exponent >= -22 && exponent <= 22) {
+    number = static_cast<double>(mantissa);
+    number = exponent < 0 ? number / kPowers[-exponent] : number * kPowers[exponent];
+    if (negative) number = -number;
+  } else if (mantissa != 0 && ReadDecimal(mantissa, exponent, number)) {
+    if (negative) number = -number;
+  } else {
+    number = ReadDouble(json.next, p);
+  }
+  json.next = p;
+  return Scalar(Value::Kind::Double, std::bit_cast<std::uint64_t>(number));
+}
+
+// The word [first, last) with a "." as a double, or 0 when it is not wholly one.
+double Json::Parser::ReadDouble(const char* first, const char* last) {
+  double number = 0;
+  const auto [end, ec] = std::from_chars(first, last, number);
+  return ec == std::errc() && end == last ? number : 0.0;
+}
+
+Json::Parser::Raw Json::Parser::ReadNumberWord() {
   const char* first = json.next;
   bool point = false;
   while (json.next != json.end && !kWordBreak[static_cast<unsigned char>(*json.next)]) {
@@ -302,24 +472,45 @@ void Json::Parser::ReadNumber(Value& slot) {
     ++json.next;
   }
   const char* last = json.next;
-  if (point) {
-    double number = 0;
-    const auto [end, ec] = std::from_chars(first, last, number);
-    slot.double_ = ec == std::errc() && end == last ? number : 0.0;
-    slot.kind_ = Value::Kind::Double;
-    return;
-  }
+  if (point)
+    return Scalar(Value::Kind::Double, std::bit_cast<std::uint64_t>(ReadDouble(first, last)));
   std::int64_t number = 0;
   const auto [end, ec] = std::from_chars(first, last, number);
-  slot.int_ = ec == std::errc() && end == last ? number : 0;
-  slot.kind_ = Value::Kind::Int;
+  return Scalar(Value::Kind::Int,
+                static_cast<std::uint64_t>(ec == std::errc() && end == last ? number : 0));
 }
 
-void Json::Parser::ReadString(std::string& out) {
+Json::Parser::Raw Json::Parser::MakeText(const char* chars, std::size_t size) {
+  Raw raw{Value::Kind::Text, Value::kInline, static_cast<std::uint32_t>(size), 0};
+  if (size <= sizeof raw.payload) {
+    if (size != 0) std::memcpy(&raw.payload, chars, size);
+    return raw;
+  }
+  raw.storage = Value::kShared;
+  if (size >= Value::kHugeText) {
+    raw.size = Value::kHugeText;
+    raw.payload = reinterpret_cast<std::uintptr_t>(arena.Keep({chars, size}));
+    return raw;
+  }
+  void* const copy = arena.Allocate(size, 1);
+  std::memcpy(copy, chars, size);
+  raw.payload = reinterpret_cast<std::uintptr_t>(copy);
+  return raw;
+}
+
+Json::Parser::Raw Json::Parser::ReadString() {
   const char* p = json.next;
   const char* const end = json.end;
   if (p != end) ++p;  // the opening character
   const char* run = p;
+  p = SkipPlain(p, end);
+  if (p != end && *p == '"') {
+    // No escape and no multi-byte sequence, as in most strings: one copy.
+    json.next = p + 1;
+    return MakeText(run, p - run);
+  }
+  std::string& out = text;
+  out.clear();
   char32_t high = 0;  // a high surrogate from a \u escape, waiting for its low half
   auto settleHigh = [&] {
     if (high != 0) AppendUtf8(out, kReplacement);
@@ -330,13 +521,6 @@ void Json::Parser::ReadString(std::string& out) {
     settleHigh();
     out.append(run, p);
   };
-  p = SkipPlain(p, end);
-  if (p != end && *p == '"') {
-    // No escape and no multi-byte sequence, as in most strings: one copy.
-    out.assign(run, p);
-    json.next = p + 1;
-    return;
-  }
   for (;;) {
     p = SkipPlain(p, end);
     if (p == end) {
@@ -397,7 +581,7 @@ void Json::Parser::ReadString(std::string& out) {
         out += '\t';
         break;
       case 'u':
-        if (!ReadEscapedUnit(p, out, high)) return;
+        if (!ReadEscapedUnit(p, out, high)) return Scalar(Value::Kind::Null, 0);
         break;
       default:
         // Any other escape is dropped with its backslash, a character of several bytes whole.
@@ -413,6 +597,7 @@ void Json::Parser::ReadString(std::string& out) {
   }
   settleHigh();
   json.next = p;
+  return MakeText(out.data(), out.size());
 }
 
 // Reads the four hex digits after "\u" at p as one UTF-16 code unit and appends it, pairing
@@ -450,44 +635,37 @@ bool Json::Parser::ReadEscapedUnit(const char*& p, std::string& out, char32_t& h
   return true;
 }
 
-Json::Value& Json::Parser::Slot() {
-  if (frames.empty()) return root;
-  return frames.back().isObject ? entries.back().second : items.back();
-}
-
-// Reads the value that `token` starts into the current slot (a null): true when the value is
-// whole, false when it opened an object or array.
+// Reads the value that `token` starts onto the stack: true when the value is whole, false when
+// it opened an object or array.
 bool Json::Parser::Begin(TOKEN token) {
   switch (token) {
     case TOKEN::CURLY_OPEN:
       ++json.next;
-      frames.push_back({true, entries.size()});
+      frames.push_back({true, stack.size()});
       return false;
     case TOKEN::SQUARED_OPEN:
       ++json.next;
-      frames.push_back({false, items.size()});
+      frames.push_back({false, stack.size()});
       return false;
     case TOKEN::STRING:
-      ReadString(Slot().EmplaceText());
+      stack.push_back(ReadString());
       return true;
     case TOKEN::NUMBER:
-      ReadNumber(Slot());
+      stack.push_back(ReadNumber());
       return true;
     case TOKEN::TRUE:
-    case TOKEN::FALSE: {
-      Value& slot = Slot();
-      slot.bool_ = token == TOKEN::TRUE;
-      slot.kind_ = Value::Kind::Bool;
+    case TOKEN::FALSE:
+      stack.push_back(Scalar(Value::Kind::Bool, token == TOKEN::TRUE));
       return true;
-    }
     default:
-      return true;  // no value: the slot stays null
+      stack.push_back(Scalar(Value::Kind::Null, 0));  // no value
+      return true;
   }
 }
 
 // Reads the innermost container on past separators: true when the container ends (closed, or
-// malformed and so left as no value), false with `token` starting its next member and the
-// member's slot in place (for an object, after its key and colon).
+// malformed and so left as no value), false with `token` starting its next member (for an
+// object, after its key and colon).
 bool Json::Parser::ReadOn(TOKEN& token) {
   const bool isObject = frames.back().isObject;
   do {
@@ -508,18 +686,15 @@ bool Json::Parser::ReadOn(TOKEN& token) {
       Abandon();
       return true;
     }
-    items.emplace_back();
     return false;
   }
   if (token == TOKEN::NONE) {
     Abandon();
     return true;
   }
-  Map::Entry& entry = entries.emplace_back();
-  ReadString(entry.first);
+  stack.push_back(ReadString());
   if (error) return false;
   if (NextToken() != TOKEN::COLON) {
-    entries.pop_back();
     Abandon();
     return true;
   }
@@ -529,65 +704,94 @@ bool Json::Parser::ReadOn(TOKEN& token) {
 }
 
 void Json::Parser::Abandon() {
-  const Frame frame = frames.back();
+  stack.resize(frames.back().start);
   frames.pop_back();
-  if (frame.isObject) {
-    entries.erase(entries.begin() + frame.start, entries.end());
-  } else {
-    items.erase(items.begin() + frame.start, items.end());
-  }
+  stack.push_back(Scalar(Value::Kind::Null, 0));
 }
 
 void Json::Parser::Close() {
   const Frame frame = frames.back();
   frames.pop_back();
-  // The members leave the scratch list before the container goes into its slot: the slot may sit
-  // in the same list, just before them.
-  if (!frame.isObject) {
-    const auto first = items.begin() + frame.start;
-    List list(std::make_move_iterator(first), std::make_move_iterator(items.end()));
-    items.erase(first, items.end());
-    Slot().EmplaceList().swap(list);
+  if (frame.isObject) {
+    CloseObject(frame.start);
     return;
   }
-  const auto first = entries.begin() + frame.start;
-  std::vector<Map::Entry> members;
-  if (HasDuplicateKeys(frame.start)) {
-    Map map;
-    for (auto entry = first; entry != entries.end(); ++entry) {
-      map.Set(std::move(entry->first), std::move(entry->second));
-    }
-    members.swap(map.entries_);
-  } else {
-    members.assign(std::make_move_iterator(first), std::make_move_iterator(entries.end()));
+  const std::size_t count = stack.size() - frame.start;
+  auto* const list = new (arena.Allocate(sizeof(List) + count * sizeof(Value), 8)) List();
+  if (count != 0) {
+    list->data_ = reinterpret_cast<Value*>(list + 1);
+    list->size_ = static_cast<std::uint32_t>(count);
+    std::memcpy(static_cast<void*>(list->data_), &stack[frame.start], count * sizeof(Value));
   }
-  entries.erase(first, entries.end());
-  Slot().EmplaceMap().entries_.swap(members);
+  stack.resize(frame.start);
+  stack.push_back({Value::Kind::List, Value::kShared, 0, reinterpret_cast<std::uintptr_t>(list)});
 }
 
-// Whether a key occurs twice among the members of the object being closed.
-bool Json::Parser::HasDuplicateKeys(std::size_t start) {
-  const std::size_t count = entries.size() - start;
-  if (count <= kLinearLookup) {
-    for (std::size_t i = start + 1; i < entries.size(); ++i) {
-      for (std::size_t j = start; j < i; ++j) {
-        if (entries[i].first == entries[j].first) return true;
+std::string_view Json::Parser::KeyText(const Raw& key) {
+  if (key.storage == Value::kInline) return {reinterpret_cast<const char*>(&key.payload), key.size};
+  if (key.size == Value::kHugeText) return *reinterpret_cast<const std::string*>(key.payload);
+  return {reinterpret_cast<const char*>(key.payload), key.size};
+}
+
+bool Json::Parser::SameKey(const Raw& a, const Raw& b) {
+  if (a.size != b.size || a.storage != b.storage) return false;
+  if (a.storage == Value::kInline) return a.payload == b.payload;
+  return KeyText(a) == KeyText(b);
+}
+
+// The members go into the arena in order; a key that comes again replaces the earlier value in
+// its place. Small objects look for repeats by comparing keys; a large one hashes them into the
+// index that its lookups use later.
+void Json::Parser::CloseObject(std::size_t start) {
+  using Entry = Map::Entry;
+  const std::size_t count = (stack.size() - start) / 2;
+  const std::size_t slots = count > kLinearLookup ? std::bit_ceil(count * 2) : 0;
+  auto* const map =
+      new (arena.Allocate(sizeof(Map) + count * sizeof(Entry) + slots * sizeof(std::uint32_t), 8))
+          Map();
+  auto* const entries = reinterpret_cast<Raw*>(map + 1);  // key, value, key, value, ...
+  auto* const index = reinterpret_cast<std::uint32_t*>(entries + 2 * count);
+  const Raw* const members = &stack[start];
+  std::size_t kept = 0;
+  auto keep = [&](std::size_t member) {
+    entries[2 * kept] = members[2 * member];
+    entries[2 * kept + 1] = members[2 * member + 1];
+    ++kept;
+  };
+  if (slots == 0) {
+    for (std::size_t i = 0; i < count; ++i) {
+      std::size_t j = 0;
+      while (j < kept && !SameKey(entries[2 * j], members[2 * i]))
+        ++j;
+      if (j == kept) {
+        keep(i);
+      } else {
+        entries[2 * j + 1] = members[2 * i + 1];
       }
     }
-    return false;
-  }
-  const std::size_t slots = std::bit_ceil(count * 2);
-  if (seen.size() < slots) seen.resize(slots);
-  std::fill_n(seen.begin(), slots, 0);
-  const std::size_t mask = slots - 1;
-  for (std::size_t i = start; i < entries.size(); ++i) {
-    std::size_t slot = HashKey(entries[i].first) & mask;
-    for (; seen[slot] != 0; slot = (slot + 1) & mask) {
-      if (entries[seen[slot] - 1].first == entries[i].first) return true;
+  } else {
+    std::memset(index, 0, slots * sizeof(std::uint32_t));
+    const std::size_t mask = slots - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::size_t slot = HashKey(KeyText(members[2 * i])) & mask;
+      while (index[slot] != 0 && !SameKey(entries[2 * (index[slot] - 1)], members[2 * i]))
+        slot = (slot + 1) & mask;
+      if (index[slot] == 0) {
+        keep(i);
+        index[slot] = static_cast<std::uint32_t>(kept);
+      } else {
+        entries[2 * (index[slot] - 1) + 1] = members[2 * i + 1];
+      }
     }
-    seen[slot] = static_cast<std::uint32_t>(i + 1);
+    map->index_ = index;
+    map->slots_ = static_cast<std::uint32_t>(slots);
   }
-  return false;
+  if (count != 0) {
+    map->data_ = reinterpret_cast<Entry*>(entries);
+    map->size_ = static_cast<std::uint32_t>(kept);
+  }
+  stack.resize(start);
+  stack.push_back({Value::Kind::Map, Value::kShared, 0, reinterpret_cast<std::uintptr_t>(map)});
 }
 
 void Json::Parser::Fail(ParseError::Code code, const char* at) {
@@ -659,7 +863,7 @@ std::string Json::Serializer::Write(const Value& obj) {
       while (!opened && frame.next < list->size()) {
         if (frame.next != 0) Put(',');
         const Value& item = (*list)[frame.next++];
-        opened = item.IsContainer();
+        opened = item.kind_ >= Value::Kind::List;
         Begin(item);
       }
       if (!opened) Put(']');
@@ -670,7 +874,7 @@ std::string Json::Serializer::Write(const Value& obj) {
         const Map::Entry& entry = *(map.begin() + frame.next++);
         WriteString(entry.first);
         Put(':');
-        opened = entry.second.IsContainer();
+        opened = entry.second.kind_ >= Value::Kind::List;
         Begin(entry.second);
       }
       if (!opened) Put('}');
@@ -710,7 +914,7 @@ void Json::Serializer::Begin(const Value& value) {
       break;
     }
     case Value::Kind::Text:
-      WriteString(*value.GetText());
+      WriteString(value.Text());
       break;
     case Value::Kind::List:
       Put('[');
@@ -813,10 +1017,34 @@ char* Json::Serializer::WriteUnit(char* out, char32_t unit) {
 
 // ---- Json ----
 
+Json::Result::Result() noexcept = default;
+Json::Result::Result(const Result& other) : value(other.value), error(other.error) {}
+Json::Result::Result(Result&& other) noexcept
+    : error(std::move(other.error)), arena_(std::move(other.arena_)) {
+  value.Steal(other.value);
+}
+Json::Result& Json::Result::operator=(const Result& other) {
+  Result copy(other);
+  return *this = std::move(copy);
+}
+Json::Result& Json::Result::operator=(Result&& other) noexcept {
+  if (this != &other) {
+    value.Reset();
+    value.Steal(other.value);
+    error = std::move(other.error);
+    arena_ = std::move(other.arena_);
+  }
+  return *this;
+}
+Json::Result::~Result() = default;
+
 Json::Result Json::Deserialize(std::optional<std::string_view> json) {
-  if (!json) return {};
-  Parser parser(*json);  // leaving the scope disposes of it and its reader
-  return parser.Parse();
+  Result result;
+  if (!json) return result;
+  result.arena_ = std::make_unique<Arena>(json->size());
+  Parser(*json, *result.arena_).Parse(result);
+  if (result.error) result.arena_.reset();
+  return result;
 }
 
 std::string Json::Serialize(const Value& obj) {

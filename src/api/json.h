@@ -4,17 +4,21 @@
 // commas are optional, unknown escapes are dropped, and a broken object or array reads as no value
 // while reading goes on after it.
 //
+// A tree that Deserialize reads lives in one block store owned by its Result: reading and
+// dropping it cost one allocation per block, not one per value. Such a tree is shared: a copy of
+// it, or of any part of it, is an ordinary tree of its own, and so is the read tree itself from
+// the first time it is asked for a list or map to change (GetList, GetMap on a non-const value).
+//
 // Nothing here throws, and nothing recurses with the depth of the tree: reading, writing, copying,
 // comparing and destroying a tree nested a hundred thousand levels deep is safe. Everything may be
 // used from any thread, but one tree from one thread at a time (lookups in a large map build an
-// index on first use).
+// index on first use). Lists, maps and texts hold at most 2^32 - 1 members or bytes each.
 
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,10 +34,11 @@ concept Integer = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T,
 class Json {
  public:
   class Value;
+  class Key;
+  class List;
   class Map;
-  using List = std::vector<Value>;
   struct ParseError;
-  struct Result;
+  class Result;
 
   // Reads one JSON value from the text; text after it is ignored.
   //   - an absent text, or one of only white space, gives no value (null) and no error;
@@ -66,89 +71,47 @@ class Json {
     FALSE,
     NULL_  // the C library's NULL macro takes the plain name
   };
+  class Arena;
   class Parser;
   class Serializer;
 };
 
-// A map from text keys to values that keeps its keys in the order of first insertion.
-class Json::Map {
- public:
-  using Entry = std::pair<std::string, Value>;
-  using const_iterator = std::vector<Entry>::const_iterator;
-
-  Map() = default;
-  // The entries in order; a key that comes again replaces the earlier value and keeps its place.
-  explicit Map(std::vector<Entry> entries);
-  Map(std::initializer_list<Entry> entries);
-  Map(const Map& other);
-  Map(Map&& other) noexcept = default;
-  Map& operator=(const Map& other);
-  Map& operator=(Map&& other) noexcept;
-
-  // Stores the value under the key: a new key goes last, a known key keeps its place.
-  Value& Set(std::string key, Value value);
-  // The value under the key, or nullptr.
-  const Value* Find(std::string_view key) const;
-  Value* Find(std::string_view key);
-
-  const_iterator begin() const { return entries_.begin(); }
-  const_iterator end() const { return entries_.end(); }
-  std::size_t size() const;
-  bool empty() const;
-
-  // Equal when they hold equal entries in the same order: the order is part of what is written.
-  friend bool operator==(const Map& a, const Map& b);
-
- private:
-  friend class Json;
-  friend class Value;
-  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
-  std::size_t IndexOf(std::string_view key) const;
-  void Index(std::size_t entry) const;
-  void Reindex(std::size_t slots) const;
-
-  std::vector<Entry> entries_;
-  // Open-addressing table of entry number + 1 (0 = free), built once the map is too large for a
-  // linear search.
-  mutable std::unique_ptr<std::vector<std::uint32_t>> index_;
-};
-
 // One value of the tree: null, boolean, 64-bit integer, 64-bit floating point, UTF-8 text, list
 // or map. An integer and a floating-point number are different kinds and never equal. A value
-// moved from is null.
+// moved from is null. Sixteen bytes: short texts are held inline.
 class Json::Value {
  public:
   enum class Kind : std::uint8_t { Null, Bool, Int, Double, Text, List, Map };
 
-  Value() noexcept {}
-  Value(std::nullptr_t) noexcept {}
-  Value(bool b) noexcept : kind_(Kind::Bool), bool_(b) {}
+  Value() noexcept { int_ = 0; }
+  Value(std::nullptr_t) noexcept { int_ = 0; }
+  Value(bool b) noexcept : kind_(Kind::Bool) {
+    int_ = 0;
+    bool_ = b;
+  }
   // Any integer type whose every value fits in 64 signed bits (so not an unsigned 64-bit one:
   // cast that); a char is a one-character text.
   template <json_detail::Integer T>
-  Value(T i) noexcept : kind_(Kind::Int), int_(i) {}
-  Value(double d) noexcept : kind_(Kind::Double), double_(d) {}
+  Value(T i) noexcept : kind_(Kind::Int) {
+    int_ = i;
+  }
+  Value(double d) noexcept : kind_(Kind::Double) { double_ = d; }
   // Kept as the double that the float's own shortest text names, so that 0.1f is written 0.1
   // and not as the double it widens to, 0.10000000149011612.
   Value(float f) noexcept;
-  Value(char c) : Value(std::string(1, c)) {}
-  Value(const char* text) : Value(std::string(text)) {}
-  Value(std::string_view text) : Value(std::string(text)) {}
-  Value(std::string text) noexcept : kind_(Kind::Text), text_(std::move(text)) {}
-  Value(List list) noexcept : kind_(Kind::List), list_(std::move(list)) {}
-  Value(Map map) noexcept : kind_(Kind::Map), map_(std::move(map)) {}
+  Value(char c) : Value(std::string_view(&c, 1)) {}
+  Value(const char* text) : Value(std::string_view(text)) {}
+  Value(const std::string& text) : Value(std::string_view(text)) {}
+  Value(std::string_view text);
+  Value(List list);
+  Value(Map map);
 
   Value(const Value& other);
-  Value(Value&& other) noexcept { MoveFrom(other); }  // leaves `other` null
+  Value(Value&& other) noexcept;  // leaves `other` null
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept;
   ~Value() {
-    if (kind_ == Kind::Text) {
-      text_.~basic_string();
-    } else if (IsContainer()) {
-      DestroyContainer();
-    }
+    if (storage_ == kOwned && kind_ >= Kind::Text) Destroy();
   }
 
   Kind GetKind() const { return kind_; }
@@ -160,16 +123,16 @@ class Json::Value {
   bool IsList() const { return kind_ == Kind::List; }
   bool IsMap() const { return kind_ == Kind::Map; }
 
-  // The value as that kind, or nullptr when it is of another kind.
+  // The value as that kind, or nullptr (no text) when it is of another kind.
   const bool* GetBool() const { return IsBool() ? &bool_ : nullptr; }
   const std::int64_t* GetInt() const { return IsInt() ? &int_ : nullptr; }
   const double* GetDouble() const { return IsDouble() ? &double_ : nullptr; }
-  const std::string* GetText() const { return IsText() ? &text_ : nullptr; }
-  const List* GetList() const { return IsList() ? &list_ : nullptr; }
-  const Map* GetMap() const { return IsMap() ? &map_ : nullptr; }
-  std::string* GetText() { return IsText() ? &text_ : nullptr; }
-  List* GetList() { return IsList() ? &list_ : nullptr; }
-  Map* GetMap() { return IsMap() ? &map_ : nullptr; }
+  std::optional<std::string_view> GetText() const;
+  const List* GetList() const { return IsList() ? list_ : nullptr; }
+  const Map* GetMap() const { return IsMap() ? map_ : nullptr; }
+  // For changing: a shared (read) list or map is first made a tree of this value's own.
+  List* GetList();
+  Map* GetMap();
 
   // The member under the key when this is a map that has it, else nullptr.
   const Value* Find(std::string_view key) const;
@@ -179,67 +142,149 @@ class Json::Value {
  private:
   friend class Json;
 
-  bool IsContainer() const { return kind_ >= Kind::List; }
-  // These three expect a null value and make it an empty one of their kind.
-  std::string& EmplaceText();
-  List& EmplaceList();
-  Map& EmplaceMap();
-  // Makes this (a null) a copy of a scalar, or an empty list or map sized for the other's members.
+  // Where the contents of a text, list or map are.
+  enum Storage : std::uint8_t {
+    kOwned,   // on the heap, this value's own (a long text as a std::string)
+    kInline,  // a text of up to 8 bytes, in `small_`, zero-padded
+    kShared,  // in a read document's arena: not this value's to free
+  };
+  static constexpr std::uint32_t kHugeText = 0xFFFFFFFF;  // shared, in `string_`
+
+  std::string_view Text() const;  // of a text value
+  // Makes this (a null) a copy of a scalar or text, or an empty list or map sized for the
+  // other's members.
   void CopyShell(const Value& other);
-  void MoveFrom(Value& other) noexcept;
+  // Makes this (a null) what `other` was, bit for bit, and `other` null.
+  void Steal(Value& other) noexcept;
   void Reset() noexcept;
-  void DestroyContainer() noexcept;
+  void Destroy() noexcept;
+  void MakeOwn();
   // Moves the non-empty lists and maps held directly by this one into `out`, leaving nulls.
   void DetachNested(std::vector<Value>& out);
 
   Kind kind_ = Kind::Null;
+  Storage storage_ = kOwned;
+  std::uint32_t size_ = 0;  // of an inline or shared text
   union {
     bool bool_;
     std::int64_t int_;
     double double_;
-    std::string text_;
-    List list_;
-    Map map_;
+    char small_[8];
+    const char* chars_;
+    std::string* string_;
+    List* list_;
+    Map* map_;
   };
 };
 
-inline std::size_t Json::Map::size() const {
-  return entries_.size();
-}
-inline bool Json::Map::empty() const {
-  return entries_.empty();
-}
+// The key of a map member: a text.
+class Json::Key {
+ public:
+  Key(std::string_view text) : text_(text) {}
+  Key(const char* text) : text_(text) {}
+  Key(const std::string& text) : text_(text) {}
 
-// Leaves `other` null, so that what moves through scratch lists costs nothing to destroy.
-inline void Json::Value::MoveFrom(Value& other) noexcept {
-  switch (other.kind_) {
-    case Kind::Null:
-      break;
-    case Kind::Bool:
-      bool_ = other.bool_;
-      break;
-    case Kind::Int:
-      int_ = other.int_;
-      break;
-    case Kind::Double:
-      double_ = other.double_;
-      break;
-    case Kind::Text:
-      new (&text_) std::string(std::move(other.text_));
-      other.text_.~basic_string();
-      break;
-    case Kind::List:
-      new (&list_) List(std::move(other.list_));
-      other.list_.~vector();
-      break;
-    case Kind::Map:
-      new (&map_) Map(std::move(other.map_));
-      other.map_.~Map();
-      break;
-  }
-  kind_ = other.kind_;
-  other.kind_ = Kind::Null;
-}
+  std::string_view View() const { return text_.Text(); }
+  operator std::string_view() const { return View(); }
+  friend bool operator==(const Key& a, const Key& b) { return a.View() == b.View(); }
+
+ private:
+  friend class Json;
+  Key() = default;
+  Value text_;
+};
+
+// A sequence of values, used like a std::vector.
+class Json::List {
+ public:
+  using value_type = Value;
+  using iterator = Value*;
+  using const_iterator = const Value*;
+
+  List() noexcept = default;
+  List(std::initializer_list<Value> items);
+  List(const List& other);
+  List(List&& other) noexcept;
+  List& operator=(const List& other);
+  List& operator=(List&& other) noexcept;
+  ~List();
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Value* begin() const { return data_; }
+  const Value* end() const { return data_ + size_; }
+  Value* begin() { return data_; }
+  Value* end() { return data_ + size_; }
+  const Value& operator[](std::size_t i) const { return data_[i]; }
+  Value& operator[](std::size_t i) { return data_[i]; }
+  const Value& back() const { return data_[size_ - 1]; }
+  Value& back() { return data_[size_ - 1]; }
+
+  void push_back(Value value);
+  void reserve(std::size_t size);
+
+  friend bool operator==(const List& a, const List& b);
+
+ private:
+  friend class Json;
+  bool Shared() const { return data_ != nullptr && capacity_ == 0; }
+
+  Value* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;  // 0 with items: they lie in a read document's arena
+};
+
+// A map from text keys to values that keeps its keys in the order of first insertion.
+class Json::Map {
+ public:
+  using Entry = std::pair<Key, Value>;
+  using const_iterator = const Entry*;
+
+  Map() noexcept = default;
+  // The entries in order; a key that comes again replaces the earlier value and keeps its place.
+  explicit Map(std::vector<Entry> entries);
+  Map(std::initializer_list<Entry> entries);
+  Map(const Map& other);
+  Map(Map&& other) noexcept;
+  Map& operator=(const Map& other);
+  Map& operator=(Map&& other) noexcept;
+  ~Map();
+
+  // Stores the value under the key: a new key goes last, a known key keeps its place.
+  Value& Set(std::string_view key, Value value);
+  // The value under the key, or nullptr.
+  const Value* Find(std::string_view key) const;
+  Value* Find(std::string_view key);
+
+  const_iterator begin() const { return data_; }
+  const_iterator end() const { return data_ + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  // Equal when they hold equal entries in the same order: the order is part of what is written.
+  friend bool operator==(const Map& a, const Map& b);
+
+ private:
+  friend class Json;
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  bool Shared() const { return data_ != nullptr && capacity_ == 0; }
+  std::size_t IndexOf(std::string_view key) const;
+  // Adds an entry without looking for its key.
+  Entry& Append(Key key, Value value);
+  void Grow(std::size_t capacity);
+  void Index(std::size_t entry) const;
+  void Reindex(std::size_t slots) const;
+  void Free() noexcept;
+
+  Entry* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;  // 0 with entries: they lie in a read document's arena
+  // Open-addressing table of entry number + 1 (0 = free), there once the map is too large for a
+  // linear search; a shared map's is in the arena.
+  mutable std::uint32_t* index_ = nullptr;
+  mutable std::uint32_t slots_ = 0;
+};
 
 struct Json::ParseError {
   enum class Code {
@@ -252,10 +297,23 @@ struct Json::ParseError {
   std::string message;
 };
 
-// The outcome of Deserialize: the value read, or (with a null value) the reason it failed.
-struct Json::Result {
+// The outcome of Deserialize: the value read, or (with a null value) the reason it failed. It
+// owns the store of the tree it read; a copy of it holds an ordinary copy of the tree.
+class Json::Result {
+ public:
   Value value;
   std::optional<ParseError> error;
 
   explicit operator bool() const { return !error; }
+
+  Result() noexcept;
+  Result(const Result& other);
+  Result(Result&& other) noexcept;
+  Result& operator=(const Result& other);
+  Result& operator=(Result&& other) noexcept;
+  ~Result();
+
+ private:
+  friend class Json;
+  std::unique_ptr<Arena> arena_;
 };

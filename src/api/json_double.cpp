@@ -275,3 +275,90 @@ char* WriteDouble(char* out, double value) {
   std::memcpy(out + point, ".0", 2);
   return out + point + 2;
 }
+
+namespace {
+
+// 5^q for q in [kMinFive, kMaxFive], normalised: the top 64 bits (truncated) and the position of
+// the top bit, floor(log2 5^q). Computed once with plain multi-word arithmetic.
+constexpr int kMinFive = -342;
+constexpr int kMaxFive = 308;
+
+struct FivePower {
+  std::uint64_t top;
+  int log2;
+};
+
+// The top 64 bits of a multi-word number (little-endian 32-bit words) and its bit length.
+FivePower Top64(const std::vector<std::uint32_t>& words, int shift) {
+  std::size_t n = words.size();
+  while (n > 1 && words[n - 1] == 0)
+    --n;
+  const int length = static_cast<int>(32 * (n - 1)) + std::bit_width(words[n - 1]);
+  std::uint64_t top = 0;
+  for (int bit = length - 1; bit >= length - 64; --bit) {
+    const unsigned set = bit < 0 ? 0 : words[bit / 32] >> (bit % 32) & 1;
+    top = top << 1 | set;
+  }
+  return {top, length - 1 - shift};
+}
+
+const std::array<FivePower, kMaxFive - kMinFive + 1>& FivePowers() {
+  static const auto table = [] {
+    std::array<FivePower, kMaxFive - kMinFive + 1> powers{};
+    std::vector<std::uint32_t> up{1};
+    for (int q = 0; q <= kMaxFive; ++q) {
+      powers[q - kMinFive] = Top64(up, 0);
+      std::uint64_t carry = 0;
+      for (std::uint32_t& word : up) {
+        carry += std::uint64_t{word} * 5;
+        word = static_cast<std::uint32_t>(carry);
+        carry >>= 32;
+      }
+      if (carry != 0) up.push_back(static_cast<std::uint32_t>(carry));
+    }
+    // floor(2^kScale / 5^p) for p = 1, 2, ...: nested floors equal the floor of the quotient.
+    constexpr int kScale = 1024;
+    std::vector<std::uint32_t> down(kScale / 32 + 1, 0);
+    down.back() = 1;
+    for (int p = 1; p <= -kMinFive; ++p) {
+      std::uint64_t rest = 0;
+      for (auto word = down.rbegin(); word != down.rend(); ++word) {
+        rest = rest << 32 | *word;
+        *word = static_cast<std::uint32_t>(rest / 5);
+        rest %= 5;
+      }
+      powers[-p - kMinFive] = Top64(down, kScale);
+    }
+    return powers;
+  }();
+  return table;
+}
+
+}  // namespace
+
+// The Eisel-Lemire method: digits × 5^exponent from the truncated top 64 bits of the power. The
+// true product lies within one unit of the computed one's upper half, so the 53 bits and the
+// rounding are certain unless the bits below them are all zeros or all ones.
+bool ReadDecimal(std::uint64_t digits, int exponent, double& out) {
+  if (exponent < kMinFive || exponent > kMaxFive) return false;
+  const FivePower& five = FivePowers()[exponent - kMinFive];
+  const int zeros = std::countl_zero(digits);
+  const auto product = static_cast<unsigned __int128>(digits << zeros) * five.top;
+  const auto high = static_cast<std::uint64_t>(product >> 64);
+  const int upper = static_cast<int>(high >> 63);
+  const int shift = upper + 9;
+  const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
+  const std::uint64_t below = high & mask;
+  if (below <= 1 || below == mask) return false;
+  std::uint64_t mantissa = high >> shift;  // 54 bits: the double's 53 and one for rounding
+  int biased = exponent + five.log2 + upper - zeros + 1086;
+  mantissa = (mantissa + (mantissa & 1)) >> 1;
+  if (mantissa >> 53 != 0) {
+    mantissa >>= 1;
+    ++biased;
+  }
+  if (biased <= 0 || biased >= 0x7FF) return false;
+  constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
+  out = std::bit_cast<double>(static_cast<std::uint64_t>(biased) << 52 | (mantissa & kFraction));
+  return true;
+}

@@ -4,6 +4,7 @@
 // coordinates.
 
 #include <cstddef>
+#include <cstdint>
 
 // Room WriteDouble needs at out.
 inline constexpr std::size_t kDoubleRoom = 64;
@@ -11,3 +12,9 @@ inline constexpr std::size_t kDoubleRoom = 64;
 // Writes a finite double, always with a "." so that it reads back as a floating-point number:
 // plain notation from 1e-5 up to 1e21, else d.ddde±x. Returns the end of the text.
 char* WriteDouble(char* out, double value);
+
+// The double nearest to digits × 10^exponent (digits > 0, ties to even), as the library's
+// std::from_chars would read it, when that can be told from a 128-bit product alone: false for
+// the rare ones close to a rounding boundary, and for results that are subnormal or infinite,
+// which the caller then reads the slow way.
+bool ReadDecimal(std::uint64_t digits, int exponent, double& out);

@@ -92,6 +92,62 @@ TEST(JsonRead, TheDecimalPointAloneDecidesBetweenIntegerAndFloatingPoint) {
   });
 }
 
+// Decimals are read in one pass where that is exact; every one must still read as the library's
+// own reader reads it, bit for bit, or as 0.0 where that fails.
+TEST(JsonRead, DecimalsReadBitForBitAsTheLibraryReadsThem) {
+  auto expectSame = [](const std::string& text) {
+    double expected = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), expected);
+    if (ec != std::errc() || end != text.data() + text.size()) expected = 0.0;
+    const Json::Result read = Json::Deserialize(text);
+    ASSERT_TRUE(read.value.IsDouble()) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*read.value.GetDouble()),
+              std::bit_cast<std::uint64_t>(expected))
+        << text;
+  };
+  for (const char* text : {
+           "9007199254740993.0",       // halfway between two doubles: to even
+           "9007199254740995.0",       // ... upwards
+           "2.2250738585072011e-308",  // just below the smallest normal
+           "2.2250738585072014e-308",
+           "4.9406564584124654e-324",
+           "2.4703282292062327e-324",
+           "1.7976931348623157e308",
+           "1.7976931348623159e308",  // the largest, and past it
+           "0.1",
+           "-0.0",
+           "0.000",
+           "-65.613616999999977",
+           "1.0e23",
+           "8.98846567431158e307",
+           "123456789012345678.9",
+           "1.00000000000000011102230246251565404236316680908203125",
+       }) {
+    expectSame(text);
+  }
+  std::mt19937_64 random(20240611);
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 20);
+    std::string text = random() % 2 ? "-" : "";
+    std::string body;
+    for (int d = 0; d < digits; ++d)
+      body += static_cast<char>('0' + random() % 10);
+    body.insert(1 + random() % digits, ".");
+    text += body;
+    switch (random() % 3) {
+      case 0:
+        text += "e" + std::to_string(static_cast<int>(random() % 700) - 350);
+        break;
+      case 1:
+        text += "E+" + std::to_string(random() % 30);
+        break;
+      default:
+        break;
+    }
+    expectSame(text);
+  }
+}
+
 TEST(JsonRead, ANumberThatDoesNotConvertIsZeroOfItsKind) {
   ExpectReads({
       {"-", 0},
@@ -433,7 +489,7 @@ TEST(JsonValue, AccessorsAnswerOnlyForTheirOwnKind) {
   EXPECT_TRUE(number.IsInt());
   EXPECT_EQ(*number.GetInt(), 5);
   EXPECT_EQ(number.GetDouble(), nullptr);
-  EXPECT_EQ(number.GetText(), nullptr);
+  EXPECT_FALSE(number.GetText());
   EXPECT_EQ(number.GetMap(), nullptr);
   EXPECT_EQ(number.Find("a"), nullptr);
   EXPECT_NE(Value(1), Value(1.0));  // an integer is never equal to a floating-point number
@@ -471,6 +527,56 @@ TEST(JsonValue, ACopyIsIndependentOfItsOriginal) {
   copy.GetMap()->Find("list")->GetList()->push_back(3);
   EXPECT_EQ(Json::Serialize(original), R"({"list":[1,2]})");
   EXPECT_EQ(Json::Serialize(copy), R"({"list":[1,2,3]})");
+}
+
+// A read tree lives in its Result's store; what leaves it, or is changed, is a tree of its own.
+TEST(JsonValue, AReadTreeCanBeCopiedMovedAndChangedAfterItsResultIsGone) {
+  const std::string text =
+      R"({"name":"a text longer than inline","list":[1,"two",{"k":null}],"n":1.5})";
+  const Value expected = Map{{"name", "a text longer than inline"},
+                             {"list", List{1, "two", Map{{"k", nullptr}}}},
+                             {"n", 1.5}};
+  Value copied, moved, part;
+  Json::Result kept;
+  {
+    Json::Result read = Json::Deserialize(text);
+    copied = read.value;
+    part = *read.value.Find("list");
+    Json::Result again = read;  // a copy of the result holds a copy of the tree
+    kept = std::move(read);
+    moved = std::move(again.value);
+    EXPECT_TRUE(again.value.IsNull());
+  }
+  EXPECT_EQ(copied, expected);
+  EXPECT_EQ(moved, expected);
+  EXPECT_EQ(kept.value, expected);
+  EXPECT_EQ(part, (List{1, "two", Map{{"k", nullptr}}}));
+
+  kept.value.GetMap()->Set("name", "changed");
+  kept.value.GetMap()->Find("list")->GetList()->push_back(3);
+  EXPECT_EQ(Json::Serialize(kept.value),
+            R"({"name":"changed","list":[1,"two",{"k":null},3],"n":1.5})");
+  EXPECT_EQ(Json::Serialize(moved), text);
+}
+
+TEST(JsonValue, AReadMapFindsEveryKeyAtAnySize) {
+  for (int size : {0, 1, 8, 9, 100}) {
+    std::string text = "{";
+    for (int i = 0; i < size; ++i)
+      text += "\"key" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "}";
+    const Json::Result read = Json::Deserialize(text);
+    const Value& map = read.value;
+    ASSERT_TRUE(map.IsMap()) << text;
+    EXPECT_EQ(map.GetMap()->size(), static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i) {
+      const Value* found = map.Find("key" + std::to_string(i));
+      ASSERT_NE(found, nullptr) << "size " << size << ", key " << i;
+      EXPECT_EQ(*found->GetInt(), i);
+    }
+    EXPECT_EQ(map.Find("key" + std::to_string(size)), nullptr);
+    EXPECT_EQ(map.Find("ke"), nullptr);
+  }
 }
 
 TEST(JsonValue, AValueCanTakeAPartOfItsOwnTree) {
