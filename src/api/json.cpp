@@ -481,9 +481,12 @@ Json::Parser::Raw Json::Parser::ReadNumberWord() {
 }
 
 Json::Parser::Raw Json::Parser::MakeText(const char* chars, std::size_t size) {
-  Raw raw{Value::Kind::Text, Value::kInline, static_cast<std::uint32_t>(size), 0};
-  if (size <= sizeof raw.payload) {
-    if (size != 0) std::memcpy(&raw.payload, chars, size);
+  Raw raw;
+  std::memset(&raw, 0, sizeof raw);
+  raw.kind = Value::Kind::Text;
+  if (size <= Value::kInlineText) {
+    raw.storage = static_cast<Value::Storage>(Value::kInline + size);
+    if (size != 0) std::memcpy(reinterpret_cast<char*>(&raw) + 2, chars, size);
     return raw;
   }
   raw.storage = Value::kShared;
@@ -494,6 +497,7 @@ Json::Parser::Raw Json::Parser::MakeText(const char* chars, std::size_t size) {
   }
   void* const copy = arena.Allocate(size, 1);
   std::memcpy(copy, chars, size);
+  raw.size = static_cast<std::uint32_t>(size);
   raw.payload = reinterpret_cast<std::uintptr_t>(copy);
   return raw;
 }
@@ -728,15 +732,18 @@ void Json::Parser::Close() {
 }
 
 std::string_view Json::Parser::KeyText(const Raw& key) {
-  if (key.storage == Value::kInline) return {reinterpret_cast<const char*>(&key.payload), key.size};
+  if (key.storage >= Value::kInline) {
+    return {reinterpret_cast<const char*>(&key) + 2, std::size_t{key.storage} - Value::kInline};
+  }
   if (key.size == Value::kHugeText) return *reinterpret_cast<const std::string*>(key.payload);
   return {reinterpret_cast<const char*>(key.payload), key.size};
 }
 
+// Inline keys are equal when all their bytes are: they are zero-padded.
 bool Json::Parser::SameKey(const Raw& a, const Raw& b) {
-  if (a.size != b.size || a.storage != b.storage) return false;
-  if (a.storage == Value::kInline) return a.payload == b.payload;
-  return KeyText(a) == KeyText(b);
+  if (a.storage != b.storage) return false;
+  if (a.storage >= Value::kInline) return std::memcmp(&a, &b, sizeof a) == 0;
+  return a.size == b.size && KeyText(a) == KeyText(b);
 }
 
 // The members go into the arena in order; a key that comes again replaces the earlier value in
@@ -745,12 +752,11 @@ bool Json::Parser::SameKey(const Raw& a, const Raw& b) {
 void Json::Parser::CloseObject(std::size_t start) {
   using Entry = Map::Entry;
   const std::size_t count = (stack.size() - start) / 2;
-  const std::size_t slots = count > kLinearLookup ? std::bit_ceil(count * 2) : 0;
+  const std::size_t slots = Map::SlotsFor(count);
   auto* const map =
       new (arena.Allocate(sizeof(Map) + count * sizeof(Entry) + slots * sizeof(std::uint32_t), 8))
           Map();
   auto* const entries = reinterpret_cast<Raw*>(map + 1);  // key, value, key, value, ...
-  auto* const index = reinterpret_cast<std::uint32_t*>(entries + 2 * count);
   const Raw* const members = &stack[start];
   std::size_t kept = 0;
   auto keep = [&](std::size_t member) {
@@ -758,37 +764,46 @@ void Json::Parser::CloseObject(std::size_t start) {
     entries[2 * kept + 1] = members[2 * member + 1];
     ++kept;
   };
-  if (slots == 0) {
-    for (std::size_t i = 0; i < count; ++i) {
-      std::size_t j = 0;
-      while (j < kept && !SameKey(entries[2 * j], members[2 * i]))
-        ++j;
-      if (j == kept) {
-        keep(i);
-      } else {
-        entries[2 * j + 1] = members[2 * i + 1];
+  // Where the member's key is among those kept so far, or `kept`; large objects hash into the
+  // index (behind all the entries) as they go.
+  auto* const index = reinterpret_cast<std::uint32_t*>(entries + 2 * count);
+  const std::size_t mask = slots - 1;
+  if (slots != 0) std::memset(index, 0, slots * sizeof(std::uint32_t));
+  for (std::size_t i = 0; i < count; ++i) {
+    const Raw& key = members[2 * i];
+    std::size_t found = kept;
+    if (slots == 0) {
+      for (std::size_t j = 0; j < kept; ++j) {
+        if (SameKey(entries[2 * j], key)) {
+          found = j;
+          break;
+        }
       }
-    }
-  } else {
-    std::memset(index, 0, slots * sizeof(std::uint32_t));
-    const std::size_t mask = slots - 1;
-    for (std::size_t i = 0; i < count; ++i) {
-      std::size_t slot = HashKey(KeyText(members[2 * i])) & mask;
-      while (index[slot] != 0 && !SameKey(entries[2 * (index[slot] - 1)], members[2 * i]))
-        slot = (slot + 1) & mask;
-      if (index[slot] == 0) {
-        keep(i);
-        index[slot] = static_cast<std::uint32_t>(kept);
-      } else {
-        entries[2 * (index[slot] - 1) + 1] = members[2 * i + 1];
+    } else {
+      std::size_t slot = HashKey(KeyText(key)) & mask;
+      for (; index[slot] != 0; slot = (slot + 1) & mask) {
+        if (SameKey(entries[2 * (index[slot] - 1)], key)) {
+          found = index[slot] - 1;
+          break;
+        }
       }
+      if (found == kept) index[slot] = static_cast<std::uint32_t>(kept + 1);
     }
-    map->index_ = index;
-    map->slots_ = static_cast<std::uint32_t>(slots);
+    if (found == kept) {
+      keep(i);
+    } else {
+      entries[2 * found + 1] = members[2 * i + 1];
+    }
   }
   if (count != 0) {
     map->data_ = reinterpret_cast<Entry*>(entries);
     map->size_ = static_cast<std::uint32_t>(kept);
+  }
+  if (kept != count && Map::SlotsFor(kept) != 0) {
+    // Repeated keys: the index moves up behind the entries kept, sized for them.
+    std::memset(map->Index(), 0, map->Slots() * sizeof(std::uint32_t));
+    for (std::size_t entry = 0; entry < kept; ++entry)
+      map->Insert(entry);
   }
   stack.resize(start);
   stack.push_back({Value::Kind::Map, Value::kShared, 0, reinterpret_cast<std::uintptr_t>(map)});

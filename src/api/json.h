@@ -11,8 +11,8 @@
 //
 // Nothing here throws, and nothing recurses with the depth of the tree: reading, writing, copying,
 // comparing and destroying a tree nested a hundred thousand levels deep is safe. Everything may be
-// used from any thread, but one tree from one thread at a time (lookups in a large map build an
-// index on first use). Lists, maps and texts hold at most 2^32 - 1 members or bytes each.
+// used from any thread, but one tree from one thread at a time. Lists, maps and texts hold at most
+// 2^32 - 1 members or bytes each.
 
 #include <concepts>
 #include <cstddef>
@@ -78,7 +78,7 @@ class Json {
 
 // One value of the tree: null, boolean, 64-bit integer, 64-bit floating point, UTF-8 text, list
 // or map. An integer and a floating-point number are different kinds and never equal. A value
-// moved from is null. Sixteen bytes: short texts are held inline.
+// moved from is null. Sixteen bytes: texts of up to 14 bytes are held inline.
 class Json::Value {
  public:
   enum class Kind : std::uint8_t { Null, Bool, Int, Double, Text, List, Map };
@@ -145,9 +145,11 @@ class Json::Value {
   // Where the contents of a text, list or map are.
   enum Storage : std::uint8_t {
     kOwned,   // on the heap, this value's own (a long text as a std::string)
-    kInline,  // a text of up to 8 bytes, in `small_`, zero-padded
     kShared,  // in a read document's arena: not this value's to free
+    kInline,  // kInline + n: a text of n <= kInlineText bytes, in this value from byte 2 on,
+              // zero-padded
   };
+  static constexpr std::size_t kInlineText = 14;
   static constexpr std::uint32_t kHugeText = 0xFFFFFFFF;  // shared, in `string_`
 
   std::string_view Text() const;  // of a text value
@@ -164,12 +166,11 @@ class Json::Value {
 
   Kind kind_ = Kind::Null;
   Storage storage_ = kOwned;
-  std::uint32_t size_ = 0;  // of an inline or shared text
+  std::uint32_t size_ = 0;  // of a shared text
   union {
     bool bool_;
     std::int64_t int_;
     double double_;
-    char small_[8];
     const char* chars_;
     std::string* string_;
     List* list_;
@@ -273,17 +274,16 @@ class Json::Map {
   // Adds an entry without looking for its key.
   Entry& Append(Key key, Value value);
   void Grow(std::size_t capacity);
-  void Index(std::size_t entry) const;
-  void Reindex(std::size_t slots) const;
-  void Free() noexcept;
+  // The open-addressing table of entry number + 1 (0 = free) that a map too large for a linear
+  // search keeps behind its entries: for as many entries as it has room for, or has when shared.
+  std::uint32_t* Index() const;
+  std::size_t Slots() const;
+  static std::size_t SlotsFor(std::size_t entries);
+  void Insert(std::size_t entry);
 
   Entry* data_ = nullptr;
   std::uint32_t size_ = 0;
   std::uint32_t capacity_ = 0;  // 0 with entries: they lie in a read document's arena
-  // Open-addressing table of entry number + 1 (0 = free), there once the map is too large for a
-  // linear search; a shared map's is in the arena.
-  mutable std::uint32_t* index_ = nullptr;
-  mutable std::uint32_t slots_ = 0;
 };
 
 struct Json::ParseError {

@@ -41,10 +41,9 @@ std::uint32_t CheckedSize(std::size_t size) {
 
 Json::Value::Value(std::string_view text) : kind_(Kind::Text) {
   int_ = 0;
-  if (text.size() <= sizeof small_) {
-    storage_ = kInline;
-    size_ = static_cast<std::uint32_t>(text.size());
-    if (!text.empty()) std::memcpy(small_, text.data(), text.size());
+  if (text.size() <= kInlineText) {
+    storage_ = static_cast<Storage>(kInline + text.size());
+    if (!text.empty()) std::memcpy(reinterpret_cast<char*>(this) + 2, text.data(), text.size());
   } else {
     string_ = new std::string(text);
   }
@@ -120,15 +119,9 @@ Json::Value& Json::Value::operator=(Value&& other) noexcept {
 }
 
 std::string_view Json::Value::Text() const {
-  switch (storage_) {
-    case kInline:
-      return {small_, size_};
-    case kShared:
-      if (size_ != kHugeText) return {chars_, size_};
-      break;
-    case kOwned:
-      break;
-  }
+  if (storage_ >= kInline)
+    return {reinterpret_cast<const char*>(this) + 2, std::size_t{storage_} - kInline};
+  if (storage_ == kShared && size_ != kHugeText) return {chars_, size_};
   return *string_;
 }
 
@@ -204,7 +197,7 @@ bool operator==(const Json::Value& a, const Json::Value& b) {
 void Json::Value::CopyShell(const Value& other) {
   switch (other.kind_) {
     case Kind::Text:
-      if (other.storage_ == kInline) {
+      if (other.storage_ >= kInline) {
         std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(Value));
       } else {
         string_ = new std::string(other.Text());
@@ -376,8 +369,6 @@ Json::Map::Map(Map&& other) noexcept {
   std::swap(data_, other.data_);
   std::swap(size_, other.size_);
   std::swap(capacity_, other.capacity_);
-  std::swap(index_, other.index_);
-  std::swap(slots_, other.slots_);
 }
 
 Json::Map& Json::Map::operator=(const Map& other) {
@@ -391,20 +382,14 @@ Json::Map& Json::Map::operator=(Map&& other) noexcept {
   std::swap(data_, taken.data_);
   std::swap(size_, taken.size_);
   std::swap(capacity_, taken.capacity_);
-  std::swap(index_, taken.index_);
-  std::swap(slots_, taken.slots_);
   return *this;
 }
 
 Json::Map::~Map() {
-  if (!Shared()) Free();
-}
-
-void Json::Map::Free() noexcept {
+  if (Shared()) return;
   for (std::uint32_t i = 0; i < size_; ++i)
     data_[i].~Entry();
   ::operator delete(data_);
-  delete[] index_;
 }
 
 Json::Value& Json::Map::Set(std::string_view key, Value value) {
@@ -419,18 +404,46 @@ Json::Value& Json::Map::Set(std::string_view key, Value value) {
 Json::Map::Entry& Json::Map::Append(Key key, Value value) {
   if (size_ == capacity_) Grow(std::max<std::size_t>(4, std::size_t{capacity_} * 2));
   Entry* entry = new (data_ + size_++) Entry(std::move(key), std::move(value));
-  if (index_ != nullptr) Index(size_ - 1);
+  if (capacity_ > kLinearLookup) Insert(size_ - 1);
   return *entry;
 }
 
 void Json::Map::Grow(std::size_t capacity) {
   if (capacity <= capacity_ || capacity == 0) return;
   // Only an own map grows: a shared one is copied before it can change.
-  Entry* entries = AllocateArray<Entry>(CheckedSize(capacity));
+  const std::size_t slots = SlotsFor(CheckedSize(capacity));
+  void* const block = ::operator new(capacity * sizeof(Entry) + slots * sizeof(std::uint32_t));
+  auto* const entries = static_cast<Entry*>(block);
   if (size_ != 0) std::memcpy(static_cast<void*>(entries), data_, size_ * sizeof(Entry));
   ::operator delete(data_);
   data_ = entries;
   capacity_ = static_cast<std::uint32_t>(capacity);
+  if (slots == 0) return;
+  std::memset(Index(), 0, slots * sizeof(std::uint32_t));
+  for (std::size_t entry = 0; entry < size_; ++entry)
+    Insert(entry);
+}
+
+std::size_t Json::Map::SlotsFor(std::size_t entries) {
+  return entries > kLinearLookup ? std::bit_ceil(entries * 2) : 0;
+}
+
+std::uint32_t* Json::Map::Index() const {
+  return reinterpret_cast<std::uint32_t*>(data_ + (Shared() ? size_ : capacity_));
+}
+
+std::size_t Json::Map::Slots() const {
+  return SlotsFor(Shared() ? size_ : capacity_);
+}
+
+// At most half full, so that probe runs stay short.
+void Json::Map::Insert(std::size_t entry) {
+  std::uint32_t* const index = Index();
+  const std::size_t mask = Slots() - 1;
+  std::size_t slot = HashKey(data_[entry].first.View()) & mask;
+  while (index[slot] != 0)
+    slot = (slot + 1) & mask;
+  index[slot] = static_cast<std::uint32_t>(entry + 1);
 }
 
 const Json::Value* Json::Map::Find(std::string_view key) const {
@@ -454,37 +467,11 @@ std::size_t Json::Map::IndexOf(std::string_view key) const {
     }
     return npos;
   }
-  if (index_ == nullptr) Reindex(std::bit_ceil(std::size_t{size_} * 2));
-  const std::size_t mask = slots_ - 1;
+  const std::uint32_t* const index = Index();
+  const std::size_t mask = Slots() - 1;
   for (std::size_t slot = HashKey(key) & mask;; slot = (slot + 1) & mask) {
-    const std::uint32_t entry = index_[slot];
+    const std::uint32_t entry = index[slot];
     if (entry == 0) return npos;
     if (data_[entry - 1].first.View() == key) return entry - 1;
-  }
-}
-
-void Json::Map::Index(std::size_t entry) const {
-  // At most half full, so that probe runs stay short.
-  if (std::size_t{size_} * 2 > slots_) {
-    Reindex(std::size_t{slots_} * 2);
-    return;
-  }
-  const std::size_t mask = slots_ - 1;
-  std::size_t slot = HashKey(data_[entry].first.View()) & mask;
-  while (index_[slot] != 0)
-    slot = (slot + 1) & mask;
-  index_[slot] = static_cast<std::uint32_t>(entry + 1);
-}
-
-void Json::Map::Reindex(std::size_t slots) const {
-  delete[] index_;
-  index_ = new std::uint32_t[slots]();
-  slots_ = static_cast<std::uint32_t>(slots);
-  const std::size_t mask = slots - 1;
-  for (std::size_t entry = 0; entry < size_; ++entry) {
-    std::size_t slot = HashKey(data_[entry].first.View()) & mask;
-    while (index_[slot] != 0)
-      slot = (slot + 1) & mask;
-    index_[slot] = static_cast<std::uint32_t>(entry + 1);
   }
 }
