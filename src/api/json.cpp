@@ -9,6 +9,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -830,114 +831,155 @@ void Json::Parser::Fail(ParseError::Code code, const char* at) {
 
 // ---- Serializer ----
 
-// Writes with an explicit stack of the lists and maps being written, into a buffer that is sized
-// ahead of the text so that small pieces go in without a check each.
+// Writes with an explicit stack of the lists and maps being written, through a cursor into a
+// buffer that is made room in ahead of each piece, so that small pieces go in without a check
+// each. A buffer of ordinary size is kept per thread for the next text: growing a fresh one for
+// every text costs as much as the writing, every new page being a fault; a larger one grows in
+// place where the C library can (remapping its pages rather than copying them).
 class Json::Serializer {
  public:
+  Serializer();
+  ~Serializer();
+  Serializer(const Serializer&) = delete;
+  Serializer& operator=(const Serializer&) = delete;
+
   std::string Write(const Value& obj);
 
  private:
   struct Frame {
-    const Value* container;
-    std::size_t next;  // the member to write next
+    const Value* items;         // of a list
+    const Map::Entry* entries;  // of a map
+    std::size_t next;           // the member to write next
+    std::size_t size;
+    bool isList;
   };
+  struct Buffer {
+    char* data = nullptr;
+    std::size_t capacity = 0;
+
+    Buffer() = default;
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    ~Buffer() { std::free(data); }
+    void Swap(Buffer& other) noexcept {
+      std::swap(data, other.data);
+      std::swap(capacity, other.capacity);
+    }
+  };
+  static constexpr std::size_t kKeptBuffer = std::size_t{16} << 20;
+  static constexpr std::size_t kScalarRoom = kDoubleRoom + 2;  // and a separator
 
   char* Room(std::size_t size) {
-    if (builder.size() - length < size) {
-      builder.resize(std::max(builder.size() * 2, length + size + 256));
-    }
-    return builder.data() + length;
+    if (static_cast<std::size_t>(limit - cursor) < size) Grow(size);
+    return cursor;
   }
-  void Put(char c) { *Room(1) = c, ++length; }
-  void Put(const char* text, std::size_t size) {
-    std::memcpy(Room(size), text, size);
-    length += size;
-  }
+  void Grow(std::size_t size);
+  // Writes a scalar or text whole, or opens a list or map (a new frame) for Write to fill.
   void Begin(const Value& value);
   void WriteString(std::string_view text);
   static char* WriteUnit(char* out, char32_t unit);
 
-  std::string builder;
-  std::size_t length = 0;  // of the text in `builder`
+  static thread_local Buffer kept;
+  Buffer buffer;
+  char* cursor;
+  char* limit;
   std::vector<Frame> frames;
 };
 
+thread_local Json::Serializer::Buffer Json::Serializer::kept;
+
+Json::Serializer::Serializer() {
+  buffer.Swap(kept);
+  cursor = buffer.data;
+  limit = buffer.data + buffer.capacity;
+}
+
+Json::Serializer::~Serializer() {
+  if (buffer.capacity <= kKeptBuffer) buffer.Swap(kept);
+}
+
+void Json::Serializer::Grow(std::size_t size) {
+  const std::size_t used = cursor - buffer.data;
+  const std::size_t capacity = std::max(buffer.capacity * 2, used + size + 4096);
+  char* const data = static_cast<char*>(std::realloc(buffer.data, capacity));
+  if (data == nullptr) throw std::bad_alloc();
+  buffer.data = data;
+  buffer.capacity = capacity;
+  cursor = data + used;
+  limit = data + capacity;
+}
+
 std::string Json::Serializer::Write(const Value& obj) {
-  // The buffer is kept for the next text written on this thread: growing a fresh one for every
-  // text costs as much as the writing, every new page being a fault.
-  constexpr std::size_t kKeptBuffer = std::size_t{16} << 20;
-  thread_local std::string scratch;
-  builder.swap(scratch);
   Begin(obj);
   // Members in a row are written in the inner loops; one that is a list or map is opened, and
   // written first (it is the new top frame, and `frame` is not touched again).
   while (!frames.empty()) {
     Frame& frame = frames.back();
     bool opened = false;
-    if (const List* list = frame.container->GetList()) {
-      while (!opened && frame.next < list->size()) {
-        if (frame.next != 0) Put(',');
-        const Value& item = (*list)[frame.next++];
+    if (frame.isList) {
+      while (!opened && frame.next < frame.size) {
+        char* out = Room(kScalarRoom);
+        if (frame.next != 0) *out++ = ',';
+        cursor = out;
+        const Value& item = frame.items[frame.next++];
         opened = item.kind_ >= Value::Kind::List;
         Begin(item);
       }
-      if (!opened) Put(']');
+      if (!opened) *Room(1) = ']';
     } else {
-      const Map& map = *frame.container->GetMap();
-      while (!opened && frame.next < map.size()) {
-        if (frame.next != 0) Put(',');
-        const Map::Entry& entry = *(map.begin() + frame.next++);
-        WriteString(entry.first);
-        Put(':');
+      while (!opened && frame.next < frame.size) {
+        if (frame.next != 0) *Room(1) = ',', ++cursor;
+        const Map::Entry& entry = frame.entries[frame.next++];
+        WriteString(entry.first.View());
+        *Room(kScalarRoom) = ':';
+        ++cursor;
         opened = entry.second.kind_ >= Value::Kind::List;
         Begin(entry.second);
       }
-      if (!opened) Put('}');
+      if (!opened) *Room(1) = '}';
     }
-    if (!opened) frames.pop_back();
+    if (!opened) {
+      ++cursor;
+      frames.pop_back();
+    }
   }
-  std::string text(builder.data(), length);
-  if (builder.size() <= kKeptBuffer) builder.swap(scratch);
-  return text;
+  return std::string(buffer.data, cursor);
 }
 
-// Writes a scalar whole, or opens a list or map for Write to fill.
 void Json::Serializer::Begin(const Value& value) {
-  switch (value.GetKind()) {
+  char* const out = Room(kScalarRoom);
+  switch (value.kind_) {
     case Value::Kind::Null:
-      Put("null", 4);
+      std::memcpy(out, "null", 4);
+      cursor = out + 4;
       break;
     case Value::Kind::Bool:
-      if (*value.GetBool()) {
-        Put("true", 4);
-      } else {
-        Put("false", 5);
-      }
+      std::memcpy(out, value.bool_ ? "true" : "false", 5);
+      cursor = out + (value.bool_ ? 4 : 5);
       break;
-    case Value::Kind::Int: {
-      char* out = Room(20);
-      length = std::to_chars(out, out + 20, *value.GetInt()).ptr - builder.data();
+    case Value::Kind::Int:
+      cursor = std::to_chars(out, out + 20, value.int_).ptr;
       break;
-    }
-    case Value::Kind::Double: {
-      const double number = *value.GetDouble();
-      if (!std::isfinite(number)) {
-        Put("null", 4);  // JSON has no form for it
+    case Value::Kind::Double:
+      if (!std::isfinite(value.double_)) {
+        std::memcpy(out, "null", 4);  // JSON has no form for it
+        cursor = out + 4;
         break;
       }
-      length = WriteDouble(Room(kDoubleRoom), number) - builder.data();
+      cursor = WriteDouble(out, value.double_);
       break;
-    }
     case Value::Kind::Text:
       WriteString(value.Text());
       break;
     case Value::Kind::List:
-      Put('[');
-      frames.push_back({&value, 0});
+      *out = '[';
+      cursor = out + 1;
+      frames.push_back({value.list_->data_, nullptr, 0, value.list_->size_, true});
       break;
     case Value::Kind::Map:
-      Put('{');
-      frames.push_back({&value, 0});
+      *out = '{';
+      cursor = out + 1;
+      frames.push_back({nullptr, value.map_->data_, 0, value.map_->size_, false});
       break;
   }
 }
@@ -950,6 +992,20 @@ void Json::Serializer::WriteString(std::string_view text) {
   constexpr std::size_t kMostPerByte = 6;  // "\u001f" for one byte
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
+  if (text.size() <= 16) {
+    // Most texts are short and plain: checked bytewise, copied at one go.
+    std::size_t i = 0;
+    while (i < text.size() && !kWriteStops[p[i]])
+      ++i;
+    if (i == text.size()) {
+      char* const out = Room(18);
+      *out = '"';
+      std::memcpy(out + 1, p, i);
+      out[1 + i] = '"';
+      cursor = out + 2 + i;
+      return;
+    }
+  }
   auto room = [&] {
     const std::size_t slice = std::min<std::size_t>(kSlice, end - p);
     return Room(2 + kMostPerByte * (slice + 3));
@@ -1011,11 +1067,11 @@ void Json::Serializer::WriteString(std::string_view text) {
       }
     }
     if (p >= end) break;
-    length = out - builder.data();
+    cursor = out;
     out = room();
   }
   *out++ = '"';
-  length = out - builder.data();
+  cursor = out;
 }
 
 char* Json::Serializer::WriteUnit(char* out, char32_t unit) {
@@ -1063,6 +1119,5 @@ Json::Result Json::Deserialize(std::optional<std::string_view> json) {
 }
 
 std::string Json::Serialize(const Value& obj) {
-  Serializer serializer;
-  return serializer.Write(obj);
+  return Serializer().Write(obj);
 }
