@@ -286,7 +286,8 @@ class Json::Parser {
   static double ReadDouble(const char* first, const char* last);
   Raw ReadString();
   bool ReadEscapedUnit(const char*& p, std::string& out, char32_t& high);
-  Raw MakeText(const char* text, std::size_t size);
+  // A text value of the bytes at `chars`, which lie in the text being read when `inText`.
+  Raw MakeText(const char* chars, std::size_t size, bool inText);
 
   bool Begin(TOKEN token);
   bool ReadOn(TOKEN& token);
@@ -481,15 +482,37 @@ Json::Parser::Raw Json::Parser::ReadNumberWord() {
                 static_cast<std::uint64_t>(ec == std::errc() && end == last ? number : 0));
 }
 
-Json::Parser::Raw Json::Parser::MakeText(const char* chars, std::size_t size) {
+Json::Parser::Raw Json::Parser::MakeText(const char* chars, std::size_t size, bool inText) {
   Raw raw;
-  std::memset(&raw, 0, sizeof raw);
-  raw.kind = Value::Kind::Text;
   if (size <= Value::kInlineText) {
-    raw.storage = static_cast<Value::Storage>(Value::kInline + size);
-    if (size != 0) std::memcpy(reinterpret_cast<char*>(&raw) + 2, chars, size);
+    // Bytes 0 and 1 are the kind and the length, 2 to 15 the text, zero-padded. Where sixteen
+    // bytes can be read at `chars` they go in as two words, masked.
+    std::uint64_t low = 0, high = 0;
+    if (inText && json.end - chars >= 16) {
+      std::memcpy(&low, chars, 8);
+      std::memcpy(&high, chars + 8, 8);
+    } else {
+      char padded[16] = {};
+      std::memcpy(padded, chars, size);
+      std::memcpy(&low, padded, 8);
+      std::memcpy(&high, padded + 8, 8);
+    }
+    if (size < 8) {
+      low &= (std::uint64_t{1} << 8 * size) - 1;
+      high = 0;
+    } else {
+      high &= (std::uint64_t{1} << 8 * (size - 8)) - 1;
+    }
+    const std::uint64_t head = static_cast<std::uint64_t>(Value::Kind::Text) |
+                               std::uint64_t{Value::kInline + size} << 8 | low << 16;
+    const std::uint64_t tail = low >> 48 | high << 16;
+    static_assert(std::endian::native == std::endian::little);
+    std::memcpy(reinterpret_cast<char*>(&raw), &head, 8);
+    std::memcpy(reinterpret_cast<char*>(&raw) + 8, &tail, 8);
     return raw;
   }
+  std::memset(&raw, 0, sizeof raw);
+  raw.kind = Value::Kind::Text;
   raw.storage = Value::kShared;
   if (size >= Value::kHugeText) {
     raw.size = Value::kHugeText;
@@ -512,7 +535,7 @@ Json::Parser::Raw Json::Parser::ReadString() {
   if (p != end && *p == '"') {
     // No escape and no multi-byte sequence, as in most strings: one copy.
     json.next = p + 1;
-    return MakeText(run, p - run);
+    return MakeText(run, p - run, true);
   }
   std::string& out = text;
   out.clear();
@@ -602,7 +625,7 @@ Json::Parser::Raw Json::Parser::ReadString() {
   }
   settleHigh();
   json.next = p;
-  return MakeText(out.data(), out.size());
+  return MakeText(out.data(), out.size(), false);
 }
 
 // Reads the four hex digits after "\u" at p as one UTF-16 code unit and appends it, pairing

@@ -221,6 +221,23 @@ TEST(JsonRead, TextIsUtf8WithBrokenSequencesReplaced) {
   });
 }
 
+// Short texts are held inside the value; every length must read back whole, at the end of the
+// text or with more after it, and as keys.
+TEST(JsonRead, TextsOfEveryShortLengthReadWhole) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+      text += static_cast<char>('a' + i);
+    const std::string quoted = "\"" + text + "\"";
+    ExpectReads({
+        {quoted, text},
+        {"[" + quoted + ", " + quoted + ", 1234567890123456789]",
+         List{text, text, 1234567890123456789}},
+        {"{" + quoted + ":1, \"" + text + "x\":2}", Map{{text, 1}, {text + "x", 2}}},
+    });
+  }
+}
+
 TEST(JsonRead, AStringThatTheTextEndsInKeepsWhatWasRead) {
   ExpectReads({
       {"\"abc", "abc"},
