@@ -112,8 +112,19 @@ struct CodePoint {
 
 // Decodes the multi-byte sequence at p (*p >= 0x80). A bad sequence yields U+FFFD for its maximal
 // valid prefix (at least one byte), the usual way of replacing broken UTF-8.
-CodePoint DecodeUtf8(const unsigned char* p, const unsigned char* end) {
+inline CodePoint DecodeUtf8(const unsigned char* p, const unsigned char* end) {
   const unsigned char lead = *p;
+  // The common valid two- and three-byte forms first, as the general way below would take them.
+  if (end - p >= 3) {
+    if (lead >= 0xC2 && lead <= 0xDF && (p[1] & 0xC0) == 0x80) {
+      return {static_cast<char32_t>((lead & 0x1F) << 6 | (p[1] & 0x3F)), 2, true};
+    }
+    if ((lead & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+      const char32_t value = (lead & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+      // Not overlong, and not a surrogate.
+      if (value >= 0x800 && (value < 0xD800 || value > 0xDFFF)) return {value, 3, true};
+    }
+  }
   std::size_t trail;
   char32_t value;
   unsigned char lower = 0x80, upper = 0xBF;
@@ -562,12 +573,15 @@ Json::Parser::Raw Json::Parser::ReadString() {
       break;
     }
     if (c >= 0x80) {
-      const CodePoint point = DecodeUtf8(reinterpret_cast<const unsigned char*>(p),
-                                         reinterpret_cast<const unsigned char*>(end));
-      if (point.valid) {
+      // Multi-byte characters come in runs, in texts that are not in a Latin script.
+      CodePoint point;
+      do {
+        point = DecodeUtf8(reinterpret_cast<const unsigned char*>(p),
+                           reinterpret_cast<const unsigned char*>(end));
+        if (!point.valid) break;
         p += point.length;
-        continue;
-      }
+      } while (p != end && static_cast<unsigned char>(*p) >= 0x80);
+      if (point.valid) continue;
       appendRun();
       settleHigh();
       AppendUtf8(out, kReplacement);
