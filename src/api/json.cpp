@@ -289,6 +289,7 @@ class Json::Parser {
     bool isObject;
     std::size_t start;  // first member of this container on `stack`
   };
+  static constexpr std::size_t kMostMembers = 0xFFFFFFFE;
 
   TOKEN NextToken();
   std::string_view ReadWord();
@@ -753,6 +754,10 @@ void Json::Parser::Abandon() {
 
 void Json::Parser::Close() {
   const Frame frame = frames.back();
+  if ((stack.size() - frame.start) / (frame.isObject ? 2 : 1) > kMostMembers) {
+    Abandon();  // more than a container can count
+    return;
+  }
   frames.pop_back();
   if (frame.isObject) {
     CloseObject(frame.start);

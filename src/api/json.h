@@ -8,11 +8,12 @@
 // dropping it cost one allocation per block, not one per value. Such a tree is shared: a copy of
 // it, or of any part of it, is an ordinary tree of its own, and so is the read tree itself from
 // the first time it is asked for a list or map to change (GetList, GetMap on a non-const value).
+// Moving a read tree out of its Result copies it.
 //
-// Nothing here throws, and nothing recurses with the depth of the tree: reading, writing, copying,
+// Nothing here throws but for want of memory (a list or map grown past 2^32 - 2 members throws
+// std::length_error), and nothing recurses with the depth of the tree: reading, writing, copying,
 // comparing and destroying a tree nested a hundred thousand levels deep is safe. Everything may be
-// used from any thread, but one tree from one thread at a time. Lists, maps and texts hold at most
-// 2^32 - 1 members or bytes each.
+// used from any thread, but one tree from one thread at a time.
 
 #include <concepts>
 #include <cstddef>
@@ -191,7 +192,6 @@ class Json::Key {
 
  private:
   friend class Json;
-  Key() = default;
   Value text_;
 };
 
