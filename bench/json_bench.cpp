@@ -10,6 +10,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -176,7 +177,10 @@ void Run(const std::string& name, const std::string& text, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  // A first argument that is a number is the rounds; others (scripts/bench.sh passes its own
+  // on to every benchmark) are not for this one.
+  const bool counted = argc > 1 && std::isdigit(static_cast<unsigned char>(argv[1][0]));
+  const int rounds = counted ? std::max(1, std::atoi(argv[1])) : 15;
   for (const char* name : {"twitter.json", "citm_catalog.json", "canada.json"}) {
     const std::string path = std::string(FPS_BENCH_DATA_DIR) + "/" + name;
     const std::optional<std::string> text = ReadFile(path);
