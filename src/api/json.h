@@ -108,7 +108,7 @@ class Json::Value {
   Value(Map map);
 
   Value(const Value& other);
-  Value(Value&& other) noexcept;  // leaves `other` null
+  Value(Value&& other) noexcept;  // leaves `other` null; takes a copy of a read (shared) tree
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept;
   ~Value() {
