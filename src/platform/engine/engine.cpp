@@ -34,7 +34,7 @@ Engine::Engine(EngineOptions options)
       options_.persistentDataPath.empty() ? DefaultDataFolder() : options_.persistentDataPath;
   std::error_code ec;
   std::filesystem::create_directories(persistentDataPath_, ec);
-  http_ = std::make_unique<HttpClient>(scheduler_, options_.http);
+  http_ = std::make_unique<HttpClient>(scheduler_, log_, options_.http);
   settings_ = std::make_unique<StoredSettings>(persistentDataPath_ + "/settings.json");
   scenes_ = std::make_unique<SceneManager>(*this, lifecycle_);
 }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/scheduler.h"
@@ -14,12 +16,40 @@ namespace engine {
 namespace {
 
 struct CurlGlobal {
-  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-  ~CurlGlobal() { curl_global_cleanup(); }
+  CurlGlobal() : result(curl_global_init(CURL_GLOBAL_DEFAULT)) {}
+  ~CurlGlobal() {
+    if (result == CURLE_OK) curl_global_cleanup();
+  }
+  CURLcode result;
 };
 
-void EnsureCurl() {
+CURLcode EnsureCurl() {
   static CurlGlobal global;
+  return global.result;
+}
+
+const std::string kSetUpFailed = "The HTTP client could not be set up: ";
+
+WebErrorKind KindOf(CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return WebErrorKind::TimeOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+      return WebErrorKind::Tls;
+    default:
+      return WebErrorKind::Connection;
+  }
 }
 
 size_t Collect(char* data, size_t size, size_t count, void* out) {
@@ -33,29 +63,54 @@ bool IsLoopbackHost(const std::string& host) {
          std::all_of(host.begin(), host.end(), [](char c) { return c == '.' || std::isdigit(c); });
 }
 
-// Why the address may not be fetched, or empty when it may.
-std::string Refusal(const std::string& url, bool allowCleartext) {
-  CURLU* u = curl_url();
+struct Refusal {
+  WebErrorKind kind = WebErrorKind::None;
   std::string why;
+};
+
+// Why the address may not be fetched; kind None when it may.
+Refusal Check(const std::string& url, bool allowCleartext) {
+  CURLU* u = curl_url();
+  Refusal refusal;
   char* scheme = nullptr;
   char* host = nullptr;
-  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
-      curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
-      curl_url_get(u, CURLUPART_HOST, &host, 0) != CURLUE_OK) {
-    why = "Malformed URL: " + url;
+  // The scheme first: a URL of another scheme may have no host at all (file:///...).
+  if (!u || curl_url_set(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+      curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
+    refusal = {WebErrorKind::Connection, "Malformed URL: " + url};
   } else if (std::string(scheme) != "https" && std::string(scheme) != "http") {
-    why = "Unsupported URL scheme: " + std::string(scheme);
+    refusal = {WebErrorKind::RefusedByPolicy, "Unsupported URL scheme: " + std::string(scheme)};
+  } else if (curl_url_get(u, CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+    refusal = {WebErrorKind::Connection, "Malformed URL: " + url};
   } else if (std::string(scheme) == "http" && !allowCleartext && !IsLoopbackHost(host)) {
-    why = "Cleartext HTTP to " + std::string(host) +
-          " is not permitted (use https, or set allowCleartext in the deployment settings)";
+    refusal = {WebErrorKind::RefusedByPolicy,
+               "Cleartext HTTP to " + std::string(host) +
+                   " is not permitted (use https, or set allowCleartext in the deployment settings)"};
   }
   curl_free(scheme);
   curl_free(host);
   curl_url_cleanup(u);
-  return why;
+  return refusal;
 }
 
 }  // namespace
+
+const char* WebErrorKindName(WebErrorKind kind) {
+  switch (kind) {
+    case WebErrorKind::RefusedByPolicy:
+      return "refused by policy";
+    case WebErrorKind::Connection:
+      return "connection";
+    case WebErrorKind::TimeOut:
+      return "time-out";
+    case WebErrorKind::Tls:
+      return "TLS";
+    case WebErrorKind::HttpStatus:
+      return "HTTP status";
+    default:
+      return "none";
+  }
+}
 
 WebRequest::WebRequest(std::string method, std::string url, std::string body)
     : method_(std::move(method)), url_(std::move(url)), body_(std::move(body)) {}
@@ -101,16 +156,30 @@ void WebRequest::Await(detail::Waiter w) {
   if (done_ && client_) client_->scheduler_.AddReady(waiter_);
 }
 
-HttpClient::HttpClient(Scheduler& scheduler, HttpOptions options)
-    : scheduler_(scheduler), options_(std::move(options)) {
-  EnsureCurl();
+HttpClient::HttpClient(Scheduler& scheduler, Log& log, HttpOptions options)
+    : scheduler_(scheduler), log_(log), options_(std::move(options)) {
   multi_ = curl_multi_init();
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
-  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HttpClient::OnSocket);
-  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpClient::OnTimer);
-  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
-  curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, options_.maxConnectionsPerHost);
+  if (CURLcode global = EnsureCurl(); global != CURLE_OK) {
+    setupError_ = kSetUpFailed + curl_easy_strerror(global);
+  } else if (!multi_) {
+    setupError_ = kSetUpFailed + "no libcurl multi handle";
+  } else if (epoll_ < 0) {
+    setupError_ = kSetUpFailed + std::strerror(errno);
+  } else {
+    CURLMcode set = curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HttpClient::OnSocket);
+    if (set == CURLM_OK) set = curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    if (set == CURLM_OK) {
+      set = curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpClient::OnTimer);
+    }
+    if (set == CURLM_OK) set = curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    if (set == CURLM_OK) {
+      set =
+          curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, options_.maxConnectionsPerHost);
+    }
+    if (set != CURLM_OK) setupError_ = kSetUpFailed + curl_multi_strerror(set);
+  }
+  if (!setupError_.empty()) log_.Write(LogLevel::Error, setupError_);
 }
 
 HttpClient::~HttpClient() {
@@ -118,45 +187,72 @@ HttpClient::~HttpClient() {
     Abandon(r);
   for (WebRequest* r : refused_)
     r->client_ = nullptr;
-  curl_multi_cleanup(multi_);
-  close(epoll_);
+  if (multi_) curl_multi_cleanup(multi_);
+  if (epoll_ >= 0) close(epoll_);
+}
+
+void HttpClient::Refuse(WebRequest* r, WebErrorKind kind, std::string why) {
+  r->errorKind_ = kind;
+  r->error_ = std::move(why);
+  refused_.push_back(r);
 }
 
 void HttpClient::Start(WebRequest* r) {
   r->client_ = this;
-  if (std::string why = Refusal(r->url_, options_.allowCleartext); !why.empty()) {
-    r->error_ = why;
-    refused_.push_back(r);
-    return;
+  if (!setupError_.empty()) return Refuse(r, WebErrorKind::Connection, setupError_);
+  if (Refusal refusal = Check(r->url_, options_.allowCleartext);
+      refusal.kind != WebErrorKind::None) {
+    if (refusal.kind == WebErrorKind::RefusedByPolicy) log_.Write(LogLevel::Warning, refusal.why);
+    return Refuse(r, refusal.kind, std::move(refusal.why));
   }
   CURL* easy = curl_easy_init();
-  r->easy_ = easy;
-  curl_easy_setopt(easy, CURLOPT_URL, r->url_.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r->text_);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r->errorBuffer_);
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, r);
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
-                   static_cast<long>(std::max(1.0, std::ceil(options_.timeoutSeconds * 1000))));
-  if (!options_.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caFile.c_str());
+  if (!easy) return Refuse(r, WebErrorKind::Connection, kSetUpFailed + "no libcurl handle");
+  CURLcode set = CURLE_OK;
+  auto option = [&](CURLoption name, auto value) {
+    if (set == CURLE_OK) set = curl_easy_setopt(easy, name, value);
+  };
+  option(CURLOPT_URL, r->url_.c_str());
+  option(CURLOPT_PROTOCOLS_STR, "http,https");
+  option(CURLOPT_NOSIGNAL, 1L);
+  option(CURLOPT_WRITEFUNCTION, &Collect);
+  option(CURLOPT_WRITEDATA, &r->text_);
+  option(CURLOPT_ERRORBUFFER, r->errorBuffer_);
+  option(CURLOPT_PRIVATE, r);
+  option(CURLOPT_ACCEPT_ENCODING, "");
+  option(CURLOPT_TIMEOUT_MS,
+         static_cast<long>(std::max(1.0, std::ceil(options_.timeoutSeconds * 1000))));
+  if (!options_.caFile.empty()) option(CURLOPT_CAINFO, options_.caFile.c_str());
   if (r->method_ == "POST") {
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r->body_.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body_.size()));
+    option(CURLOPT_POST, 1L);
+    option(CURLOPT_POSTFIELDS, r->body_.data());
+    option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body_.size()));
   }
-  curl_slist* headers = nullptr;
   // libcurl would add "Expect: 100-continue" to larger bodies; it only costs a round trip.
-  headers = curl_slist_append(headers, "Expect:");
-  if (!r->headerName_.empty()) {
-    headers = curl_slist_append(headers, (r->headerName_ + ": " + r->headerValue_).c_str());
+  curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+  if (headers && !r->headerName_.empty()) {
+    curl_slist* more =
+        curl_slist_append(headers, (r->headerName_ + ": " + r->headerValue_).c_str());
+    if (!more) {
+      curl_slist_free_all(headers);
+      headers = nullptr;
+    }
   }
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  if (!headers && set == CURLE_OK) set = CURLE_OUT_OF_MEMORY;
+  option(CURLOPT_HTTPHEADER, headers);
+  std::string failed;
+  if (set != CURLE_OK) {
+    failed = curl_easy_strerror(set);
+  } else if (CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
+    failed = curl_multi_strerror(added);
+  }
+  if (!failed.empty()) {
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
+    return Refuse(r, WebErrorKind::Connection, kSetUpFailed + failed);
+  }
+  r->easy_ = easy;
   r->headers_ = headers;
   active_.insert(r);
-  curl_multi_add_handle(multi_, easy);
 }
 
 void HttpClient::Abandon(WebRequest* r) {
@@ -174,9 +270,11 @@ void HttpClient::Finish(WebRequest* r, int curlCode) {
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r->responseCode_);
   if (curlCode != CURLE_OK) {
     r->networkError_ = true;
+    r->errorKind_ = KindOf(CURLcode(curlCode));
     r->error_ = r->errorBuffer_[0] ? r->errorBuffer_ : curl_easy_strerror(CURLcode(curlCode));
   } else if (r->responseCode_ >= 400) {
     r->httpError_ = true;
+    r->errorKind_ = WebErrorKind::HttpStatus;
     r->error_ = "HTTP/1.1 " + std::to_string(r->responseCode_);
   }
   curl_multi_remove_handle(multi_, easy);
@@ -203,6 +301,7 @@ void HttpClient::Drive() {
   std::vector<WebRequest*> refused;
   refused.swap(refused_);
   for (WebRequest* r : refused) {
+    // Refused, or not set up: the request fails once, here, as if its exchange had failed.
     r->networkError_ = true;
     r->done_ = true;
     if (r->waiter_.handle) scheduler_.AddReady(r->waiter_);
@@ -250,11 +349,12 @@ int HttpClient::OnSocket(void*, int fd, int what, void* self, void* socketData) 
   ev.events = (what & CURL_POLL_IN ? unsigned(EPOLLIN) : 0u) |
               (what & CURL_POLL_OUT ? unsigned(EPOLLOUT) : 0u);
   if (socketData) {
-    epoll_ctl(client->epoll_, EPOLL_CTL_MOD, fd, &ev);
+    if (epoll_ctl(client->epoll_, EPOLL_CTL_MOD, fd, &ev) != 0) return -1;
   } else {
-    epoll_ctl(client->epoll_, EPOLL_CTL_ADD, fd, &ev);
+    if (epoll_ctl(client->epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) return -1;
     curl_multi_assign(client->multi_, fd, client);  // marks the socket as known
   }
+  // -1 above makes libcurl fail the transfers on that socket, which then finish as failures.
   return 0;
 }
 

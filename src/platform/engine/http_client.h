@@ -2,7 +2,7 @@
 // Web requests on one libcurl multi handle per engine, driven once per frame without blocking.
 // Connections are kept alive and reused per host; TLS peers are verified; every exchange has a
 // time-out, reported as a failed exchange. Only http and https are spoken, and plain http only
-// to a loopback address unless the settings allow cleartext.
+// to a loopback address unless the settings allow cleartext; a request refused so logs why.
 
 #include <chrono>
 #include <coroutine>
@@ -19,6 +19,11 @@ namespace engine {
 
 class Scheduler;
 class HttpClient;
+class Log;
+
+// Why an exchange failed, for tests and logs; the game reads the flags and texts.
+enum class WebErrorKind { None, RefusedByPolicy, Connection, TimeOut, Tls, HttpStatus };
+const char* WebErrorKindName(WebErrorKind kind);  // "none", "refused by policy", ...
 
 struct HttpOptions {
   double timeoutSeconds = 30;
@@ -68,6 +73,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   long responseCode() const { return responseCode_; }
   const std::string& text() const { return text_; }  // the answer's body
   const std::string& error() const { return error_; }
+  WebErrorKind errorKind() const { return errorKind_; }
 
  private:
   friend class HttpClient;
@@ -80,6 +86,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   void* headers_ = nullptr;
   detail::Waiter waiter_;
   bool started_ = false, done_ = false, networkError_ = false, httpError_ = false;
+  WebErrorKind errorKind_ = WebErrorKind::None;
   long responseCode_ = 0;
   std::string text_, error_;
   char errorBuffer_[256] = {};
@@ -87,7 +94,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
 class HttpClient {
  public:
-  HttpClient(Scheduler& scheduler, HttpOptions options);
+  HttpClient(Scheduler& scheduler, Log& log, HttpOptions options);
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
   ~HttpClient();
@@ -103,6 +110,8 @@ class HttpClient {
  private:
   friend class WebRequest;
   void Start(WebRequest* r);
+  // Completes the request as a failure in the next Drive, without sending it.
+  void Refuse(WebRequest* r, WebErrorKind kind, std::string why);
   void Abandon(WebRequest* r);
   void Finish(WebRequest* r, int curlCode);
   void ReadFinished();
@@ -110,9 +119,11 @@ class HttpClient {
   static int OnTimer(void* multi, long timeoutMs, void* self);
 
   Scheduler& scheduler_;
+  Log& log_;
   HttpOptions options_;
   void* multi_;
   int epoll_;
+  std::string setupError_;  // why the client cannot send anything, when it cannot
   std::optional<std::chrono::steady_clock::time_point> timerDue_;
   std::unordered_set<WebRequest*> active_;
   std::vector<WebRequest*> refused_;  // completed with an error in the next Drive

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <memory>
 
@@ -10,6 +11,7 @@
 namespace {
 
 using engine::Task;
+using engine::WebErrorKind;
 using engine::WebRequest;
 using testing_support::ScriptedAnswer;
 
@@ -26,6 +28,11 @@ Task Fetch(std::shared_ptr<WebRequest> request, std::shared_ptr<WebRequest>* out
   co_await request->Send();
   *out = request;
   *frame = engine::Engine::Current()->frameCount();
+}
+
+Task Count(std::shared_ptr<WebRequest> request, int* calls) {
+  co_await request->Send();
+  ++*calls;
 }
 
 TEST_F(WebRequestTest, APostCarriesItsBodyAndOneHeaderAndReadsTheAnswer) {
@@ -70,14 +77,20 @@ struct ErrorCase {
   bool networkError;
   bool httpError;
   long status;
+  WebErrorKind kind;
 };
 
 TEST_F(WebRequestTest, ErrorsAreReportedByKind) {
   const ErrorCase cases[] = {
-      {"server error", {500, "{\"status\":0}"}, false, true, 500},
-      {"not found", {404, "nope"}, false, true, 404},
-      {"redirect status is no error", {302, ""}, false, false, 302},
-      {"dropped connection", {200, "", "text/plain", {}, true}, true, false, 200},
+      {"server error", {500, "{\"status\":0}"}, false, true, 500, WebErrorKind::HttpStatus},
+      {"not found", {404, "nope"}, false, true, 404, WebErrorKind::HttpStatus},
+      {"redirect status is no error", {302, ""}, false, false, 302, WebErrorKind::None},
+      {"dropped connection",
+       {200, "", "text/plain", {}, true},
+       true,
+       false,
+       200,
+       WebErrorKind::Connection},
   };
   for (const auto& c : cases) {
     server.Answer("/case", c.answer);
@@ -88,6 +101,8 @@ TEST_F(WebRequestTest, ErrorsAreReportedByKind) {
     EXPECT_EQ(done->isNetworkError(), c.networkError) << c.what;
     EXPECT_EQ(done->isHttpError(), c.httpError) << c.what;
     EXPECT_EQ(done->isHttpError() || done->isNetworkError(), !done->error().empty()) << c.what;
+    EXPECT_STREQ(engine::WebErrorKindName(done->errorKind()), engine::WebErrorKindName(c.kind))
+        << c.what;
     if (!c.networkError) {
       EXPECT_EQ(done->responseCode(), c.status) << c.what;
     }
@@ -100,6 +115,43 @@ TEST_F(WebRequestTest, AClosedPortIsANetworkError) {
   host->StartCoroutine(Fetch(WebRequest::Get("http://127.0.0.1:1/"), &done, &frame));
   ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done != nullptr; }));
   EXPECT_TRUE(done->isNetworkError());
+  EXPECT_EQ(done->errorKind(), WebErrorKind::Connection);
+}
+
+TEST_F(WebRequestTest, AHandshakeWithAServerThatSpeaksNoTlsIsATlsError) {
+  server.Answer("/plain", 200, "ok");
+  std::shared_ptr<WebRequest> done;
+  long frame = 0;
+  std::string url = server.Url("/plain");
+  url.replace(0, 4, "https");
+  host->StartCoroutine(Fetch(WebRequest::Get(url), &done, &frame));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done != nullptr; }));
+  EXPECT_TRUE(done->isNetworkError());
+  EXPECT_EQ(done->errorKind(), WebErrorKind::Tls) << done->error();
+}
+
+TEST_F(WebRequestTest, AClientThatCouldNotBeSetUpFailsEachRequestOnceInTheNextFrame) {
+  // No file descriptor left for the new engine's socket poller.
+  engine_.reset();
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  engine::EngineOptions options;
+  options.persistentDataPath = data_.path();
+  engine_ = std::make_unique<engine::Engine>(options);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  logging_ = engine_->log().AddSink(logs_);
+  EXPECT_TRUE(Logged("The HTTP client could not be set up"));
+
+  host = engine().CreateObject("host")->AddComponent<Host>();
+  int calls = 0;
+  host->StartCoroutine(Count(WebRequest::Get(server.Url("/never")), &calls));
+  engine::RunFrames(engine(), 3);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(engine().http().pending(), 0u);
+  EXPECT_EQ(server.Count("/never"), 0u);
 }
 
 TEST_F(WebRequestTest, TheTimeOutSettingEndsASlowExchangeAsANetworkError) {
@@ -116,17 +168,36 @@ TEST_F(WebRequestTest, TheTimeOutSettingEndsASlowExchangeAsANetworkError) {
   ASSERT_TRUE(engine::RunUntil(
       engine(), [&] { return done != nullptr; }, 5));
   EXPECT_TRUE(done->isNetworkError());
+  EXPECT_EQ(done->errorKind(), WebErrorKind::TimeOut);
   EXPECT_NE(done->error().find("timed out"), std::string::npos) << done->error();
 }
 
 TEST_F(WebRequestTest, CleartextToAHostOffTheMachineIsRefusedAndOtherSchemesToo) {
-  for (const char* url : {"http://example.com/api/login", "file:///etc/passwd", "not a url"}) {
+  struct Case {
+    const char* url;
+    WebErrorKind kind;
+    const char* logged;  // the warning that says why, for a refusal by policy
+  };
+  const Case cases[] = {
+      {"http://example.com/api/login", WebErrorKind::RefusedByPolicy,
+       "Cleartext HTTP to example.com is not permitted"},
+      {"file:///etc/passwd", WebErrorKind::RefusedByPolicy, "Unsupported URL scheme: file"},
+      {"not a url", WebErrorKind::Connection, nullptr},
+  };
+  for (const Case& c : cases) {
+    logs().entries.clear();
     std::shared_ptr<WebRequest> done;
     long frame = 0;
-    host->StartCoroutine(Fetch(WebRequest::Get(url), &done, &frame));
-    ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done != nullptr; })) << url;
-    EXPECT_TRUE(done->isNetworkError()) << url;
-    EXPECT_FALSE(done->error().empty()) << url;
+    host->StartCoroutine(Fetch(WebRequest::Get(c.url), &done, &frame));
+    ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done != nullptr; })) << c.url;
+    EXPECT_TRUE(done->isNetworkError()) << c.url;
+    EXPECT_FALSE(done->error().empty()) << c.url;
+    EXPECT_EQ(done->errorKind(), c.kind) << c.url << ": " << done->error();
+    if (c.logged) {
+      EXPECT_TRUE(Logged(c.logged)) << c.url;
+    } else {
+      EXPECT_TRUE(logs().entries.empty()) << c.url;
+    }
   }
 }
 
@@ -140,11 +211,6 @@ TEST_F(WebRequestTest, GameTimeStandsStillWhileAnExchangeIsPending) {
   host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/slow")), &done, &frame));
   ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done != nullptr; }));
   EXPECT_LT(engine().time() - before, 0.1);
-}
-
-Task Count(std::shared_ptr<WebRequest> request, int* calls) {
-  co_await request->Send();
-  ++*calls;
 }
 
 TEST_F(WebRequestTest, AThousandExchangesInFlightEachCompleteExactlyOnce) {
