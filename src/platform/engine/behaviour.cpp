@@ -27,7 +27,10 @@ void Behaviour::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
   if (registered_) {
-    if (Engine* e = EngineOf(*this)) e->lifecycle_.RefreshTree(gameObject());
+    if (Engine* e = EngineOf(*this)) {
+      Engine::Running running(*e);
+      e->lifecycle_.RefreshTree(gameObject());
+    }
   }
 }
 
@@ -57,6 +60,7 @@ TaskHandle Behaviour::StartCoroutine(Task task) {
     return {};
   }
   h.promise().owner = this;
+  if (Engine* e = EngineOf(*this)) detail::Bind(h.promise(), *e);
   tasks_.push_back(h);
   return TaskHandle{h.promise().life.watch(), h.address()};
 }

@@ -3,11 +3,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace engine {
 namespace {
 
-Engine* g_current = nullptr;
+std::vector<Engine*> g_alive;  // in the order they were constructed
+Engine* g_running = nullptr;
 std::uint64_t g_runs = 0;
 
 std::string DefaultDataFolder() {
@@ -25,11 +28,10 @@ std::string DefaultDataFolder() {
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
       runId_(++g_runs),
-      previous_(g_current),
       start_(std::chrono::steady_clock::now()),
       lastFrame_(start_),
       resources_(options_.resourcesPath) {
-  g_current = this;
+  g_alive.push_back(this);
   persistentDataPath_ =
       options_.persistentDataPath.empty() ? DefaultDataFolder() : options_.persistentDataPath;
   std::error_code ec;
@@ -40,18 +42,28 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
-  g_current = this;
-  scenes_.reset();
-  http_.reset();
-  g_current = previous_;
+  {
+    Running running(*this);
+    scenes_.reset();
+    http_.reset();
+  }
+  std::erase(g_alive, this);
 }
 
 Engine* Engine::Current() {
-  return g_current;
+  if (g_running) return g_running;
+  return g_alive.empty() ? nullptr : g_alive.back();
+}
+
+Engine::Running::Running(Engine& e) : saved_(std::exchange(g_running, &e)) {}
+
+Engine::Running::~Running() {
+  g_running = saved_;
 }
 
 GameObject* Engine::Instantiate(GameObject* parent, std::string name,
                                 const std::function<void(GameObject&)>& build) {
+  Running running(*this);
   Lifecycle::BuildScope building(lifecycle_);
   GameObject* object = parent ? parent->AddChild(std::move(name)) : CreateObject(std::move(name));
   build(*object);
@@ -78,6 +90,7 @@ void Engine::Frame() {
   }
   ++frameCount_;
   inFrame_ = true;
+  Running running(*this);
 
   http_->Drive();
   lifecycle_.RunStarts();

@@ -1,9 +1,12 @@
 #pragma once
 // The headless engine: its services (log, scheduler, web requests, stored settings, resources),
 // its parts (scenes, the behaviour lifecycle, timers) and the order of a frame. Everything runs on
-// the thread that owns the engine; nothing is locked. One engine is current at a time (the last
-// one constructed), as the game code reaches the engine through class-wide calls. The runner
-// helpers (runner.h) drive frames for tests and programs.
+// the thread that owns the engine; nothing is locked. The runner helpers (runner.h) drive frames.
+//
+// The game code reaches the engine through class-wide calls, so one engine is current: the one
+// running a frame or waking an object's behaviours, otherwise the last one constructed that is
+// still alive. Objects, behaviours, timers and tasks keep to the engine that holds them, so two
+// engines in one process run side by side without touching each other's state.
 //
 // Order within a frame: advance the clock; drive the web requests and mark finished exchanges;
 // Start of new behaviours; Update; resume ready tasks; fire due timers; end of frame (end-of-frame
@@ -51,7 +54,7 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
   ~Engine();
 
-  static Engine* Current();
+  static Engine* Current();  // null when no engine is alive
   // A number no other engine of this process has, for class-wide state that belongs to one run.
   std::uint64_t runId() const { return runId_; }
 
@@ -128,11 +131,22 @@ class Engine {
   friend class Scheduler;
   friend void detail::NotifyRootFinished(Behaviour* owner);
 
+  // Makes the engine current while game code runs on its behalf.
+  class Running {
+   public:
+    explicit Running(Engine& e);
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+   private:
+    Engine* saved_;
+  };
+
   void EndOfFrame();
 
   EngineOptions options_;
   std::uint64_t runId_;
-  Engine* previous_;
   std::string persistentDataPath_;
   DeploymentSettings deployment_;
   Log log_;

@@ -42,7 +42,10 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool value) {
   if (active_ == value) return;
   active_ = value;
-  if (Engine* e = engine()) e->lifecycle_.RefreshTree(this);
+  if (Engine* e = engine()) {
+    Engine::Running running(*e);
+    e->lifecycle_.RefreshTree(this);
+  }
 }
 
 GameObject* GameObject::AddChild(std::string childName) {
@@ -55,7 +58,10 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   components_.push_back(std::move(c));
   if (auto* b = dynamic_cast<Behaviour*>(raw)) {
-    if (Engine* e = engine()) e->lifecycle_.Register(b);
+    if (Engine* e = engine()) {
+      Engine::Running running(*e);
+      e->lifecycle_.Register(b);
+    }
   }
 }
 

@@ -83,9 +83,10 @@ Refusal Check(const std::string& url, bool allowCleartext) {
   } else if (curl_url_get(u, CURLUPART_HOST, &host, 0) != CURLUE_OK) {
     refusal = {WebErrorKind::Connection, "Malformed URL: " + url};
   } else if (std::string(scheme) == "http" && !allowCleartext && !IsLoopbackHost(host)) {
-    refusal = {WebErrorKind::RefusedByPolicy,
-               "Cleartext HTTP to " + std::string(host) +
-                   " is not permitted (use https, or set allowCleartext in the deployment settings)"};
+    refusal = {
+        WebErrorKind::RefusedByPolicy,
+        "Cleartext HTTP to " + std::string(host) +
+            " is not permitted (use https, or set allowCleartext in the deployment settings)"};
   }
   curl_free(scheme);
   curl_free(host);
@@ -144,14 +145,14 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
 
 WebRequest::SendAwaiter WebRequest::Send() {
   // The awaiter shares ownership, so `co_await WebRequest::Get(url)->Send()` keeps it alive.
-  if (!started_) {
-    started_ = true;
-    Engine::Current()->http().Start(this);
-  }
   return SendAwaiter{shared_from_this()};
 }
 
-void WebRequest::Await(detail::Waiter w) {
+void WebRequest::Start(Engine& engine, detail::Waiter w) {
+  if (!started_) {
+    started_ = true;
+    engine.http().Start(this);
+  }
   waiter_ = std::move(w);
   if (done_ && client_) client_->scheduler_.AddReady(waiter_);
 }

@@ -12,11 +12,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/engine/task.h"
 #include "platform/engine/waiter.h"
 #include "platform/engine/web_form.h"
 
 namespace engine {
 
+class Engine;
 class Scheduler;
 class HttpClient;
 class Log;
@@ -51,14 +53,12 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     bool await_ready() const noexcept { return false; }
     template <class P>
     void await_suspend(std::coroutine_handle<P> h) {
-      LifeWatch alive;
-      if constexpr (requires { h.promise().life; }) alive = h.promise().life.watch();
-      request->Await({h, std::move(alive)});
+      detail::WaitOn(h, [r = request](Engine& e, detail::Waiter w) { r->Start(e, std::move(w)); });
     }
     void await_resume() const noexcept {}
   };
-  // Starts the exchange on the current engine. co_await the result to wait for it; the task
-  // resumes in a frame after the one in which it completed.
+  // co_await the result to send the request on the awaiting task's engine and wait for it; the
+  // task resumes in a frame after the one in which the exchange completed.
   SendAwaiter Send();
 
   const std::string& method() const { return method_; }
@@ -78,7 +78,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
  private:
   friend class HttpClient;
   WebRequest(std::string method, std::string url, std::string body);
-  void Await(detail::Waiter w);
+  void Start(Engine& engine, detail::Waiter w);
 
   std::string method_, url_, body_, headerName_, headerValue_;
   HttpClient* client_ = nullptr;

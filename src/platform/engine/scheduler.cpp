@@ -1,17 +1,10 @@
 #include "platform/engine/scheduler.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "platform/engine/engine.h"
 
 namespace engine {
-
-Scheduler& Scheduler::Current() {
-  Engine* e = Engine::Current();
-  assert(e && "a task awaited outside a running engine");
-  return e->scheduler();
-}
 
 void Scheduler::AddTimed(detail::Waiter w, double seconds) {
   if (seconds <= 0) {

@@ -14,9 +14,6 @@ class Engine;
 
 class Scheduler {
  public:
-  // The scheduler of the running engine. Awaiting outside a running engine is a programming error.
-  static Scheduler& Current();
-
   Scheduler(Engine& engine, const double* gameTime) : engine_(engine), time_(gameTime) {}
 
   void AddNextFrame(detail::Waiter w) { nextFrame_.push_back(std::move(w)); }

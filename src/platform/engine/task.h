@@ -6,37 +6,47 @@
 // destroyed) when that behaviour's object is destroyed or deactivated, or when it is stopped by
 // handle. A task may also be awaited by another task (co_await Inner()), which owns it.
 //
+// A task belongs to the engine of the behaviour that starts it (or of the task that awaits it), and
+// its waits go to that engine's scheduler. A wait the task reached before it knew its engine (the
+// first one, reached while it was being called) is handed over when it is started or awaited.
+//
 // Awaitables, all used as `co_await engine::NextFrame();` inside a Task:
 //   NextFrame()         resumes in the next frame's task step
 //   WaitSeconds(s)      resumes once s seconds of game time have passed (s <= 0: next frame)
 //   EndOfFrame()        resumes at the end of the current frame
 //   WaitUntil(pred)     resumes in the first task step at which pred() holds
-//   co_await request->Send()   (web_request.h) resumes in the frame after the exchange completed
+//   co_await request->Send()   (http_client.h) resumes in the frame after the exchange completed
 //   co_await task       resumes when the awaited task has finished
 
 #include <coroutine>
 #include <exception>
 #include <functional>
-#include <memory>
+#include <type_traits>
 #include <utility>
 
+#include "platform/engine/lifetime.h"
 #include "platform/engine/scheduler.h"
 #include "platform/engine/waiter.h"
 
 namespace engine {
 
 class Behaviour;
+class Engine;
 
 namespace detail {
 
 // Tells the engine that a behaviour's task has finished, so its frame is freed at the end of frame.
 void NotifyRootFinished(Behaviour* owner);
+Scheduler& SchedulerOf(Engine& engine);
 
 struct TaskPromise {
   std::coroutine_handle<> continuation;
   Behaviour* owner = nullptr;  // set for a task owned by a behaviour (a root task)
   bool rootFinished = false;
   Lifetime life;
+  Engine* engine = nullptr;              // known once started or awaited by a task that knows it
+  std::function<void(Engine&)> unbound;  // the wait reached before the engine was known
+  TaskPromise* awaiting = nullptr;       // the task this one waits for, bound along with it
 
   struct FinalAwaiter {
     bool await_ready() noexcept { return false; }
@@ -59,9 +69,27 @@ struct TaskPromise {
   void unhandled_exception() noexcept { std::terminate(); }
 };
 
+// Gives the task (and the tasks it waits for) its engine, handing over a wait it is suspended on.
+void Bind(TaskPromise& task, Engine& engine);
+
+// Suspends the task on a wait of its engine: at once when the engine is known, else once bound.
+template <class P>
+void WaitOn(std::coroutine_handle<P> h, std::function<void(Engine&, Waiter)> wait) {
+  static_assert(std::is_base_of_v<TaskPromise, P>, "the engine's awaitables are for Tasks");
+  TaskPromise& p = h.promise();
+  Waiter waiter{h, p.life.watch()};
+  if (p.engine) {
+    wait(*p.engine, std::move(waiter));
+    return;
+  }
+  p.unbound = [wait = std::move(wait), waiter = std::move(waiter)](Engine& e) mutable {
+    wait(e, std::move(waiter));
+  };
+}
+
 }  // namespace detail
 
-class Task {
+class [[nodiscard]] Task {
  public:
   struct promise_type : detail::TaskPromise {
     Task get_return_object() {
@@ -89,17 +117,23 @@ class Task {
   // Gives up ownership of the coroutine frame (used by the engine for behaviour-owned tasks).
   Handle Release() { return std::exchange(handle_, {}); }
 
-  auto operator co_await() && noexcept {
-    struct Awaiter {
-      Handle inner;
-      bool await_ready() const noexcept { return !inner || inner.done(); }
-      void await_suspend(std::coroutine_handle<> outer) noexcept {
-        inner.promise().continuation = outer;
-      }
-      void await_resume() noexcept {}
-    };
-    return Awaiter{handle_};
-  }
+  struct Awaiter {
+    Handle inner;
+    detail::TaskPromise* outer = nullptr;
+    bool await_ready() const noexcept { return !inner || inner.done(); }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+      static_assert(std::is_base_of_v<detail::TaskPromise, P>, "a Task is awaited by a Task");
+      outer = &h.promise();
+      inner.promise().continuation = h;
+      outer->awaiting = &inner.promise();
+      if (outer->engine) detail::Bind(inner.promise(), *outer->engine);
+    }
+    void await_resume() noexcept {
+      if (outer) outer->awaiting = nullptr;
+    }
+  };
+  Awaiter operator co_await() && noexcept { return Awaiter{handle_}; }
 
  private:
   explicit Task(Handle h) : handle_(h) {}
@@ -117,29 +151,23 @@ struct TaskHandle {
   bool running() const { return !alive.expired(); }
 };
 
-namespace detail {
-// The watch of the frame whose coroutine is being suspended, read by the awaitables.
-template <class P>
-LifeWatch AliveOf(std::coroutine_handle<P> h) {
-  if constexpr (std::is_base_of_v<TaskPromise, P>) {
-    return h.promise().life.watch();
-  } else {
-    return {};
-  }
-}
-}  // namespace detail
-
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
   template <class P>
-  void await_suspend(std::coroutine_handle<P> h);
+  void await_suspend(std::coroutine_handle<P> h) {
+    detail::WaitOn(
+        h, [](Engine& e, detail::Waiter w) { detail::SchedulerOf(e).AddNextFrame(std::move(w)); });
+  }
   void await_resume() const noexcept {}
 };
 
 struct EndOfFrame {
   bool await_ready() const noexcept { return false; }
   template <class P>
-  void await_suspend(std::coroutine_handle<P> h);
+  void await_suspend(std::coroutine_handle<P> h) {
+    detail::WaitOn(
+        h, [](Engine& e, detail::Waiter w) { detail::SchedulerOf(e).AddEndOfFrame(std::move(w)); });
+  }
   void await_resume() const noexcept {}
 };
 
@@ -148,7 +176,11 @@ struct WaitSeconds {
   double seconds;
   bool await_ready() const noexcept { return false; }
   template <class P>
-  void await_suspend(std::coroutine_handle<P> h);
+  void await_suspend(std::coroutine_handle<P> h) {
+    detail::WaitOn(h, [s = seconds](Engine& e, detail::Waiter w) {
+      detail::SchedulerOf(e).AddTimed(std::move(w), s);
+    });
+  }
   void await_resume() const noexcept {}
 };
 
@@ -157,25 +189,12 @@ struct WaitUntil {
   std::function<bool()> predicate;
   bool await_ready() const { return predicate(); }
   template <class P>
-  void await_suspend(std::coroutine_handle<P> h);
+  void await_suspend(std::coroutine_handle<P> h) {
+    detail::WaitOn(h, [p = std::move(predicate)](Engine& e, detail::Waiter w) mutable {
+      detail::SchedulerOf(e).AddCondition(std::move(w), std::move(p));
+    });
+  }
   void await_resume() const noexcept {}
 };
-
-template <class P>
-void NextFrame::await_suspend(std::coroutine_handle<P> h) {
-  Scheduler::Current().AddNextFrame({h, detail::AliveOf(h)});
-}
-template <class P>
-void EndOfFrame::await_suspend(std::coroutine_handle<P> h) {
-  Scheduler::Current().AddEndOfFrame({h, detail::AliveOf(h)});
-}
-template <class P>
-void WaitSeconds::await_suspend(std::coroutine_handle<P> h) {
-  Scheduler::Current().AddTimed({h, detail::AliveOf(h)}, seconds);
-}
-template <class P>
-void WaitUntil::await_suspend(std::coroutine_handle<P> h) {
-  Scheduler::Current().AddCondition({h, detail::AliveOf(h)}, std::move(predicate));
-}
 
 }  // namespace engine
