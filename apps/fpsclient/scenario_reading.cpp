@@ -3,12 +3,19 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/engine/json_depth.h"
 #include "scenario.h"
 
 namespace {
 
 using Json = ScenarioJson;
 using Why = std::optional<std::string>;  // why a value does not read; nullopt when it does
+
+// Bounds of what a scenario may ask, so a typing slip is an error rather than a run that never
+// ends: an hour of game time, at most a million frames, documents of a sane depth.
+constexpr int kMaxFrames = 1000000;
+constexpr int kMaxSeconds = 3600;
+constexpr int kMaxDepth = 32;
 
 constexpr std::pair<const char*, Expectation::Kind> kProperties[] = {
     {"active", Expectation::Kind::Active},
@@ -133,7 +140,10 @@ Json Written(const steps::Tap& step) {
 }
 
 Why Read(const Json& v, steps::Frames& out) {
-  if (!FitsInt(v) || v < 0) return Takes<steps::Frames>("takes a whole number of frames");
+  if (!FitsInt(v) || v < 0 || v > kMaxFrames) {
+    return Takes<steps::Frames>("takes a whole number of frames up to " +
+                                std::to_string(kMaxFrames));
+  }
   out.count = v.get<int>();
   return std::nullopt;
 }
@@ -142,8 +152,8 @@ Json Written(const steps::Frames& step) {
 }
 
 Why Read(const Json& v, steps::Seconds& out) {
-  if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) {
-    return Takes<steps::Seconds>("takes a number of seconds");
+  if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= kMaxSeconds)) {
+    return Takes<steps::Seconds>("takes a number of seconds up to " + std::to_string(kMaxSeconds));
   }
   out.seconds = v.get<double>();
   return std::nullopt;
@@ -281,6 +291,10 @@ std::optional<Scenario> Scenario::Parse(std::string_view text, std::string* erro
   Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) {
     *error = "not JSON";
+    return std::nullopt;
+  }
+  if (engine::JsonDepth(doc, kMaxDepth) > kMaxDepth) {
+    *error = "nested deeper than " + std::to_string(kMaxDepth);
     return std::nullopt;
   }
   if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {

@@ -182,7 +182,10 @@ TEST_F(RunCommandTest, ScenariosThatCannotBeReadExitTwoBeforeAnyStepRuns) {
        R"(step 3: unknown step "tapp")"},
       {R"({"steps": [{"tap": "a", "type": {}}]})", "step 1: a step is an object with one member"},
       {R"({"steps": [{"frames": -1}]})", R"(step 1: "frames" takes a whole number of frames)"},
+      {R"({"steps": [{"frames": 2000000000}]})",
+       R"("frames" takes a whole number of frames up to 1000000)"},
       {R"({"steps": [{"seconds": "2"}]})", R"("seconds" takes a number of seconds)"},
+      {R"({"steps": [{"seconds": 1e300}]})", R"("seconds" takes a number of seconds up to 3600)"},
       {R"({"steps": [{"idle": 5}]})", R"("idle" takes true)"},
       {R"({"steps": [{"load": 1.5}]})", R"("load" takes a scene name or build index)"},
       {R"({"steps": [{"type": {"usernamePotrait": 98}}]})", R"("usernamePotrait" is 98)"},
@@ -196,6 +199,13 @@ TEST_F(RunCommandTest, ScenariosThatCannotBeReadExitTwoBeforeAnyStepRuns) {
       {R"({"steps": [{"expect": {"log": 3}}]})", R"("log" takes a text or a list of texts)"},
       {R"({"steps": [{"expect": {".active": true}}]})", R"(".active" names no object)"},
   };
+  const std::string deep = R"({"steps": [{"setting": {"k": )" + std::string(20000, '[') +
+                           std::string(20000, ']') + "}}]}";
+  {
+    auto run = RunFile(deep);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("nested deeper than 32"), std::string::npos) << run.err;
+  }
   for (auto& c : cases) {
     auto run = RunFile(c.content);
     EXPECT_EQ(run.status, 2) << c.content << "\n" << run.out << run.err;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "support/kit_fixture.h"
 
@@ -115,6 +117,49 @@ TEST_F(LoginSettingsTest, AnOverrideThatDoesNotFitIsIgnoredWithAWarning) {
        {"banCheckInterval", "rememberMe", "minPasswordLength", "fullLog", "Logon"}) {
     EXPECT_TRUE(Logged("Login setting \"" + std::string(name) + "\"")) << name;
   }
+}
+
+// Each switch can be set from the environment alone, with no key of that name in the file.
+TEST_F(LoginSettingsTest, EverySwitchCanBeSetFromTheEnvironmentAlone) {
+  const std::vector<std::pair<const char*, const char*>> env = {
+      {"FPSCLIENT_LOGINSETTINGS_FULLLOGS", "true"},
+      {"FPSCLIENT_LOGINSETTINGS_CHECKGAMEVERSION", "false"},
+      {"FPSCLIENT_LOGINSETTINGS_DETECTBAN", "false"},
+      {"FPSCLIENT_LOGINSETTINGS_REMEMBERME", "NoRemember"},
+      {"FPSCLIENT_LOGINSETTINGS_AUTOLOADSCENE", "true"},
+      {"FPSCLIENT_LOGINSETTINGS_AFTERLOGINSCENE", "Lobby"},
+      {"FPSCLIENT_LOGINSETTINGS_REQUIREEMAILVERIFICATION", "false"},
+      {"FPSCLIENT_LOGINSETTINGS_ONEEMAILMANYACCOUNTS", "true"},
+      {"FPSCLIENT_LOGINSETTINGS_CHECKBANINGAME", "false"},
+      {"FPSCLIENT_LOGINSETTINGS_BANCHECKINTERVAL", "3"},
+      {"FPSCLIENT_LOGINSETTINGS_ALLOWNICKNAMECHANGE", "false"},
+      {"FPSCLIENT_LOGINSETTINGS_MINPASSWORDLENGTH", "9"}};
+  for (auto& [name, value] : env)
+    setenv(name, value, 1);
+  std::string error;
+  auto loaded = engine::DeploymentSettings::FromJson(nlohmann::json::object(), &error);
+  for (auto& [name, value] : env)
+    unsetenv(name);
+  ASSERT_TRUE(loaded) << error;
+  auto d = Deployment();
+  d.loginSettings = loaded->loginSettings;
+  Restart();
+  UseDeployment(d);
+  LoginSettings* s = LoginSettings::Instance();
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->fullLogs);
+  EXPECT_FALSE(s->checkGameVersion);
+  EXPECT_FALSE(s->detectBan);
+  EXPECT_EQ(s->rememberMe, RememberMe::NoRemember);
+  EXPECT_TRUE(s->autoLoadScene);
+  EXPECT_EQ(s->afterLoginScene, "Lobby");
+  EXPECT_FALSE(s->requireEmailVerification);
+  EXPECT_TRUE(s->oneEmailManyAccounts);
+  EXPECT_FALSE(s->checkBanInGame);
+  EXPECT_EQ(s->banCheckInterval, 3);
+  EXPECT_FALSE(s->allowNickNameChange);
+  EXPECT_EQ(s->minPasswordLength, 9);
+  EXPECT_FALSE(Logged("Login setting"));
 }
 
 TEST_F(LoginSettingsTest, ANewRunReadsItsOwnDeployment) {

@@ -1,9 +1,14 @@
 #include "platform/engine/deployment_settings.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "platform/engine/json_depth.h"
 
 namespace engine {
 namespace {
@@ -14,11 +19,41 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// Deeper documents are refused before anything walks them recursively: the settings have three
+// levels, and a hostile file of thousands would overflow the stack.
+constexpr int kMaxDepth = 32;
+constexpr double kMaxTimeoutSeconds = 3600;
+
+std::string NumberText(double v) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+// The login switches a deployment may override. They are listed here with no value, so that an
+// environment variable can set one the file leaves out; a switch still unset is dropped again.
+constexpr const char* kLoginSwitches[] = {"fullLogs",
+                                          "checkGameVersion",
+                                          "detectBan",
+                                          "rememberMe",
+                                          "autoLoadScene",
+                                          "afterLoginScene",
+                                          "requireEmailVerification",
+                                          "oneEmailManyAccounts",
+                                          "checkBanInGame",
+                                          "banCheckInterval",
+                                          "allowNickNameChange",
+                                          "minPasswordLength"};
+
 // Environment values are text; keep the type of the value they replace where it is a number or a
-// boolean, so FPSCLIENT_HTTPTIMEOUTSECONDS=5 stays a number.
+// boolean, so FPSCLIENT_HTTPTIMEOUTSECONDS=5 stays a number. A key with no value yet takes a
+// boolean or a number when the text is one.
 nlohmann::json Typed(const nlohmann::json& old, const std::string& text) {
   if (old.is_boolean()) return text == "1" || text == "true";
-  if (old.is_number()) {
+  if (old.is_null() && (text == "true" || text == "false")) return text == "true";
+  if (old.is_number() || old.is_null()) {
     char* end = nullptr;
     double v = std::strtod(text.c_str(), &end);
     if (end && *end == '\0' && !text.empty()) return v;
@@ -52,6 +87,10 @@ std::optional<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json do
     if (error) *error = "the deployment settings must be a JSON object";
     return std::nullopt;
   }
+  if (JsonDepth(doc, kMaxDepth) > kMaxDepth) {
+    if (error) *error = "the deployment settings nest deeper than " + std::to_string(kMaxDepth);
+    return std::nullopt;
+  }
   // Every known key exists before the environment is applied, so any of them can be set from it.
   const nlohmann::json defaults = {{"apiBaseURL", ""},
                                    {"apiKey", ""},
@@ -64,7 +103,18 @@ std::optional<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json do
                                    {"loginServer", {{"hostPath", ""}, {"secretKey", ""}}}};
   nlohmann::json merged = defaults;
   merged.merge_patch(doc);
+  nlohmann::json& switches = merged["loginSettings"];
+  if (switches.is_null()) switches = nlohmann::json::object();
+  if (switches.is_object()) {
+    for (const char* name : kLoginSwitches)
+      switches.emplace(name, nullptr);
+  }
   ApplyEnvironment(merged, "FPSCLIENT");
+  if (switches.is_object()) {
+    for (const char* name : kLoginSwitches) {
+      if (switches[name].is_null()) switches.erase(name);
+    }
+  }
 
   DeploymentSettings s;
   try {
@@ -86,6 +136,15 @@ std::optional<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json do
     }
   } catch (const nlohmann::json::exception& e) {
     if (error) *error = std::string("a deployment setting has the wrong type: ") + e.what();
+    return std::nullopt;
+  }
+  // The transport turns the time-out into whole milliseconds: past an hour, or not a positive
+  // number, is a mistake in the file, not a wish.
+  if (!(s.httpTimeoutSeconds > 0 && s.httpTimeoutSeconds <= kMaxTimeoutSeconds)) {
+    if (error) {
+      *error = "httpTimeoutSeconds must be more than 0 and at most " +
+               NumberText(kMaxTimeoutSeconds) + ", not " + NumberText(s.httpTimeoutSeconds);
+    }
     return std::nullopt;
   }
   s.raw = std::move(merged);

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/engine/deployment_settings.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+// Sets environment variables for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
+  ~ScopedEnv() { unsetenv(name_); }
+
+ private:
+  const char* name_;
+};
+
+TEST(DeploymentSettingsChecks, AFileNestedThousandsDeepIsRefusedNotACrash) {
+  testing_support::TempFolder folder;
+  const std::string file = folder.path() + "/config.json";
+  const int depth = 12000;
+  std::ofstream(file) << R"({"loginSettings":)" << std::string(depth, '[')
+                      << std::string(depth, ']') << "}";
+  std::string error;
+  EXPECT_FALSE(engine::DeploymentSettings::Load(file, &error));
+  EXPECT_NE(error.find("config.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("nest deeper than"), std::string::npos) << error;
+}
+
+TEST(DeploymentSettingsChecks, ATimeOutThatIsNotASaneNumberOfSecondsIsRefused) {
+  struct Case {
+    const char* environment;  // the value given by FPSCLIENT_HTTPTIMEOUTSECONDS
+    const char* named;
+  };
+  for (const Case& c :
+       {Case{"1e300", "1e+300"}, Case{"inf", "inf"}, Case{"-inf", "-inf"}, Case{"nan", "nan"},
+        Case{"0", "0"}, Case{"-1", "-1"}, Case{"3601", "3601"}}) {
+    SCOPED_TRACE(c.environment);
+    ScopedEnv env("FPSCLIENT_HTTPTIMEOUTSECONDS", c.environment);
+    std::string error;
+    EXPECT_FALSE(engine::DeploymentSettings::FromJson(nlohmann::json::object(), &error));
+    EXPECT_NE(error.find(std::string("httpTimeoutSeconds must be more than 0 and at most "
+                                     "3600, not ") +
+                         c.named),
+              std::string::npos)
+        << error;
+  }
+  std::string error;
+  auto edge = engine::DeploymentSettings::FromJson({{"httpTimeoutSeconds", 3600}}, &error);
+  ASSERT_TRUE(edge) << error;
+  EXPECT_EQ(edge->httpTimeoutSeconds, 3600);
+  EXPECT_FALSE(engine::DeploymentSettings::FromJson({{"httpTimeoutSeconds", 1e300}}, &error));
+}
+
+TEST(DeploymentSettingsChecks, TheEnvironmentSetsALoginSwitchTheFileLeavesOut) {
+  ScopedEnv flag("FPSCLIENT_LOGINSETTINGS_CHECKBANINGAME", "false");
+  ScopedEnv number("FPSCLIENT_LOGINSETTINGS_BANCHECKINTERVAL", "3");
+  ScopedEnv text("FPSCLIENT_LOGINSETTINGS_AFTERLOGINSCENE", "Lobby");
+  std::string error;
+  auto s =
+      engine::DeploymentSettings::FromJson({{"loginSettings", {{"detectBan", false}}}}, &error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->loginSettings, nlohmann::json({{"detectBan", false},
+                                              {"checkBanInGame", false},
+                                              {"banCheckInterval", 3.0},
+                                              {"afterLoginScene", "Lobby"}}));
+  auto none = engine::DeploymentSettings::FromJson(nlohmann::json::object(), &error);
+  ASSERT_TRUE(none) << error;
+  EXPECT_EQ(none->loginSettings.size(), 3u);
+}
+
+}  // namespace
