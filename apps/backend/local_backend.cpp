@@ -331,4 +331,25 @@ bool LocalBackend::AddFriend(const std::string& loginName, const std::string& fr
   });
 }
 
+bool LocalBackend::SetPurchases(const std::string& loginName, const std::string& purchases,
+                                std::string* error) {
+  if (purchases.find('|') != std::string::npos) {
+    if (error) *error = "a purchase record may not hold '|'";
+    return false;
+  }
+  if (!OpenDatabase(error)) return false;
+  return Safely(error, [&] {
+    auto lock = context_->db->Lock();
+    Statement(*context_->db,
+              "INSERT INTO login_values (account_id, key, value) "
+              "SELECT id, 'purchases', ? FROM login_accounts WHERE name = ? "
+              "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value",
+              purchases, loginName)
+        .Run();
+    if (context_->db->Changes() == 1) return true;
+    if (error) *error = "no account '" + loginName + "'";
+    return false;
+  });
+}
+
 }  // namespace backend

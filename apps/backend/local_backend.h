@@ -26,7 +26,8 @@
 //   - Refusals are the game's error codes 1 to 9 where one fits, else a short text holding none
 //     of the game's markers.
 //   - The sign-in reply's fields 12 and 13 are the e-mail address and the registration date;
-//     field 14 is the value saved under the key "purchases", field 15 the one under "meta".
+//     field 14 is the account's purchase record (set by SetPurchases; the key/value save refuses
+//     the key "purchases"), field 15 the value saved under "meta".
 //   - Ranking, Creator, Clans and Shop answer 404: no request of theirs is defined.
 // One-time codes, reset keys and mails go to the log (and to the dev hooks) instead of being sent.
 
@@ -92,6 +93,8 @@ class LocalBackend {
   std::optional<int> OpenTicket(const std::string& nick, const std::string& title,
                                 const std::string& content, std::string* error);
   bool AddFriend(const std::string& loginName, const std::string& friendName, std::string* error);
+  // The purchase record served in field 14 of the account's sign-in reply.
+  bool SetPurchases(const std::string& loginName, const std::string& purchases, std::string* error);
   // A login-server account that can sign in at once (no e-mail verification).
   bool AddPlayer(const std::string& loginName, const std::string& nickName,
                  const std::string& password, int coins, std::string* error);

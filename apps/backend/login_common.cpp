@@ -14,8 +14,11 @@ std::string FormRequest::Field(const char* name) const {
 }
 
 std::string RequestHash(std::string_view x, std::string_view secret) {
+  // One "?" per character outside ASCII. A character past the 16-bit range arrives as a pair of
+  // units; its second half (a low surrogate, never alone after the conversion) adds nothing.
   std::string ascii;
   for (char16_t unit : crypto::Utf8ToUtf16(std::string(x) + std::string(secret))) {
+    if (unit >= 0xDC00 && unit <= 0xDFFF) continue;
     ascii.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
   }
   return crypto::ToHex(crypto::Md5(ascii));

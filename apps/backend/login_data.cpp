@@ -125,8 +125,11 @@ TextReply LoginData::SaveValue(const FormRequest& request, std::int64_t id) {
   std::string key = request.Field("key");
   std::string value = request.Field("data");
   if (key.empty()) return {200, "Missing key"};
-  // These two travel inside the "|"-separated sign-in reply.
-  if ((key == "meta" || key == "purchases") && value.find('|') != std::string::npos) {
+  // The purchase record is the server's to write: a player who could save it would grant
+  // themselves items.
+  if (key == "purchases") return {200, "Reserved key"};
+  // The meta data travels inside the "|"-separated sign-in reply.
+  if (key == "meta" && value.find('|') != std::string::npos) {
     return {200, "Value may not hold |"};
   }
   auto lock = context_.db->Lock();

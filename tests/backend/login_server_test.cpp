@@ -193,6 +193,7 @@ TEST_F(LoginServerTest, TheSignInReplyHasSixteenFieldsWithEverySavedValue) {
   std::string id = Account("full");
   ASSERT_TRUE(backend_->AddFriend("full", "amy", nullptr));
   ASSERT_TRUE(backend_->AddFriend("full", "bo", nullptr));
+  ASSERT_TRUE(backend_->SetPurchases("full", "0,3-2,1-", nullptr));
   std::string meta = R"({"rawData":{"WeaponsLoadouts":"1,2","ClassKit":3}})";
   struct Save {
     httplib::Params fields;
@@ -221,8 +222,9 @@ TEST_F(LoginServerTest, TheSignInReplyHasSixteenFieldsWithEverySavedValue) {
         {"data", R"({"productID":"coins_100","coins":100,"receipt":"rcpt-1"})"}},
        "Purchase recorded before"},
       {{{"hash", H(id)}, {"typ", "8"}, {"name", id}, {"key", "meta"}, {"data", meta}}, "save"},
-      {{{"hash", H(id)}, {"typ", "8"}, {"name", id}, {"key", "purchases"}, {"data", "0,3-2,1-"}},
-       "save"},
+      // The purchase record is the server's: a player saving one would grant themselves items.
+      {{{"hash", H(id)}, {"typ", "8"}, {"name", id}, {"key", "purchases"}, {"data", "0,9-9,9-"}},
+       "Reserved key"},
       {{{"hash", H(id)}, {"typ", "8"}, {"name", id}, {"key", "meta"}, {"data", "a|b"}},
        "Value may not hold |"},
   };

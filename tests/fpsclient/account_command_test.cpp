@@ -122,6 +122,24 @@ TEST_F(AccountCommandTest, SavesAreStoredOnTheServerAndReadBackAtTheNextSignIn) 
   EXPECT_EQ(again["user"]["PlayTime"], 30);
 }
 
+// Both ends hash a character outside ASCII as one "?", also one past the 16-bit range.
+TEST_F(AccountCommandTest, APlayerNamedWithAnEmojiSignsInAndSaves) {
+  ASSERT_TRUE(
+      server->AddPlayer("zo\u00e9\U0001F600", "Zo\U0001F600", "pw-\U0001F511x", 40, nullptr));
+  Outcome run = Account("signin zo\u00e9\U0001F600 pw-\U0001F511x stats 10 2 1 lookup --json");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  json doc = json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << run.out;
+  EXPECT_EQ(doc["signedIn"], true) << run.out;
+  EXPECT_TRUE(HasLine(doc, "normal", "User data save!")) << run.out;
+  EXPECT_FALSE(HasLine(doc, "error", "")) << run.out;
+  Outcome again = Account("signin zo\u00e9\U0001F600 pw-\U0001F511x --json");
+  json later = json::parse(again.out, nullptr, false);
+  ASSERT_FALSE(later.is_discarded()) << again.out;
+  EXPECT_EQ(later["user"]["Score"], 10);
+  EXPECT_EQ(later["user"]["LoginName"], "zo\u00e9\U0001F600");
+}
+
 TEST_F(AccountCommandTest, ACoinPurchaseTakesTheBalanceTheServerAnswers) {
   json doc =
       SignedIn("coin-purchase coins_500 500 receipt-77 coin-purchase coins_500 500 receipt-77");
