@@ -205,6 +205,16 @@ void APIManager::LogoutResponse(bool status, std::optional<::LogoutResponse> /*r
   }
   isUserLoggedIn = false;
   if (!ui) return;
+  // The next player to sign in on this phone must not see this one's matches or bank details.
+  if (engine::GameObject* rows = ui->matchDetailsParent.get()) {
+    for (auto& row : rows->children())
+      engine::Engine::Current()->Destroy(row.get());
+    rows->rect.sizeDelta.y = 0;
+  }
+  for (auto* field : {&ui->beneficiaryNameText, &ui->bankNameText, &ui->bankAccountNumberText,
+                      &ui->ifscCodeText, &ui->amountText}) {
+    UIManager::Clear(*field);
+  }
   if (ui->loginCanvas) ui->loginCanvas->enabled = true;
   if (ui->userProfileCanvas) ui->userProfileCanvas->enabled = false;
   SetVisible(ui->loginErrorPopup, false);

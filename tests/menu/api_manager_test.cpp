@@ -248,6 +248,27 @@ TEST_F(APIManagerTest, ALogoutReturnsToTheLoginCanvasWhateverItsStatus) {
   }
 }
 
+TEST_F(APIManagerTest, ALogoutLeavesNoMatchRowsAndNoBankDetailsForTheNextPlayer) {
+  SignIn(400);
+  server.Answer("/api/gamesPlayedByUserGameIdM", 200,
+                R"({"status":1,"data":[{"opponentPlayer":"A"},{"opponentPlayer":"B"}]})");
+  Api().GamesPlayedByUserRequestBody();
+  Idle();
+  const char* form[] = {"beneficiaryNameText", "bankNameText", "bankAccountNumberText",
+                        "ifscCodeText", "amountText"};
+  for (const char* field : form)
+    Type(field, "12345678");
+  server.Answer("/api/logout", 200, R"({"status":1})");
+  Tap("OnLogoutButtonClick");
+  Idle();
+  ASSERT_TRUE(Enabled("loginCanvas"));
+  engine::GameObject* list = Object("matchDetailsParent");
+  EXPECT_EQ(list->childCount(), 0u);
+  EXPECT_EQ(list->rect.sizeDelta.y, 0);
+  for (const char* field : form)
+    EXPECT_EQ(Read(field), "") << field;
+}
+
 TEST_F(APIManagerTest, AWithdrawalAnswerClearsTheFormOnlyWhenPlaced) {
   SignIn(400);
   const std::vector<std::pair<int, std::string>> cases = {{0, "Oops! Something went wrong."},
