@@ -265,6 +265,7 @@ std::optional<Session> Open(const CommonOptions& options) {
   engineOptions.http.caFile = deployment->caFile;
   engineOptions.http.allowCleartext = deployment->allowCleartext;
   s.engine = std::make_unique<engine::Engine>(engineOptions);
+  if (!DataFolderWritable(*s.engine)) return std::nullopt;
   s.engine->SetDeployment(*deployment);
   s.bound = deployment->httpTimeoutSeconds + 10;
   s.memory = std::make_shared<engine::MemorySink>();

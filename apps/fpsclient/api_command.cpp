@@ -178,6 +178,7 @@ int ApiCommand(const Args& all, CommonOptions options) {
   }
 
   auto e = MakeEngine(options, *deployment);
+  if (!e) return 2;
   auto memory = std::make_shared<engine::MemorySink>();
   const engine::Subscription sink =
       e->log().AddSink(options.json ? std::shared_ptr<engine::LogSink>(memory)

@@ -4,11 +4,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/atomic_file.h"
+
 std::optional<engine::DeploymentSettings> LoadDeployment(const CommonOptions& options) {
   std::string error;
   auto deployment = engine::DeploymentSettings::Load(options.configFile, &error);
   if (!deployment) std::fprintf(stderr, "fpsclient: %s\n", error.c_str());
   return deployment;
+}
+
+bool DataFolderWritable(const engine::Engine& e) {
+  auto problem = engine::FolderWriteProblem(e.persistentDataPath());
+  if (problem)
+    std::fprintf(stderr, "fpsclient: the data folder is unusable: %s\n", problem->c_str());
+  return !problem;
 }
 
 std::unique_ptr<engine::Engine> MakeEngine(const CommonOptions& options,
@@ -22,6 +31,7 @@ std::unique_ptr<engine::Engine> MakeEngine(const CommonOptions& options,
   engineOptions.http.caFile = deployment.caFile;
   engineOptions.http.allowCleartext = deployment.allowCleartext;
   auto e = std::make_unique<engine::Engine>(engineOptions);
+  if (!DataFolderWritable(*e)) return nullptr;
   e->SetDeployment(deployment);
   return e;
 }

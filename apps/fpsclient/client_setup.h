@@ -11,7 +11,11 @@
 // The deployment settings named by --config (and the environment), or nullopt after printing why.
 std::optional<engine::DeploymentSettings> LoadDeployment(const CommonOptions& options);
 
-// An engine on the given clock with the deployment's network settings, data folder and resources.
+// Whether a file can be saved in the engine's data folder; prints why not, naming the folder.
+bool DataFolderWritable(const engine::Engine& e);
+
+// An engine on the given clock with the deployment's network settings, data folder and resources;
+// nullptr, after printing why, when its data folder cannot be written.
 std::unique_ptr<engine::Engine> MakeEngine(const CommonOptions& options,
                                            const engine::DeploymentSettings& deployment,
                                            bool simulatedClock = true);

@@ -381,6 +381,7 @@ int DemoCommand(const Args& args, CommonOptions options) {
   CommonOptions engineOptions = options;
   engineOptions.dataDir = folder.path() + "/data";
   auto engine = MakeEngine(engineOptions, *deployment);
+  if (!engine) return 2;
   engine->SetBuildList(GameScenes());
   const engine::Subscription printing = engine->log().AddSink(printer);
 

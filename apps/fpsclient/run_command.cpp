@@ -79,6 +79,7 @@ int RunCommand(const Args& args, CommonOptions options) {
     engineOptions.dataDir = data->path();
   }
   auto engine = MakeEngine(engineOptions, *deployment);
+  if (!engine) return 2;
   engine->SetBuildList(GameScenes());
   if (!given->settings.values.empty()) ScenarioRunner(*engine).Run(given->settings);
   return RunScenario(*engine, *scenario, options.json, stdout);

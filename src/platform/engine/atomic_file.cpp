@@ -73,4 +73,17 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
   return true;
 }
 
+std::optional<std::string> FolderWriteProblem(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return "cannot create the folder " + folder + ": " + ec.message();
+  const std::string probe = folder + "/.write-check";
+  std::string error;
+  if (!WriteFileAtomically(probe, "", &error)) {
+    return "cannot write in the folder " + folder + ": " + error;
+  }
+  std::filesystem::remove(probe, ec);
+  return std::nullopt;
+}
+
 }  // namespace engine

@@ -4,6 +4,7 @@
 // the disk with its folder before the rename, and the folder is flushed again after it so the
 // rename itself is durable. Every file the client keeps across runs is saved this way.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,10 @@ namespace engine {
 // file is removed and `error` (when given) says what failed, naming the path.
 bool WriteFileAtomically(const std::string& path, std::string_view contents,
                          std::string* error = nullptr);
+
+// Creates the folder when missing and saves (then removes) a small file in it. nullopt when that
+// works, else why not, naming the folder: a program checks its data folder this way at start, so
+// a folder it cannot write fails the run at once instead of every save failing later.
+std::optional<std::string> FolderWriteProblem(const std::string& folder);
 
 }  // namespace engine
