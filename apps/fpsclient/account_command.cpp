@@ -312,6 +312,14 @@ int InitCommand(const CommonOptions& options) {
   return ok ? 0 : 1;
 }
 
+// Counts the error lines of the log.
+struct ErrorCount : engine::LogSink {
+  void Write(const engine::LogEntry& entry) override {
+    if (entry.level == engine::LogLevel::Error) ++count;
+  }
+  int count = 0;
+};
+
 // Request 2: the sign-in as the login screen sends it. The record, or nullopt with the message.
 std::optional<LoginUserInfo> SignIn(Session& s, const std::string& name,
                                     const std::string& password, const std::string& currentIP,
@@ -357,6 +365,7 @@ int SignInCommand(const Args& args, const CommonOptions& options) {
 
   qn_DataBase* store = s->engine->CreateObject("DataBase")->AddComponent<qn_DataBase>();
   std::string message;
+  bool opsFailed = false;
   auto info = SignIn(*s, args[1], args[2], currentIP, &message);
   if (info) {
     store->OnLogin(std::move(*info));
@@ -365,10 +374,14 @@ int SignInCommand(const Args& args, const CommonOptions& options) {
     // Game time stands still during exchanges, and a play-time stretch started at time 0 reads as
     // never started; in the game the screens have run for a while before anyone signs in.
     if (s->engine->time() == 0) engine::RunFrames(*s->engine, 1);
+    // Every request of the data store that fails logs an error; a run in which one did has failed.
+    auto errors = std::make_shared<ErrorCount>();
+    const engine::Subscription counting = s->engine->log().AddSink(errors);
     for (const Op& op : *ops) {
       op(*s->engine, *store);
       engine::RunUntilIdle(*s->engine, kIdleHorizon);
     }
+    opsFailed = errors->count > 0;
   }
 
   const bool signedIn = store->isLogged;
@@ -389,7 +402,7 @@ int SignInCommand(const Args& args, const CommonOptions& options) {
                 SceneJson(*s->engine).dump().c_str(),
                 user.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
   }
-  return info ? 0 : 1;
+  return info && !opsFailed ? 0 : 1;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "api/api_controller.h"
 #include "api/end_points.h"
+#include "api/log_mask.h"
 #include "api/messages.h"
 #include "client_setup.h"
 #include "commands.h"
@@ -192,21 +193,23 @@ int ApiCommand(const Args& all, CommonOptions options) {
   engine::RunUntil(
       *e, [&] { return outcome.called; }, deployment->httpTimeoutSeconds + 10);
 
+  // The program's own output hides secrets as the log lines do: a server may echo a password.
+  const std::string record =
+      outcome.record.is_null()
+          ? std::string()
+          : MaskSecrets(outcome.record.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+  const std::string message = MaskSecrets(outcome.message);
   if (options.json) {
     OrderedJson doc;
     doc["log"] = OrderedJson::parse(LogAsJson(*memory));
     doc["ok"] = outcome.ok;
-    doc["record"] = outcome.record;
-    doc["message"] = outcome.message;
+    doc["record"] = record.empty() ? OrderedJson() : OrderedJson::parse(record);
+    doc["message"] = message;
     std::printf("%s\n",
                 doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
   } else {
-    std::printf(
-        "ok: %s\nrecord: %s\nmessage: %s\n", outcome.ok ? "true" : "false",
-        outcome.record.is_null()
-            ? "none"
-            : outcome.record.dump(-1, ' ', false, OrderedJson::error_handler_t::replace).c_str(),
-        outcome.message.c_str());
+    std::printf("ok: %s\nrecord: %s\nmessage: %s\n", outcome.ok ? "true" : "false",
+                record.empty() ? "none" : record.c_str(), message.c_str());
   }
   return outcome.ok ? 0 : 1;
 }

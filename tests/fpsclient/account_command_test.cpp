@@ -166,6 +166,18 @@ TEST_F(AccountCommandTest, SignOutLeavesAnEmptyRecord) {
   EXPECT_TRUE(doc["user"]["metaData"].is_null());
 }
 
+TEST_F(AccountCommandTest, OperationsTheServerRefusesMakeTheRunFail) {
+  std::ofstream(config) << json{
+      {"loginServer", {{"hostPath", server->LoginHostPath()}, {"secretKey", "not-the-key"}}}};
+  Outcome run = Account("signin ann pw-1234 stats 1 2 3 coins-add 5 save color red --json");
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  json doc = json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << run.out;
+  EXPECT_EQ(doc["signedIn"], true);
+  EXPECT_TRUE(HasLine(doc, "error", "403")) << run.out;
+  EXPECT_EQ(Account("signin ann pw-1234 stats 1 2 3").status, 1);
+}
+
 struct RefusalCase {
   const char* name;
   const char* password;

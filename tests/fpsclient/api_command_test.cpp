@@ -49,6 +49,21 @@ TEST_F(ApiCommandTest, SendsOneRecordWithTheKeyFromTheSettingsAndPrintsTheCallba
   EXPECT_EQ(body["OTP"], "123456");
 }
 
+TEST_F(ApiCommandTest, TheProgramsOwnOutputHidesSecretsAsTheLogDoes) {
+  server.Answer("/api/verifyOTP", 200,
+                R"({"status":1,"OTP":"654321","data":{"userId":5,"password":"s3cret-pw"}})");
+  for (const char* format : {"", " --json"}) {
+    ProgramRun run = Api(std::string("api verifyOTP phoneNumber=98 OTP=123456") + format);
+    ASSERT_EQ(run.status, 0) << run.out;
+    for (const char* secret : {"s3cret-pw", "654321", "123456", "Qx7rKd4w"})
+      EXPECT_EQ(run.out.find(secret), std::string::npos) << secret << " in " << run.out;
+    EXPECT_NE(run.out.find("userId"), std::string::npos) << run.out;
+  }
+  auto doc = nlohmann::json::parse(Api("api verifyOTP --json").out);
+  EXPECT_EQ(doc["record"]["data"]["password"], "********");
+  EXPECT_EQ(doc["record"]["data"]["userId"], 5);
+}
+
 TEST_F(ApiCommandTest, AFailedExchangeExitsOneWithTheFixedText) {
   server.Answer("/api/logout", 500, R"({"status":0})");
   ProgramRun run = Api(("api logout userId=3"));
