@@ -1,5 +1,6 @@
 #include "platform/engine/game_object.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/engine/behaviour.h"
@@ -51,6 +52,24 @@ void GameObject::SetActive(bool value) {
 GameObject* GameObject::AddChild(std::string childName) {
   children_.push_back(std::make_unique<GameObject>(std::move(childName), scene_, this));
   return children_.back().get();
+}
+
+bool GameObject::SetParent(GameObject* newParent) {
+  for (const GameObject* at = newParent; at; at = at->parent_) {
+    if (at == this) return false;
+  }
+  if (newParent == parent_) return true;
+  auto& from = parent_ ? parent_->children_ : scene_->roots_;
+  auto it = std::find_if(from.begin(), from.end(), [&](auto& o) { return o.get() == this; });
+  if (it == from.end()) return false;
+  std::unique_ptr<GameObject> self = std::move(*it);
+  from.erase(it);
+  Scene* target = newParent ? newParent->scene_ : scene_;
+  (newParent ? newParent->children_ : target->roots_).push_back(std::move(self));
+  parent_ = newParent;
+  MoveToScene(target);
+  if (Engine* e = engine()) e->lifecycle_.RefreshTree(this);
+  return true;
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {

@@ -46,6 +46,11 @@ class GameObject {
   // A new active child. Inside a scene build or Engine::Instantiate its behaviours wake when the
   // build ends; otherwise at once.
   GameObject* AddChild(std::string childName);
+  // Moves the object, with its components and children, under another parent (nullptr: a root of
+  // the parent's scene, or of its own). Refused, returning false, when the new parent is the object
+  // itself or one of its descendants. Behaviours see OnEnable/OnDisable if that changes whether
+  // the object is active in the hierarchy.
+  bool SetParent(GameObject* newParent);
 
   // Adds a component; a behaviour added to a live active object wakes at once.
   template <class T, class... A>

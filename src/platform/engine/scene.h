@@ -31,6 +31,7 @@ class Scene {
  private:
   friend class SceneManager;
   friend class Lifecycle;
+  friend class GameObject;
   std::string name_;
   int buildIndex_;
   Engine* engine_;

@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/animator.h"
+#include "platform/engine/audio_source.h"
+#include "platform/engine/collider.h"
 #include "platform/engine/component.h"
+#include "platform/engine/graphic.h"
+#include "platform/engine/material.h"
 #include "platform/engine/math.h"
 #include "platform/engine/subscription.h"
 
@@ -48,10 +53,9 @@ class Canvas : public Component {
   bool enabled = true;
 };
 
-class Text : public Component {
+class Text : public Graphic {
  public:
   std::string text;
-  Color color;
 };
 
 class InputField : public Component {
@@ -74,10 +78,9 @@ class Toggle : public Component {
   bool interactable = true;
 };
 
-class Image : public Component {
+class Image : public Graphic {
  public:
   std::string sprite;
-  Color color;
 };
 
 class Slider : public Component {
@@ -97,46 +100,6 @@ class LayoutGroup : public Component {
   enum class Axis { Vertical, Horizontal };
   Axis axis = Axis::Vertical;
   float spacing = 0;
-};
-
-class Animator : public Component {
- public:
-  // Plays a state on a layer; the state's length is looked up in stateLengths.
-  void Play(const std::string& state, int layer = 0) { currentStates[layer] = state; }
-  std::string CurrentState(int layer = 0) const;
-  float CurrentStateLength(int layer = 0) const;
-  std::map<int, std::string> currentStates;
-  std::map<std::string, float> stateLengths;
-};
-
-struct AudioClip {
-  std::string name;
-  float length = 0;
-};
-
-class AudioSource : public Component {
- public:
-  std::shared_ptr<AudioClip> clip;
-  float volume = 1;
-  bool loop = false;
-  bool isPlaying = false;
-  void Play() { isPlaying = clip != nullptr; }
-  void Stop() { isPlaying = false; }
-};
-
-struct Texture {
-  std::string name;
-};
-
-class Material : public Component {
- public:
-  std::map<std::string, std::shared_ptr<Texture>> textures;
-  Color color;
-};
-
-class Collider : public Component {
- public:
-  bool isTrigger = false;
 };
 
 }  // namespace engine
