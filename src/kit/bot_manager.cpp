@@ -1,0 +1,39 @@
+#include "kit/bot_manager.h"
+
+#include "kit/health.h"
+#include "kit/match_manager.h"
+
+namespace kit {
+
+namespace {
+
+bool Taken(const std::string& name) {
+  const MatchManager* match = MatchManager::Instance();
+  return match && match->GetActorByName(name);
+}
+
+}  // namespace
+
+std::string BotManager::NextName() const {
+  for (const std::string& name : names) {
+    if (!Taken(name)) return name;
+  }
+  for (int n = 1;; ++n) {
+    std::string name = "Bot " + std::to_string(n);
+    if (!Taken(name)) return name;
+  }
+}
+
+engine::GameObject* BotManager::SpawnBot() {
+  return SpawnBot(NextName());
+}
+
+engine::GameObject* BotManager::SpawnBot(const std::string& botName) {
+  engine::GameObject* bot = gameObject()->AddChild(botName);
+  bot->tag = "Bot";
+  bot->AddComponent<BotHealth>();
+  if (MatchManager* match = MatchManager::Instance()) match->AddActor(botName, false, bot);
+  return bot;
+}
+
+}  // namespace kit

@@ -1,0 +1,18 @@
+#include "kit/first_person_controller.h"
+
+#include <cstdio>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+
+namespace kit {
+
+void FirstPersonController::PlatformJump(float force) {
+  ++platformJumps;
+  lastPlatformForce = force;
+  char text[64];
+  std::snprintf(text, sizeof text, " jumps from a platform with force %g", force);
+  engine::Debug::Log(name() + text);
+}
+
+}  // namespace kit
