@@ -7,7 +7,8 @@
 //   2 "TutorialMode"        TutorialSequence: after 3 s of game time stores
 //                           "TutorialComplete" = 1 and loads "MainMenu"
 //   3 "TrainSelectionPage"  loaded after an accepted game bet; a title text only
-//   4 "AdminPanel", 5 "ClanMenu"   stand-ins with a title text
+//   4 "Match"               a small match (below)
+//   5 "AdminPanel", 6 "ClanMenu"   stand-ins with a title text
 //
 // The main menu's objects are named after the UIManager members and operations that use them, so
 // a screen is addressed by name ("usernamePotrait", "OnLoginButtonClick", "loginPromptText",
@@ -39,6 +40,21 @@
 //     newVersionPopup    hidden: newVersionText, NewVersionOpen, QuitApp
 //
 // Every button object carries a Text with its label.
+//
+// The match, by object name:
+//   MatchManager         the kit's match manager (actors by name) and match screen
+//   ObjectPool           two parked Decals; Decals/Decal one on the wall (back to the pool 5 s
+//                        after the scene starts)
+//   Player               tagged "Player", health 100, team Team1; FPArms (its material takes the
+//                        team's texture "arms_delta"); PlayerAnimator (its layer-1 state "Reload"
+//                        carries the reload event, logged as "PlayerAnimator reload started")
+//   Bots                 three bots named from the game's random names, and the practice bot
+//                        "Bot" with health 63.8
+//   JumpPad              a trigger at (0, 0, 12): force 14, sound "jump_pad"
+//   MatchMusic           "match_theme", faded in from silence over 1 s
+//   MatchCanvas          Team1Label, Team2Label (team names in team colours); KillCam (hidden):
+//                        KillerNameText, KillerHealthText, GunNameText, GunImage,
+//                        KillCamSpectatingText
 
 #include <vector>
 
@@ -51,6 +67,7 @@ void BuildStartScene(engine::Scene& scene);
 void BuildMainMenuScene(engine::Scene& scene);
 void BuildTutorialScene(engine::Scene& scene);
 void BuildTrainSelectionScene(engine::Scene& scene);
+void BuildMatchScene(engine::Scene& scene);
 
 // The match list's row template: builds one row under the parent.
 engine::GameObject* BuildMatchRow(engine::GameObject* parent);
