@@ -1,7 +1,7 @@
 // fpsclient demo: starts the local backend on a free loopback port with a fresh database, points
-// the client at it and plays the main menu's whole path from the start-up scene, showing what the
-// player sees at each step and the log. Exit code 0 when every step showed what it should, 1 when
-// one did not, 2 when the demo could not start.
+// the client at it and plays the main menu's whole path from the start-up scene, then a short
+// match, showing what the player sees at each step and the log. Exit code 0 when every step showed
+// what it should, 1 when one did not, 2 when the demo could not start.
 
 #include <algorithm>
 #include <cstdio>
@@ -64,6 +64,8 @@ class Demo {
     Act({{"tap", button}}, "tap " + button);
     Act({{"idle", true}}, "");
   }
+  // Any other step, shown as the given words.
+  void Step(const Ordered& json, const std::string& shown) { Act(json, shown); }
   void Seconds(double s) { Act({{"seconds", s}}, "wait " + std::to_string(int(s)) + " s"); }
   void Idle() { Act({{"idle", true}}, ""); }
 
@@ -331,6 +333,35 @@ void Logout(Demo& demo) {
   SignOut(demo);
 }
 
+// A short match: the pad, the music, a death and the kill camera, a decal back in the pool.
+void ShortMatch(Demo& demo) {
+  demo.Heading("A short match");
+  demo.Load("Match");
+  demo.Say("the match music fades in from silence over a second");
+  demo.Expect({{"MatchMusic.playing", true},
+               {"Team1Label", "DELTA"},
+               {"Team2Label", "REAPER"},
+               {"FPArms.texture", "arms_delta"}});
+  demo.Step({{"trigger", {{"object", "JumpPad"}, {"tag", "Player"}}}},
+            "the player runs onto the jump pad");
+  demo.Seconds(1);
+  demo.Expect({{"log", {"Player jumps from a platform with force 14", "Sound jump_pad played"}},
+               {"MatchMusic.volume", 1}});
+  demo.Step({{"kill", {{"by", "Bot(die)"}, {"gun", 8}}}},
+            "the practice bot kills the player with gun 8");
+  demo.Expect({{"KillCam.active", true},
+               {"KillerNameText", "Bot"},
+               {"KillCamSpectatingText", "<size=8>SPECTATING:</size>\nBot"},
+               {"GunNameText", "HORNET"},
+               {"KillerHealthText", "HEALTH: 63"}});
+  demo.Say("SPECTATING: is set in small type above the killer's name, without its \"(die)\"");
+  demo.Say("the decal on the wall goes back to the object pool 5 s after the match began");
+  demo.Seconds(4);
+  demo.Expect({{"Decals.children", 0},
+               {"ObjectPool/#2.parent", "ObjectPool"},
+               {"ObjectPool/#2.active", false}});
+}
+
 // The text message is the one place a code may show; the client's log masks every secret.
 void LogHoldsNoSecrets(Demo& demo, const Player& p) {
   demo.Heading("The client's log holds no secret");
@@ -355,7 +386,8 @@ void LogHoldsNoSecrets(Demo& demo, const Player& p) {
 int DemoCommand(const Args& args, CommonOptions options) {
   constexpr const char* kUsage =
       "usage: fpsclient demo [--config FILE]\n"
-      "  plays the main menu against a local backend; it keeps nothing and has no JSON output\n";
+      "  plays the main menu against a local backend, then a short match; it keeps nothing and has "
+      "no JSON output\n";
   FlagReader flags = CommandFlags("demo", kUsage, options);
   const auto words = flags.Read(args);
   if (!words) return flags.exitCode();
@@ -398,6 +430,7 @@ int DemoCommand(const Args& args, CommonOptions options) {
   TooLittleMoney(demo, player);
   EnoughMoney(demo, player);
   Logout(demo);
+  ShortMatch(demo);
   LogHoldsNoSecrets(demo, player);
 
   if (demo.failures() == 0) {

@@ -162,6 +162,12 @@ std::optional<std::string> ScenarioRunner::Check(const Expectation& e) const {
       if (std::fabs(height - e.value.get<double>()) < 1e-3) return std::nullopt;
       return name + " is " + Number(height) + " high, expected " + e.value.dump();
     }
+    case K::Volume:
+    case K::Playing:
+    case K::Texture:
+    case K::Color:
+    case K::Parent:
+      return CheckMatchExpectation(e, *o);
     default:
       return std::nullopt;
   }

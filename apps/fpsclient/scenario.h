@@ -12,6 +12,17 @@
 //   {"expect": {...}}            see Expectation
 //   {"snapshot": true}           a snapshot of the screen
 //
+// In a match (scenario_match.cpp):
+//
+//   {"kill": {"by": NAME, "gun": ID}}   the local player is killed by NAME with the gun ID; the
+//                                       match screen opens the kill camera
+//   {"trigger": {"object": OBJECT, "tag": TAG}}   a collider tagged TAG enters the object's
+//                                       trigger (the first active one so tagged, else a probe)
+//   {"enable": OBJECT}  {"disable": OBJECT}   activates or deactivates the object
+//   {"enterState": {"object": OBJECT, "state": STATE, "layer": N}}   the object's animator
+//   {"leaveState": {"object": OBJECT, "layer": N}}                    enters or leaves a state
+//   {"health": {"actor": NAME, "health": H}}   the health of a match actor (player or bot)
+//
 // An OBJECT is a name or a "/"-path of names where "#N" is the N-th child (from 0); of several
 // objects that match, the first visible one is taken, as a player touches what they see. Typing
 // into a hidden or non-interactable field, or tapping a hidden or non-interactable button, fails
@@ -37,9 +48,24 @@ using ScenarioJson = nlohmann::ordered_json;
 // OBJECT.active to whether it is visible; OBJECT.interactable; OBJECT.children to its number of
 // active children; OBJECT.height to its rectangle's height. "log": TEXT holds when a log line so
 // far contains TEXT, as written or with its rich-text tags removed; "nolog": TEXT when none does
-// (either takes a list of texts too).
+// (either takes a list of texts too). In a match: OBJECT.volume and OBJECT.playing of its sound
+// source, OBJECT.texture (the main texture's name of its renderer's material), OBJECT.color of its
+// text or image ("#RRGGBBAA"), OBJECT.parent (the parent's name; "" for a root object).
 struct Expectation {
-  enum class Kind { Text, Active, Interactable, Children, Height, Log, NoLog };
+  enum class Kind {
+    Text,
+    Active,
+    Interactable,
+    Children,
+    Height,
+    Log,
+    NoLog,
+    Volume,
+    Playing,
+    Texture,
+    Color,
+    Parent
+  };
   Kind kind;
   std::string key;     // as written: "OBJECT.active", "log", ...
   std::string object;  // empty for Log and NoLog
@@ -96,12 +122,68 @@ struct Snapshot {
   static constexpr std::string_view kName = "snapshot";
 };
 
+// The match's steps; read and written by the overloads below (scenario_match.cpp).
+struct Kill {
+  static constexpr std::string_view kName = "kill";
+  std::string by;
+  int gun = 0;
+};
+struct Trigger {
+  static constexpr std::string_view kName = "trigger";
+  std::string object, tag;
+};
+struct Enable {
+  static constexpr std::string_view kName = "enable";
+  std::string object;
+};
+struct Disable {
+  static constexpr std::string_view kName = "disable";
+  std::string object;
+};
+struct EnterState {
+  static constexpr std::string_view kName = "enterState";
+  std::string object, state;
+  int layer = 0;
+};
+struct LeaveState {
+  static constexpr std::string_view kName = "leaveState";
+  std::string object;
+  int layer = 0;
+};
+struct Health {
+  static constexpr std::string_view kName = "health";
+  std::string actor;
+  double health = 0;
+};
+
+std::optional<std::string> Read(const ScenarioJson& v, Kill& out);
+ScenarioJson Written(const Kill& step);
+std::optional<std::string> Read(const ScenarioJson& v, Trigger& out);
+ScenarioJson Written(const Trigger& step);
+std::optional<std::string> Read(const ScenarioJson& v, Enable& out);
+ScenarioJson Written(const Enable& step);
+std::optional<std::string> Read(const ScenarioJson& v, Disable& out);
+ScenarioJson Written(const Disable& step);
+std::optional<std::string> Read(const ScenarioJson& v, EnterState& out);
+ScenarioJson Written(const EnterState& step);
+std::optional<std::string> Read(const ScenarioJson& v, LeaveState& out);
+ScenarioJson Written(const LeaveState& step);
+std::optional<std::string> Read(const ScenarioJson& v, Health& out);
+ScenarioJson Written(const Health& step);
+
 }  // namespace steps
 
 // One kind per line, so that kinds added side by side merge cleanly.
 using ScenarioStep = std::variant<  //
     steps::Load, steps::Type, steps::Tap, steps::Frames, steps::Seconds, steps::Idle,
-    steps::Setting, steps::Orientation, steps::Expect, steps::Snapshot>;
+    steps::Setting, steps::Orientation, steps::Expect, steps::Snapshot,  //
+    steps::Kill, steps::Trigger, steps::Enable, steps::Disable, steps::EnterState,
+    steps::LeaveState, steps::Health>;
+
+// A match expectation (volume, playing, texture, color, parent) checked on its object: nullopt
+// when it holds, else what the object shows instead.
+std::optional<std::string> CheckMatchExpectation(const Expectation& e,
+                                                 const engine::GameObject& object);
 
 // A text as a JSON string; bytes that are not UTF-8 show as U+FFFD.
 std::string QuotedText(const std::string& text);
@@ -159,6 +241,13 @@ class ScenarioRunner {
   StepResult Do(const steps::Orientation& step);
   StepResult Do(const steps::Expect& step);
   StepResult Do(const steps::Snapshot& step);
+  StepResult Do(const steps::Kill& step);
+  StepResult Do(const steps::Trigger& step);
+  StepResult Do(const steps::Enable& step);
+  StepResult Do(const steps::Disable& step);
+  StepResult Do(const steps::EnterState& step);
+  StepResult Do(const steps::LeaveState& step);
+  StepResult Do(const steps::Health& step);
 
   std::optional<std::string> Type(const std::string& path, const std::string& text);
   std::optional<std::string> Check(const Expectation& expectation) const;

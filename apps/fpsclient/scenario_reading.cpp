@@ -18,10 +18,11 @@ constexpr int kMaxSeconds = 3600;
 constexpr int kMaxDepth = 32;
 
 constexpr std::pair<const char*, Expectation::Kind> kProperties[] = {
-    {"active", Expectation::Kind::Active},
-    {"interactable", Expectation::Kind::Interactable},
-    {"children", Expectation::Kind::Children},
-    {"height", Expectation::Kind::Height},
+    {"active", Expectation::Kind::Active},     {"interactable", Expectation::Kind::Interactable},
+    {"children", Expectation::Kind::Children}, {"height", Expectation::Kind::Height},
+    {"volume", Expectation::Kind::Volume},     {"playing", Expectation::Kind::Playing},
+    {"texture", Expectation::Kind::Texture},   {"color", Expectation::Kind::Color},
+    {"parent", Expectation::Kind::Parent},
 };
 
 bool IsWholeNumber(const Json& v) {
@@ -65,11 +66,15 @@ std::optional<Expectation> ParseExpectation(const std::string& key, const Json& 
   const char* wanted = "";
   switch (e.kind) {
     case Expectation::Kind::Text:
+    case Expectation::Kind::Texture:
+    case Expectation::Kind::Color:
+    case Expectation::Kind::Parent:
       typed = value.is_string();
       wanted = "a text";
       break;
     case Expectation::Kind::Active:
     case Expectation::Kind::Interactable:
+    case Expectation::Kind::Playing:
       typed = value.is_boolean();
       wanted = "true or false";
       break;
@@ -78,6 +83,7 @@ std::optional<Expectation> ParseExpectation(const std::string& key, const Json& 
       wanted = "a whole number";
       break;
     case Expectation::Kind::Height:
+    case Expectation::Kind::Volume:
       typed = value.is_number();
       wanted = "a number";
       break;

@@ -1,5 +1,5 @@
 // fpsclient demo, end to end: the program starts its own local backend and plays the main menu's
-// whole path against it.
+// whole path against it, then a short match.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,11 @@ TEST_F(DemoCommandTest, PlaysThePathFromStartUpToLogoutAndExitsZero) {
            "requestGameSession Server Response - {\"status\":1,\"sessionId\":",
            "the backend took the entry fee: the wallet holds Rs. 90",
            "== 11. Logout ==",
+           "== 12. A short match ==",
+           "Player jumps from a platform with force 14",
+           "ok  MatchMusic.volume = 1",
+           "KillerHealthText  \"HEALTH: 63\"",
+           "ok  ObjectPool/#2.active = false",
            "demo passed",
        }) {
     EXPECT_NE(out.find(text), std::string::npos) << "missing: " << text << "\n" << out;
