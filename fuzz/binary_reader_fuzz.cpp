@@ -6,53 +6,28 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "platform/engine/binary_serializer.h"
+#include "support/binary_records.h"
 
 namespace {
 
-struct Entry {
-  std::int32_t id = 0;
-  std::int64_t stamp = 0;
-  bool flag = false;
-  double weight = 0;
-
-  template <class Archive>
-  void Visit(Archive& archive) {
-    archive.Field("id", id);
-    archive.Field("stamp", stamp);
-    archive.Field("flag", flag);
-    archive.Field("weight", weight);
-  }
-};
-
-struct FuzzRecord {
-  static constexpr std::string_view kBinaryTypeName = "FuzzRecord";
-  std::string name;
-  std::vector<std::string> keys;
-  Entry entry;
-  std::vector<Entry> entries;
-  std::vector<std::vector<std::int32_t>> grid;
-
-  template <class Archive>
-  void Visit(Archive& archive) {
-    archive.Field("name", name);
-    archive.Field("keys", keys);
-    archive.Field("entry", entry);
-    archive.Field("entries", entries);
-    archive.Field("grid", grid);
-  }
-};
+// The bytes as a Record: refused, or written back exactly as they came.
+template <class Record>
+void RoundTrip(std::span<const std::uint8_t> bytes) {
+  auto record = engine::ReadBinary<Record>(bytes);
+  if (!record) return;
+  const std::vector<std::uint8_t> written = engine::WriteBinary(*record);
+  if (!std::equal(written.begin(), written.end(), bytes.begin(), bytes.end())) std::abort();
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  auto record = engine::ReadBinary<FuzzRecord>(bytes);
-  if (!record) return 0;
-  const std::vector<std::uint8_t> written = engine::WriteBinary(*record);
-  if (!std::equal(written.begin(), written.end(), bytes.begin(), bytes.end())) std::abort();
+  // Every kind of value, and lists of texts.
+  RoundTrip<binary_samples::Profile>(bytes);
+  RoundTrip<binary_samples::PurchaseWeaponData>(bytes);
   return 0;
 }

@@ -14,8 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The record logs its warnings through the running engine (one without sinks drops them);
   // without one they would go to standard error and drown the fuzzer's own output.
-  static engine::TempFolder data("sign_in_reply_fuzz-");
-  static engine::Engine engine(engine::EngineOptions{.persistentDataPath = data.path()});
+  static engine::TempFolder folder("sign_in_reply_fuzz-");
+  static engine::Engine engine(engine::EngineOptions{.persistentDataPath = folder.path()});
   const std::string reply(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> fields;
   std::size_t start = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Small rules shared by both servers.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,13 @@ struct TextReply {
   std::string body;
   std::string contentType = "text/plain; charset=utf-8";
 };
+
+// A handler of a route: the owner's member function, called on the owner. The owners live as long
+// as the server that calls them.
+template <class Owner, class Reply, class Request>
+std::function<Reply(const Request&)> Bind(Owner* owner, Reply (Owner::*handler)(const Request&)) {
+  return [owner, handler](const Request& request) { return (owner->*handler)(request); };
+}
 
 // Without white space at either end, as the client's own blank test trims.
 std::string Trimmed(const std::string& text);

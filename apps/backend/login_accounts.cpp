@@ -21,18 +21,6 @@ std::string ResetKey(const std::string& name) {
 
 }  // namespace
 
-void LoginAccounts::Register(Scripts& posts, Scripts& gets) {
-  auto bind = [this](TextReply (LoginAccounts::*script)(const FormRequest&)) {
-    return [this, script](const FormRequest& request) { return (this->*script)(request); };
-  };
-  gets["Init"] = bind(&LoginAccounts::Init);
-  posts["Login"] = bind(&LoginAccounts::Login);
-  posts["Register"] = bind(&LoginAccounts::SignUp);
-  gets["Register"] = bind(&LoginAccounts::VerifyEmail);
-  posts["ResetPassword"] = bind(&LoginAccounts::ResetPassword);
-  posts["ChangePassword"] = bind(&LoginAccounts::ChangePassword);
-}
-
 TextReply LoginAccounts::Init(const FormRequest& request) {
   return {200, request.remoteAddress + "|" + context_.options.gameVersion};
 }

@@ -12,15 +12,15 @@ namespace backend {
 class LoginAccounts {
  public:
   explicit LoginAccounts(Context& context) : context_(context) {}
-  void Register(Scripts& posts, Scripts& gets);
-
- private:
+  // Route handlers, bound to their routes in login_server.cpp.
   TextReply Init(const FormRequest& request);
   TextReply Login(const FormRequest& request);
   TextReply SignUp(const FormRequest& request);
   TextReply VerifyEmail(const FormRequest& request);
   TextReply ResetPassword(const FormRequest& request);
   TextReply ChangePassword(const FormRequest& request);
+
+ private:
   // The 16-field sign-in reply; caller holds the lock.
   std::string SignInReply(std::int64_t id);
 

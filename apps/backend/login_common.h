@@ -26,6 +26,16 @@ struct FormRequest {
 using Script = std::function<TextReply(const FormRequest&)>;
 using Scripts = std::map<std::string, Script>;  // URL type name -> handler
 
+// The scripts of a handler object, by URL type name.
+template <class Owner>
+void AddScripts(
+    Scripts& scripts, Owner& owner,
+    std::initializer_list<std::pair<const char*, TextReply (Owner::*)(const FormRequest&)>>
+        routes) {
+  for (const auto& [type, handler] : routes)
+    scripts[type] = Bind(&owner, handler);
+}
+
 // H(x): lower-case hex MD5 of x followed by the secret, both read as 7-bit ASCII with "?" for
 // every UTF-16 unit outside it, as the game computes it.
 std::string RequestHash(std::string_view x, std::string_view secret);

@@ -6,13 +6,6 @@
 
 namespace backend {
 
-void LoginData::Register(Scripts& posts) {
-  posts["DataBase"] = [this](const FormRequest& r) { return DataBase(r); };
-  posts["Ban"] = [this](const FormRequest& r) { return Ban(r); };
-  posts["BanList"] = [this](const FormRequest& r) { return IsBanned(r); };
-  posts["RequestUser"] = [this](const FormRequest& r) { return IsBanned(r); };
-}
-
 std::optional<std::int64_t> LoginData::FindAccount(const std::string& name, bool byId) {
   auto lock = context_.db->Lock();
   if (byId) {

@@ -13,18 +13,18 @@ namespace backend {
 class LoginData {
  public:
   explicit LoginData(Context& context) : context_(context) {}
-  void Register(Scripts& posts);
+  // Route handlers, bound to their routes in login_server.cpp.
+  TextReply DataBase(const FormRequest& request);
+  TextReply Ban(const FormRequest& request);
+  TextReply IsBanned(const FormRequest& request);
 
  private:
-  TextReply DataBase(const FormRequest& request);
   TextReply SaveStatistics(const FormRequest& request, std::int64_t id);
   TextReply AddPlayTime(const FormRequest& request, std::int64_t id);
   TextReply ChangeNick(const FormRequest& request, std::int64_t id);
   TextReply SetCoins(const FormRequest& request, std::int64_t id);
   TextReply RecordPurchase(const FormRequest& request, std::int64_t id);
   TextReply SaveValue(const FormRequest& request, std::int64_t id);
-  TextReply Ban(const FormRequest& request);
-  TextReply IsBanned(const FormRequest& request);
   // The account named by login name, or (for typ 6 to 8) by its ID in decimal.
   std::optional<std::int64_t> FindAccount(const std::string& name, bool byId);
 

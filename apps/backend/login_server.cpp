@@ -50,9 +50,20 @@ bool LoginServer::CompleteScripts(std::map<std::string, std::string>& scripts, s
 LoginServer::LoginServer(Context& context) : accounts_(context), data_(context), support_(context) {
   for (const auto& [type, script] : context.options.scripts)
     typeOfScript_[script] = type;
-  accounts_.Register(posts_, gets_);
-  data_.Register(posts_);
-  support_.Register(posts_);
+  AddScripts(posts_, accounts_,
+             {{"Login", &LoginAccounts::Login},
+              {"Register", &LoginAccounts::SignUp},
+              {"ResetPassword", &LoginAccounts::ResetPassword},
+              {"ChangePassword", &LoginAccounts::ChangePassword}});
+  // Init, and the e-mail verification link on the Register script.
+  AddScripts(gets_, accounts_,
+             {{"Init", &LoginAccounts::Init}, {"Register", &LoginAccounts::VerifyEmail}});
+  AddScripts(posts_, data_,
+             {{"DataBase", &LoginData::DataBase},
+              {"Ban", &LoginData::Ban},
+              {"BanList", &LoginData::IsBanned},
+              {"RequestUser", &LoginData::IsBanned}});
+  AddScripts(posts_, support_, {{"Support", &LoginSupport::Support}});
 }
 
 TextReply LoginServer::Handle(bool post, const std::string& script, const FormRequest& request) {

@@ -15,10 +15,6 @@ std::string FieldSafe(std::string text) {
 
 }  // namespace
 
-void LoginSupport::Register(Scripts& posts) {
-  posts["Support"] = [this](const FormRequest& r) { return Support(r); };
-}
-
 TextReply LoginSupport::Support(const FormRequest& request) {
   if (!HashChecks(context_, request, request.Field("name"))) return BadHash();
   std::string type = request.Field("type");

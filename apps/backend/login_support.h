@@ -13,16 +13,16 @@ namespace backend {
 class LoginSupport {
  public:
   explicit LoginSupport(Context& context) : context_(context) {}
-  void Register(Scripts& posts);
   // The staff's side: answer a ticket. False when there is no such open ticket.
   bool Reply(int ticketId, const std::string& reply);
   // A new open ticket from the nick name: its id, or nullopt with why in *error (one is open
   // already, or a text is empty).
   std::optional<int> Open(const std::string& nick, const std::string& title,
                           const std::string& content, std::string* error);
+  // Route handlers, bound to their routes in login_server.cpp.
+  TextReply Support(const FormRequest& request);
 
  private:
-  TextReply Support(const FormRequest& request);
   TextReply Submit(const FormRequest& request);
   TextReply OpenTicket(const FormRequest& request);
   TextReply Close(const FormRequest& request);

@@ -41,18 +41,6 @@ std::string SixDigitCode() {
 
 }  // namespace
 
-void RestAccounts::Register(Endpoints& endpoints) {
-  auto bind = [this](OrderedJson (RestAccounts::*handler)(const Json&)) {
-    return Endpoint{true, [this, handler](const Json& body) { return (this->*handler)(body); }};
-  };
-  endpoints["login"] = bind(&RestAccounts::Login);
-  endpoints["logout"] = bind(&RestAccounts::Logout);
-  endpoints["requestOTP"] = bind(&RestAccounts::RequestOTP);
-  endpoints["verifyOTP"] = bind(&RestAccounts::VerifyOTP);
-  endpoints["forgotPassword"] = bind(&RestAccounts::ForgotPassword);
-  endpoints["gameVersionCheck"] = bind(&RestAccounts::VersionCheck);
-}
-
 OrderedJson RestAccounts::AccountData(std::int64_t userId) {
   Database& db = *context_.db;
   Statement user(db,

@@ -6,9 +6,24 @@ namespace backend {
 
 RestApi::RestApi(Context& context)
     : context_(context), accounts_(context), wallet_(context), games_(context) {
-  accounts_.Register(endpoints_);
-  wallet_.Register(endpoints_);
-  games_.Register(endpoints_);
+  AddRoutes(endpoints_, accounts_,
+            {{"login", true, &RestAccounts::Login},
+             {"logout", true, &RestAccounts::Logout},
+             {"requestOTP", true, &RestAccounts::RequestOTP},
+             {"verifyOTP", true, &RestAccounts::VerifyOTP},
+             {"forgotPassword", true, &RestAccounts::ForgotPassword},
+             {"gameVersionCheck", true, &RestAccounts::VersionCheck}});
+  AddRoutes(endpoints_, wallet_,
+            {{"withdrawPayment", true, &RestWallet::Withdraw},
+             {"capturePayment", true, &RestWallet::CapturePayment}});
+  AddRoutes(endpoints_, games_,
+            {{"requestGameSession", true, &RestGames::RequestGameSession},
+             {"storeGameSessionData", true, &RestGames::StoreGameSessionData},
+             {"gamesPlayedByUserGameIdM", true, &RestGames::History},
+             {"gamebetactivity", false, &RestGames::BetActivity},
+             {"gameplayactivity", false, &RestGames::PlayActivity}});
+  // Sessions are granted by requestGameSession only.
+  endpoints_["requestSession"] = {true, [](const Json&) { return Status(0); }};
 }
 
 JsonReply RestApi::Handle(const std::string& endpoint, const std::string& body) {

@@ -23,6 +23,19 @@ struct Endpoint {
 };
 using Endpoints = std::map<std::string, Endpoint>;
 
+// One endpoint of a handler object: its name, whether its record carries apiKey, its handler.
+template <class Owner>
+struct Route {
+  const char* endpoint;
+  bool keyed;
+  OrderedJson (Owner::*handler)(const Json& body);
+};
+template <class Owner>
+void AddRoutes(Endpoints& endpoints, Owner& owner, std::initializer_list<Route<Owner>> routes) {
+  for (const Route<Owner>& route : routes)
+    endpoints[route.endpoint] = {route.keyed, Bind(&owner, route.handler)};
+}
+
 // A member of the wrong JSON type reads as missing.
 std::optional<std::string> TextMember(const Json& body, const char* name);
 std::optional<std::int64_t> IntMember(const Json& body, const char* name);

@@ -25,19 +25,6 @@ void Credit(Database& db, std::int64_t userId, std::int64_t rupees) {
 
 }  // namespace
 
-void RestGames::Register(Endpoints& endpoints) {
-  auto bind = [this](bool keyed, OrderedJson (RestGames::*handler)(const Json&)) {
-    return Endpoint{keyed, [this, handler](const Json& body) { return (this->*handler)(body); }};
-  };
-  endpoints["requestGameSession"] = bind(true, &RestGames::RequestGameSession);
-  endpoints["storeGameSessionData"] = bind(true, &RestGames::StoreGameSessionData);
-  endpoints["gamesPlayedByUserGameIdM"] = bind(true, &RestGames::History);
-  endpoints["gamebetactivity"] = bind(false, &RestGames::BetActivity);
-  endpoints["gameplayactivity"] = bind(false, &RestGames::PlayActivity);
-  // Sessions are granted by requestGameSession only.
-  endpoints["requestSession"] = {true, [](const Json&) { return Status(0); }};
-}
-
 OrderedJson RestGames::RequestGameSession(const Json& body) {
   auto id = IntMember(body, "userId");
   auto gameId = IntMember(body, "gameId");

@@ -14,14 +14,14 @@ class RestGames {
   static constexpr int kEntryFee = 20;  // rupees
 
   explicit RestGames(Context& context) : context_(context) {}
-  void Register(Endpoints& endpoints);
-
- private:
+  // Route handlers, bound to their routes in rest_api.cpp.
   OrderedJson RequestGameSession(const Json& body);
   OrderedJson StoreGameSessionData(const Json& body);
   OrderedJson History(const Json& body);
   OrderedJson BetActivity(const Json& body);
   OrderedJson PlayActivity(const Json& body);
+
+ private:
   // Pays out a session whose two results are in. Caller holds the transaction.
   void Settle(const std::string& sessionId, std::int64_t bet);
 

@@ -16,11 +16,6 @@ std::optional<std::int64_t> WholeRupees(std::int64_t hundredths) {
 
 }  // namespace
 
-void RestWallet::Register(Endpoints& endpoints) {
-  endpoints["withdrawPayment"] = {true, [this](const Json& body) { return Withdraw(body); }};
-  endpoints["capturePayment"] = {true, [this](const Json& body) { return CapturePayment(body); }};
-}
-
 OrderedJson RestWallet::Withdraw(const Json& body) {
   auto id = IntMember(body, "userId");
   auto amount = IntMember(body, "amount");

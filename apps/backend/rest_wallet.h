@@ -10,12 +10,11 @@ namespace backend {
 class RestWallet {
  public:
   explicit RestWallet(Context& context) : context_(context) {}
-  void Register(Endpoints& endpoints);
-
- private:
+  // Route handlers, bound to their routes in rest_api.cpp.
   OrderedJson Withdraw(const Json& body);
   OrderedJson CapturePayment(const Json& body);
 
+ private:
   Context& context_;
 };
 

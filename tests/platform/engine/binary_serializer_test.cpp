@@ -1,5 +1,6 @@
 #include "platform/engine/binary_serializer.h"
 #include "platform/engine/temp_folder.h"
+#include "support/binary_records.h"
 
 #include <bit>
 #include <cmath>
@@ -18,67 +19,13 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using engine::BinaryError;
 
-// The shape of the armory save file.
-struct PurchaseWeaponData {
-  static constexpr std::string_view kBinaryTypeName = "PurchaseWeaponData";
-  std::vector<std::string> buyItem;
-  std::vector<std::string> purchasedItem;
-  std::string primaryItem;
-  std::string secondaryItem;
-  std::string supportItem;
-
-  template <class Archive>
-  void Visit(Archive& archive) {
-    archive.Field("buyItem", buyItem);
-    archive.Field("purchasedItem", purchasedItem);
-    archive.Field("primaryItem", primaryItem);
-    archive.Field("secondaryItem", secondaryItem);
-    archive.Field("supportItem", supportItem);
-  }
-  bool operator==(const PurchaseWeaponData&) const = default;
-};
+using binary_samples::Profile;
+using binary_samples::PurchaseWeaponData;
+using binary_samples::Stats;
 
 // The same fields under another type name.
 struct OtherRecord : PurchaseWeaponData {
   static constexpr std::string_view kBinaryTypeName = "OtherRecord";
-};
-
-struct Stats {
-  std::int32_t kills = 0;
-  std::int64_t playTime = 0;
-  bool premium = false;
-  double ratio = 0;
-
-  template <class Archive>
-  void Visit(Archive& archive) {
-    archive.Field("kills", kills);
-    archive.Field("playTime", playTime);
-    archive.Field("premium", premium);
-    archive.Field("ratio", ratio);
-  }
-  bool operator==(const Stats&) const = default;
-};
-
-// Every kind of value the format holds.
-struct Profile {
-  static constexpr std::string_view kBinaryTypeName = "Profile";
-  std::string nick;
-  std::vector<std::int32_t> scores;
-  Stats stats;
-  std::vector<Stats> history;
-  std::vector<std::vector<std::int64_t>> grid;
-  std::vector<bool> flags;
-
-  template <class Archive>
-  void Visit(Archive& archive) {
-    archive.Field("nick", nick);
-    archive.Field("scores", scores);
-    archive.Field("stats", stats);
-    archive.Field("history", history);
-    archive.Field("grid", grid);
-    archive.Field("flags", flags);
-  }
-  bool operator==(const Profile&) const = default;
 };
 
 struct Samples {
