@@ -10,8 +10,8 @@
 #include "platform/crypto/credential_cipher.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const CredentialCipher cipher("fuzz-secret-key",
-                                       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+  static const crypto::CredentialCipher cipher("fuzz-secret-key",
+                                               {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string plain = cipher.Decrypt(text);
   if (plain.empty()) return 0;
