@@ -78,7 +78,8 @@ struct Expectation {
 // To add a step kind: declare its type here with its kName and members, and add it to
 // ScenarioStep. The build then fails until it is handled everywhere: Read (scenario_reading.cpp)
 // turns the JSON value into the type or says why not, Written (same file) prints it back, and
-// ScenarioRunner::Do (scenario.cpp) runs it.
+// ScenarioRunner::Do (scenario.cpp) runs it. A kind without members is read from and written as
+// true already, and needs only Do.
 namespace steps {
 
 struct Load {

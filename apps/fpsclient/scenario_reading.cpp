@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/engine/json_depth.h"
 #include "scenario.h"
@@ -171,11 +172,14 @@ Json Written(const steps::Seconds& step) {
   return s;
 }
 
-Why Read(const Json& v, steps::Idle&) {
-  if (v != true) return Takes<steps::Idle>("takes true");
+// The kinds without members (idle, snapshot) are written as true.
+template <class Step>
+requires std::is_empty_v<Step> Why Read(const Json& v, Step&) {
+  if (v != true) return Takes<Step>("takes true");
   return std::nullopt;
 }
-Json Written(const steps::Idle&) {
+template <class Step>
+requires std::is_empty_v<Step> Json Written(const Step&) {
   return true;
 }
 
@@ -242,14 +246,6 @@ Json Written(const steps::Expect& step) {
   for (auto& e : step.expectations)
     expectations[e.key] = e.value;
   return expectations;
-}
-
-Why Read(const Json& v, steps::Snapshot&) {
-  if (v != true) return Takes<steps::Snapshot>("takes true");
-  return std::nullopt;
-}
-Json Written(const steps::Snapshot&) {
-  return true;
 }
 
 // The kind named `name`, read from `value`: tries each kind of ScenarioStep in turn.

@@ -45,4 +45,18 @@ inline ProgramRun RunFpsclient(const std::string& environment, const std::string
   return run;
 }
 
+// Scenario steps that start the main menu and sign in as 9000000001 with the password "pw-123".
+constexpr const char* kSignInSteps = R"(
+  {"load": "MainMenu"}, {"idle": true},
+  {"type": {"usernamePotrait": "9000000001", "passwordPotrait": "pw-123"}},
+  {"tap": "OnLoginButtonClick"}, {"idle": true})";
+
+// Writes the scenario file into the folder and runs `fpsclient run ARGUMENTS FILE`.
+inline ProgramRun RunScenarioFile(const std::string& folder, const std::string& content,
+                                  const std::string& environment, const std::string& arguments) {
+  const std::string file = folder + "/scenario.json";
+  std::ofstream(file) << content;
+  return RunFpsclient(environment, "run " + arguments + " " + file);
+}
+
 }  // namespace testing_support

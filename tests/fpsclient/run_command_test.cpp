@@ -37,24 +37,19 @@ class RunCommandTest : public ::testing::Test {
     return RunFile(R"({"steps":)" + steps + "}", flags);
   }
   testing_support::ProgramRun RunFile(const std::string& content, const std::string& flags = "") {
-    const std::string file = folder.path() + "/scenario.json";
-    std::ofstream(file) << content;
-    return testing_support::RunFpsclient(
-        "FPSCLIENT_APIBASEURL=" + server.Url("/api/") + " FPSCLIENT_APIKEY=Qx7rKd4w",
-        "run " + file + " " + flags);
+    return testing_support::RunScenarioFile(
+        folder.path(), content,
+        "FPSCLIENT_APIBASEURL=" + server.Url("/api/") + " FPSCLIENT_APIKEY=Qx7rKd4w", flags);
   }
 
   testing_support::ScriptedServer server;
   engine::TempFolder folder;
 };
 
-constexpr const char* kSignIn = R"(
-  {"load": "MainMenu"}, {"idle": true},
-  {"type": {"usernamePotrait": "9000000001", "passwordPotrait": "pw-123"}},
-  {"tap": "OnLoginButtonClick"}, {"idle": true})";
+using testing_support::kSignInSteps;
 
 TEST_F(RunCommandTest, EveryStepKindDrivesTheMainMenuAndJsonReportsIt) {
-  auto run = Run(std::string("[") + kSignIn + R"(,
+  auto run = Run(std::string("[") + kSignInSteps + R"(,
     {"expect": {"userProfileCanvas.active": true, "loginCanvas.active": false,
                 "usernamePotrait": "", "profile_balanceText": "Balance\nRs. 400",
                 "matchDetailsParent.children": 3, "matchDetailsParent.height": 630,

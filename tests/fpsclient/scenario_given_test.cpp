@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "program.h"
@@ -14,28 +13,25 @@ namespace {
 class ScenarioGivenTest : public ::testing::Test {
  protected:
   testing_support::ProgramRun Run(const std::string& given, const std::string& steps) {
-    const std::string file = folder.path() + "/scenario.json";
-    std::ofstream(file) << R"({"given": )" << given << R"(, "steps": )" << steps << "}";
-    return testing_support::RunFpsclient("", "run --local-backend " + file);
+    return testing_support::RunScenarioFile(
+        folder.path(), R"({"given": )" + given + R"(, "steps": )" + steps + "}", "",
+        "--local-backend");
   }
   engine::TempFolder folder;
 };
 
-constexpr const char* kSignIn = R"(
-  {"load": "MainMenu"}, {"idle": true},
-  {"type": {"usernamePotrait": "9000000002", "passwordPotrait": "given-pass"}},
-  {"tap": "OnLoginButtonClick"}, {"idle": true})";
+using testing_support::kSignInSteps;
 
 TEST_F(ScenarioGivenTest, TheAccountAndTheStoredSettingsAreThereBeforeTheFirstStep) {
-  auto run = Run(R"({"accounts": [{"phone": "9000000002", "password": "given-pass",
+  auto run = Run(R"({"accounts": [{"phone": "9000000001", "password": "pw-123",
                                    "balance": 120, "fullName": "Ravi Kumar"}],
                      "settings": {"TutorialComplete": 1}})",
-                 std::string("[") + kSignIn + R"(,
+                 std::string("[") + kSignInSteps + R"(,
                    {"expect": {"profile_balanceText": "Balance\nRs. 120"}},
                    {"tap": "LoadGame"}, {"idle": true},
                    {"expect": {"log": "Loading multiplayer mode", "nolog": "TutorialMode"}}])");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(run.out.find("given-pass"), std::string::npos) << "typed passwords show as stars";
+  EXPECT_EQ(run.out.find("pw-123"), std::string::npos) << "typed passwords show as stars";
 }
 
 TEST_F(ScenarioGivenTest, BadFixturesNameTheEntryAndTheKey) {
