@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/binary_serializer.h"
+#include "store/purchase_weapon_data.h"
 #include "support/binary_records.h"
 
 namespace {
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   // Every kind of value, and lists of texts.
   RoundTrip<binary_samples::Profile>(bytes);
-  RoundTrip<binary_samples::PurchaseWeaponData>(bytes);
+  // The armory save file's own record.
+  RoundTrip<::PurchaseWeaponData>(bytes);
   return 0;
 }

@@ -1,0 +1,23 @@
+#pragma once
+// The kit's notification widget: a panel with a message that hides itself after a delay.
+
+#include <string>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/widgets.h"
+
+namespace kit {
+
+class NotificationWidget : public engine::Behaviour {
+ public:
+  engine::GameObject* panel = nullptr;  // shown with the message
+  engine::Text* text = nullptr;
+
+  // Shows the message; a hide asked for earlier no longer happens.
+  void Show(const std::string& message);
+  // Hides the panel after delay seconds of game time (0: in this frame's timer step).
+  void Hide(float delay);
+};
+
+}  // namespace kit

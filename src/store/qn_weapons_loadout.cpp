@@ -1,0 +1,274 @@
+#include "store/qn_weapons_loadout.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "kit/coin_purse.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/number_text.h"
+#include "platform/net/network_service.h"
+#include "store/save_system.h"
+
+namespace {
+
+void Show(engine::GameObject* object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+void Show(engine::Component* widget, bool shown) {
+  if (widget) Show(widget->gameObject(), shown);
+}
+void SetText(engine::Text* widget, const std::string& text) {
+  if (widget) widget->text = text;
+}
+void SetValue(engine::Slider* slider, float value) {
+  if (slider) slider->value = value;
+}
+
+// The n-th field of text split at separator, or nullopt when it has fewer fields.
+std::optional<std::string_view> Field(std::string_view text, char separator, int n) {
+  for (; n > 0; --n) {
+    const std::size_t at = text.find(separator);
+    if (at == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(at + 1);
+  }
+  return text.substr(0, text.find(separator));
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& key) {
+  return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+bool Holds(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+}  // namespace
+
+void qn_WeaponsLoadout::Start() {
+  if (currentSelectedItem == primaryWeapon || currentSelectedItem == secondaryWeapon ||
+      currentSelectedItem == supportWeapon) {
+    Show(equipBtn, false);
+    Show(equippedText, true);
+  }
+  for (std::size_t i = 0; i < buyingList.size() && i < priceList.size(); ++i)
+    laidOutPrices_.emplace(buyingList[i], priceList[i]);
+  PairPrices();
+
+  engine::StoredSettings& settings = engine::Engine::Current()->settings();
+  const bool firstTime = settings.GetInt("FirstTime", 0) == 0;
+  if (!firstTime) {
+    LoadFromWeaponPurchaseData();
+    if (!loaded_) {
+      engine::Debug::LogWarning(
+          "The armory save file holds no armory record: the laid-out weapons are used");
+    }
+  }
+  if (firstTime || !loaded_) {
+    auto starting = [&](std::size_t i) { return i < purchasedList.size() ? purchasedList[i] : ""; };
+    secondaryWeapon = starting(1);
+    primaryWeapon = starting(0);
+    supportWeapon = starting(2);
+    if (pcl) {
+      pcl->SetPerks(6);
+      pcl->SetPrimary(0);
+      pcl->SetSecondary(8);
+    }
+    SaveToPurchaseWeaponData();
+    if (firstTime) settings.SetInt("FirstTime", 1);
+  }
+  WeaponTypeSelector(1);
+  GetPlayerData();
+  SetText(playerCash, std::to_string(playerCashAmount));
+}
+
+void qn_WeaponsLoadout::PairPrices() {
+  std::vector<std::string> keys;
+  std::vector<int> prices;
+  for (const std::string& key : buyingList) {
+    auto price = laidOutPrices_.find(key);
+    if (price == laidOutPrices_.end()) {
+      engine::Debug::LogWarning("No price for the weapon " + key + ": it is not for sale");
+      continue;
+    }
+    keys.push_back(key);
+    prices.push_back(price->second);
+  }
+  buyingList = std::move(keys);
+  priceList = std::move(prices);
+}
+
+void qn_WeaponsLoadout::WeaponTypeSelector(int type) {
+  if (type >= 0 && type <= 2) {
+    const std::string& key = type == 0   ? primaryWeapon
+                             : type == 1 ? secondaryWeapon
+                                         : supportWeapon;
+    DisableWeaponPanels();
+    CheckForIsEquipped(key);
+    if (static_cast<std::size_t>(type) < weaponTypePanel.size()) Show(weaponTypePanel[type], true);
+    currentSelectedItem = key;
+  }
+  Show(equipBtn, false);
+  DetailingWeapon();
+}
+
+void qn_WeaponsLoadout::CheckForIsEquipped(const std::string& name) {
+  if (!Contains(purchasedList, name)) return;
+  currentSelectedItem = name;
+  EnableEquippedText();
+}
+
+void qn_WeaponsLoadout::GetItemName(const std::string& strName) {
+  currentSelectedItem = strName;
+  Show(coinObject, false);
+  SetText(weaponPriceText, "");
+  DetailingWeapon();
+
+  auto sale = std::find(buyingList.begin(), buyingList.end(), strName);
+  if (sale != buyingList.end()) {
+    currentSelectedIndex = static_cast<int>(sale - buyingList.begin());
+    const std::string price = std::to_string(priceList[currentSelectedIndex]);
+    engine::Debug::Log("Price of current weapon: $" + price);
+    Show(coinObject, true);
+    SetText(weaponPriceText, price);
+    Show(buyBtn, true);
+    Show(equipBtn, false);
+    Show(equippedText, false);
+    return;
+  }
+  const std::string* equipped = Holds(strName, "p_")   ? &secondaryWeapon
+                                : Holds(strName, "r_") ? &primaryWeapon
+                                : Holds(strName, "s_") ? &supportWeapon
+                                                       : nullptr;
+  if (!equipped) return;
+  if (*equipped == currentSelectedItem) {
+    EnableEquippedText();
+  } else {
+    EnableEquippedBtn(*equipped);
+  }
+}
+
+void qn_WeaponsLoadout::EnableEquippedText() {
+  Show(buyBtn, false);
+  Show(equipBtn, false);
+  Show(equippedText, true);
+}
+
+void qn_WeaponsLoadout::EnableEquippedBtn(const std::string& strType) {
+  if (currentSelectedItem == strType || !Contains(purchasedList, currentSelectedItem)) return;
+  Show(buyBtn, false);
+  Show(equippedText, false);
+  Show(equipBtn, true);
+}
+
+void qn_WeaponsLoadout::DetailingWeapon() {
+  const std::string_view name = Field(currentSelectedItem, '_', 1).value_or("");
+  const std::string_view display = name.substr(0, name.find('#'));
+  for (const GunsDetail& gun : gunDetails) {
+    if (gun.name != display) continue;
+    SetText(weaponTitle, gun.name);
+    SetValue(range, static_cast<float>(gun.rng));
+    SetValue(fireRate, gun.fR);
+    SetValue(damage, static_cast<float>(gun.dmg));
+    SetValue(accuracy, static_cast<float>(gun.acc));
+    SetValue(reloadTime, gun.rT);
+    if (weaponSprite) weaponSprite->sprite = gun.gIcon;
+  }
+}
+
+void qn_WeaponsLoadout::Buy_OR_Select_Weapon(const std::string& name) {
+  if (name == "buy") {
+    Buy();
+  } else {
+    Equip();
+  }
+}
+
+void qn_WeaponsLoadout::Buy() {
+  // The index is that of the last tile touched for sale; a second press after the purchase would
+  // pair the next weapon's price with a weapon no longer for sale.
+  const auto index = static_cast<std::size_t>(currentSelectedIndex);
+  if (currentSelectedIndex < 0 || index >= buyingList.size() ||
+      buyingList[index] != currentSelectedItem) {
+    engine::Debug::LogWarning("The selected weapon " + currentSelectedItem + " is not for sale");
+    return;
+  }
+  const int price = priceList[index];
+  engine::Debug::Log("Player cash: " + std::to_string(playerCashAmount) +
+                     ", current weapon price: " + std::to_string(price));
+  const long long rest = static_cast<long long>(playerCashAmount) - price;
+  engine::Debug::Log("Temp deduction: " + std::to_string(rest));
+  kit::CoinPurse* purse = kit::CoinPurse::Instance();
+  // The purse refuses a deduction its stored balance cannot pay, whatever this screen believes.
+  if (rest < 0 || price > playerCashAmount || !purse || !purse->DeductCoins(userName, price)) {
+    Show(notEnoughCoins, true);
+    return;
+  }
+  playerCashAmount -= price;
+  SetText(playerCash, std::to_string(purse->GetCoins()));
+  priceList.erase(priceList.begin() + currentSelectedIndex);
+  buyingList.erase(std::find(buyingList.begin(), buyingList.end(), currentSelectedItem));
+  purchasedList.push_back(currentSelectedItem);
+  Show(buyBtn, false);
+  Show(equipBtn, true);
+  SaveToPurchaseWeaponData();
+}
+
+void qn_WeaponsLoadout::Equip() {
+  const std::string_view category =
+      std::string_view(currentSelectedItem).substr(0, currentSelectedItem.find('_'));
+  const int slot = Holds(category, "p")   ? 1
+                   : Holds(category, "r") ? 0
+                   : Holds(category, "s") ? 2
+                                          : -1;
+  if (slot >= 0) {
+    const std::optional<int> gunID =
+        engine::ParseInt(Field(currentSelectedItem, '#', 1).value_or(""));
+    if (!gunID) {
+      engine::Debug::LogError("The weapon " + currentSelectedItem + " has no gun ID");
+    } else {
+      if (pcl) {
+        if (slot == 1) pcl->SetSecondary(*gunID);
+        if (slot == 0) pcl->SetPrimary(*gunID);
+        if (slot == 2) pcl->SetPerks(*gunID);
+      }
+      (slot == 1   ? secondaryWeapon
+       : slot == 0 ? primaryWeapon
+                   : supportWeapon) = currentSelectedItem;
+      SaveToPurchaseWeaponData();
+    }
+  }
+  Show(equipBtn, false);
+  Show(equippedText, true);
+}
+
+void qn_WeaponsLoadout::DisableWeaponPanels() {
+  for (engine::GameObject* panel : weaponTypePanel)
+    Show(panel, false);
+}
+
+void qn_WeaponsLoadout::GetPlayerData() {
+  userName = net::NetworkService::LocalNickName();
+  kit::CoinPurse* purse = kit::CoinPurse::Instance();
+  if (!purse) return;
+  purse->LoadCoins(userName);
+  playerCashAmount = purse->GetCoins();
+}
+
+void qn_WeaponsLoadout::SaveToPurchaseWeaponData() {
+  SaveSystem::SaveUpdateWeaponPurchasing(*this);
+}
+
+void qn_WeaponsLoadout::LoadFromWeaponPurchaseData() {
+  std::optional<PurchaseWeaponData> record = SaveSystem::LoadWeaponData();
+  loaded_ = record.has_value();
+  if (!record) return;
+  buyingList = std::move(record->buyItem);
+  purchasedList = std::move(record->purchasedItem);
+  primaryWeapon = std::move(record->primaryItem);
+  secondaryWeapon = std::move(record->secondaryItem);
+  supportWeapon = std::move(record->supportItem);
+  // The file holds no prices: each key gets back the price it was laid out with.
+  PairPrices();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The armory screen: the player buys weapons with coins from the kit's purse and equips one owned
+// weapon per slot (primary, secondary, support). A weapon is an item key, "category_name#gunID":
+// the category names the slot, the name finds the weapon's statistics in gunDetails, the gun ID
+// goes into the kit's class loadout when the weapon is equipped. The lists and the equipped keys
+// are kept in the armory save file after every change. Main thread only; the screen's controls
+// call the public operations.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kit/class_loadout.h"
+#include "platform/engine/behaviour.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/widgets.h"
+#include "store/guns_detail.h"
+
+class qn_WeaponsLoadout : public engine::Behaviour {
+ public:
+  std::vector<engine::GameObject*> weaponTypePanel;  // 0 primary, 1 secondary, 2 support
+  engine::GameObject* buyBtn = nullptr;
+  engine::GameObject* equipBtn = nullptr;
+  std::vector<std::string> buyingList;     // for sale
+  std::vector<std::string> purchasedList;  // owned; as laid out, the three starting weapons
+  std::vector<int> priceList;              // priceList[i] is the price of buyingList[i]
+  std::string primaryWeapon, secondaryWeapon, supportWeapon;
+  std::string userName;  // the key of the coin purse
+
+ private:
+  int playerCashAmount = 0;
+  int currentSelectedIndex = 0;
+
+ public:
+  engine::Text* playerCash = nullptr;
+  engine::Text* equippedText = nullptr;
+  engine::Text* weaponPriceText = nullptr;
+  kit::ClassLoadout* pcl = nullptr;
+
+ private:
+  std::string currentSelectedItem;
+
+ public:
+  engine::Image* weaponSprite = nullptr;
+  engine::Text* weaponTitle = nullptr;
+  engine::Slider* fireRate = nullptr;
+  engine::Slider* reloadTime = nullptr;
+  engine::Slider* damage = nullptr;
+  engine::Slider* range = nullptr;
+  engine::Slider* accuracy = nullptr;
+  std::vector<GunsDetail> gunDetails;
+  engine::GameObject* notEnoughCoins = nullptr;
+  engine::GameObject* coinObject = nullptr;
+
+  // "buy" buys the selected item; any other text equips it.
+  void Buy_OR_Select_Weapon(const std::string& name);
+  // A weapon tile was touched.
+  void GetItemName(const std::string& strName);
+  // Shows a slot's panel: 0 primary, 1 secondary, 2 support.
+  void WeaponTypeSelector(int type);
+  void SaveToPurchaseWeaponData();
+  void LoadFromWeaponPurchaseData();
+  void GetPlayerData();
+  void DetailingWeapon();
+  void EnableEquippedText();
+  void EnableEquippedBtn(const std::string& strType);
+  void DisableWeaponPanels();
+  void CheckForIsEquipped(const std::string& name);
+
+ protected:
+  void Start() override;
+
+ private:
+  void Buy();
+  void Equip();
+  // Rebuilds priceList from buyingList by key; a key laid out without a price is not for sale.
+  void PairPrices();
+
+  // The price of each key as laid out: a saved buying list gets its prices back by key.
+  std::map<std::string, int> laidOutPrices_;
+  bool loaded_ = false;
+};
