@@ -21,6 +21,7 @@ std::vector<engine::SceneEntry> GameScenes() {
       {"MainMenu", BuildMainMenuScene},
       {"TutorialMode", BuildTutorialScene},
       {"TrainSelectionPage", BuildTrainSelectionScene},
+      {"Lobby", BuildLobbyScene},
       {"Match", BuildMatchScene},
       StandIn("AdminPanel"),
       StandIn("ClanMenu"),

@@ -7,8 +7,10 @@
 //   2 "TutorialMode"        TutorialSequence: after 3 s of game time stores
 //                           "TutorialComplete" = 1 and loads "MainMenu"
 //   3 "TrainSelectionPage"  loaded after an accepted game bet; a title text only
-//   4 "Match"               a small match (below)
-//   5 "AdminPanel", 6 "ClanMenu"   stand-ins with a title text
+//   4 "Lobby"               the after-sign-in scene: the kit's lobby with the armory and the
+//                           coin shop (store_layout.h)
+//   5 "Match"               a small match (below)
+//   6 "AdminPanel", 7 "ClanMenu"   stand-ins with a title text
 //
 // The main menu's objects are named after the UIManager members and operations that use them, so
 // a screen is addressed by name ("usernamePotrait", "OnLoginButtonClick", "loginPromptText",
@@ -67,6 +69,7 @@ void BuildStartScene(engine::Scene& scene);
 void BuildMainMenuScene(engine::Scene& scene);
 void BuildTutorialScene(engine::Scene& scene);
 void BuildTrainSelectionScene(engine::Scene& scene);
+void BuildLobbyScene(engine::Scene& scene);
 void BuildMatchScene(engine::Scene& scene);
 
 // The match list's row template: builds one row under the parent.

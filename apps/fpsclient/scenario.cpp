@@ -117,6 +117,7 @@ std::optional<std::string> ScenarioRunner::Check(const Expectation& e) const {
     }
     return std::nullopt;
   }
+  if (e.kind == K::Coins || e.kind == K::Loadout) return CheckStoreExpectation(e);
   engine::GameObject* o = Resolve(e.object);
   if (!o) return NoObject(e.object);
   const std::string name = QuotedText(e.object);

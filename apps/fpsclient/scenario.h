@@ -11,6 +11,10 @@
 //   {"orientation": NAME}        the device's physical orientation ("LandscapeLeft", ...)
 //   {"expect": {...}}            see Expectation
 //   {"snapshot": true}           a snapshot of the screen
+//   {"store": {ACTION: ...}}     the phone's store: {"approve": ID}, {"fail": ID, "reason": NAME},
+//                                {"cancel": ID}, {"pending": ID} for the product's next purchases;
+//                                {"failStart": NAME} for its next start (scenario_store.cpp)
+//   {"nickName": NAME}           the networking service's local nick name
 //
 // In a match (scenario_match.cpp):
 //
@@ -41,6 +45,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/screen.h"
+#include "platform/purchasing/store.h"
 
 using ScenarioJson = nlohmann::ordered_json;
 
@@ -51,6 +56,9 @@ using ScenarioJson = nlohmann::ordered_json;
 // (either takes a list of texts too). In a match: OBJECT.volume and OBJECT.playing of its sound
 // source, OBJECT.texture (the main texture's name of its renderer's material), OBJECT.color of its
 // text or image ("#RRGGBBAA"), OBJECT.parent (the parent's name; "" for a root object).
+// "coins": {NAME: N} holds when the kit's purse stores N coins for each name; "loadout":
+// {"primary": ID, "secondary": ID, "perks": ID} when the kit's class loadout holds those gun IDs
+// (any of the three).
 struct Expectation {
   enum class Kind {
     Text,
@@ -64,7 +72,9 @@ struct Expectation {
     Playing,
     Texture,
     Color,
-    Parent
+    Parent,
+    Coins,
+    Loadout
   };
   Kind kind;
   std::string key;     // as written: "OBJECT.active", "log", ...
@@ -122,6 +132,24 @@ struct Expect {
 struct Snapshot {
   static constexpr std::string_view kName = "snapshot";
 };
+struct Store {
+  static constexpr std::string_view kName = "store";
+  std::string action;   // approve, fail, cancel, pending, failStart
+  std::string product;  // empty for failStart
+  std::string reason;   // of fail and failStart, as written
+  purchasing::Store::Outcome outcome;
+  purchasing::StartFailure startFailure = purchasing::StartFailure::PurchasingUnavailable;
+};
+struct NickName {
+  static constexpr std::string_view kName = "nickName";
+  std::string name;
+};
+
+// Read and printed back in scenario_store.cpp.
+std::optional<std::string> Read(const ScenarioJson& v, Store& out);
+ScenarioJson Written(const Store& step);
+std::optional<std::string> Read(const ScenarioJson& v, NickName& out);
+ScenarioJson Written(const NickName& step);
 
 // The match's steps; read and written by the overloads below (scenario_match.cpp).
 struct Kill {
@@ -179,12 +207,19 @@ using ScenarioStep = std::variant<  //
     steps::Load, steps::Type, steps::Tap, steps::Frames, steps::Seconds, steps::Idle,
     steps::Setting, steps::Orientation, steps::Expect, steps::Snapshot,  //
     steps::Kill, steps::Trigger, steps::Enable, steps::Disable, steps::EnterState,
-    steps::LeaveState, steps::Health>;
+    steps::LeaveState, steps::Health,  //
+    steps::Store,                      //
+    steps::NickName>;
 
 // A match expectation (volume, playing, texture, color, parent) checked on its object: nullopt
 // when it holds, else what the object shows instead.
 std::optional<std::string> CheckMatchExpectation(const Expectation& e,
                                                  const engine::GameObject& object);
+
+// The "coins" and "loadout" expectations (scenario_store.cpp).
+std::optional<Expectation> ParseStoreExpectation(const std::string& key, const ScenarioJson& value,
+                                                 std::string* error);
+std::optional<std::string> CheckStoreExpectation(const Expectation& expectation);
 
 // A text as a JSON string; bytes that are not UTF-8 show as U+FFFD.
 std::string QuotedText(const std::string& text);
@@ -249,6 +284,8 @@ class ScenarioRunner {
   StepResult Do(const steps::EnterState& step);
   StepResult Do(const steps::LeaveState& step);
   StepResult Do(const steps::Health& step);
+  StepResult Do(const steps::Store& step);
+  StepResult Do(const steps::NickName& step);
 
   std::optional<std::string> Type(const std::string& path, const std::string& text);
   std::optional<std::string> Check(const Expectation& expectation) const;

@@ -43,6 +43,7 @@ std::string Takes(const std::string& what) {
 
 std::optional<Expectation> ParseExpectation(const std::string& key, const Json& value,
                                             std::string* error) {
+  if (key == "coins" || key == "loadout") return ParseStoreExpectation(key, value, error);
   if (key == "log" || key == "nolog") {
     const Json texts = value.is_array() ? value : Json::array({value});
     for (auto& t : texts) {

@@ -7,15 +7,23 @@
 #include "platform/net/network_service.h"
 
 namespace kit {
+namespace {
+
+void Show(engine::GameObject* window, bool shown) {
+  if (window) window->SetActive(shown);
+}
+
+}  // namespace
 
 Lobby* Lobby::Instance() {
   engine::Engine* e = engine::Engine::Current();
-  return e ? e->FindObjectOfType<Lobby>() : nullptr;
+  return e ? e->FindObjectOfType<Lobby>(/*includeInactive=*/true) : nullptr;
 }
 
 void Lobby::Start() {
-  if (CoinPurse* purse = CoinPurse::Instance())
+  if (CoinPurse* purse = CoinPurse::Instance()) {
     purse->LoadCoins(net::NetworkService::LocalNickName());
+  }
   UpdateCoinsText();
 }
 
@@ -24,10 +32,19 @@ void Lobby::UpdateCoinsText() {
   if (coinsText && purse) coinsText->text = std::to_string(purse->GetCoins());
 }
 
-void Lobby::ChangeWindow(int index) {
-  for (std::size_t i = 0; i < windows.size(); ++i) {
-    if (windows[i]) windows[i]->SetActive(static_cast<int>(i) == index);
-  }
+void Lobby::ShowArmory() {
+  Show(shopWindow, false);
+  Show(armoryWindow, true);
+}
+
+void Lobby::ShowShop() {
+  Show(armoryWindow, false);
+  Show(shopWindow, true);
+}
+
+void Lobby::CloseWindows() {
+  Show(armoryWindow, false);
+  Show(shopWindow, false);
 }
 
 }  // namespace kit

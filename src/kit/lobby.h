@@ -1,8 +1,6 @@
 #pragma once
-// The kit's lobby screen: the coin balance of the local player's purse, and the windows the lobby
-// opens over itself (the armory, the coin shop).
-
-#include <vector>
+// The kit's lobby: the after-sign-in screen. It shows the coin balance of the local player's
+// purse and opens windows over itself (the armory, the coin shop). Main thread only.
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/game_object.h"
@@ -12,16 +10,19 @@ namespace kit {
 
 class Lobby : public engine::Behaviour {
  public:
-  // The lobby of the loaded scenes; nullptr when none is active.
+  // The lobby in the loaded scenes; nullptr when there is none.
   static Lobby* Instance();
 
   engine::Text* coinsText = nullptr;
-  std::vector<engine::GameObject*> windows;  // at most one is shown
+  engine::GameObject* armoryWindow = nullptr;
+  engine::GameObject* shopWindow = nullptr;
 
   // Shows the purse's current balance.
   void UpdateCoinsText();
-  // Shows windows[index] and hides the others; an index outside the list hides them all.
-  void ChangeWindow(int index);
+  // One window at a time over the lobby.
+  void ShowArmory();
+  void ShowShop();
+  void CloseWindows();
 
  protected:
   // Loads the local player's purse and shows its balance.

@@ -1,0 +1,149 @@
+// The scenario steps and expectations of the phone's store, the networking service's nick name,
+// the kit's coin purse and its class loadout.
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "kit/class_loadout.h"
+#include "kit/coin_purse.h"
+#include "platform/net/network_service.h"
+#include "scenario.h"
+
+namespace {
+
+using Json = ScenarioJson;
+using Kind = purchasing::Store::Outcome::Kind;
+
+constexpr std::array<std::pair<const char*, Kind>, 4> kActions{{
+    {"approve", Kind::Approve},
+    {"fail", Kind::Fail},
+    {"cancel", Kind::Cancel},
+    {"pending", Kind::Pending},
+}};
+
+constexpr const char* kStoreUsage =
+    "\"store\" takes {\"approve\"|\"cancel\"|\"pending\": ID}, {\"fail\": ID, \"reason\": NAME} or "
+    "{\"failStart\": NAME}";
+
+constexpr const char* kSlots[] = {"primary", "secondary", "perks"};
+
+bool IsText(const Json& v) {
+  return v.is_string() && !v.get<std::string>().empty();
+}
+
+int LoadoutSlot(const kit::ClassLoadout& loadout, const std::string& slot) {
+  return slot == "primary"     ? loadout.primary()
+         : slot == "secondary" ? loadout.secondary()
+                               : loadout.perks();
+}
+
+}  // namespace
+
+namespace steps {
+
+std::optional<std::string> Read(const Json& v, Store& out) {
+  if (!v.is_object() || v.empty()) return kStoreUsage;
+  if (v.size() == 1 && v.contains("failStart")) {
+    const Json& reason = v["failStart"];
+    auto failure = reason.is_string() ? purchasing::StartFailureNamed(reason.get<std::string>())
+                                      : std::nullopt;
+    if (!failure)
+      return "\"failStart\" takes a reason: PurchasingUnavailable, "
+             "NoProductsAvailable or AppNotKnown";
+    out.action = "failStart";
+    out.reason = reason.get<std::string>();
+    out.startFailure = *failure;
+    return std::nullopt;
+  }
+  for (const auto& [name, kind] : kActions) {
+    if (!v.contains(name)) continue;
+    const std::size_t members = kind == Kind::Fail && v.contains("reason") ? 2 : 1;
+    if (v.size() != members || !IsText(v[name])) return kStoreUsage;
+    out.action = name;
+    out.product = v[name].get<std::string>();
+    out.outcome.kind = kind;
+    if (members == 2) {
+      auto reason = v["reason"].is_string()
+                        ? purchasing::PurchaseFailureNamed(v["reason"].get<std::string>())
+                        : std::nullopt;
+      if (!reason) return "\"reason\" takes a purchase failure such as PaymentDeclined";
+      out.reason = v["reason"].get<std::string>();
+      out.outcome.reason = *reason;
+    }
+    return std::nullopt;
+  }
+  return kStoreUsage;
+}
+
+Json Written(const Store& step) {
+  if (step.action == "failStart") return {{"failStart", step.reason}};
+  Json written = {{step.action, step.product}};
+  if (!step.reason.empty()) written["reason"] = step.reason;
+  return written;
+}
+
+std::optional<std::string> Read(const Json& v, NickName& out) {
+  if (!IsText(v)) return "\"nickName\" takes a name";
+  out.name = v.get<std::string>();
+  return std::nullopt;
+}
+
+Json Written(const NickName& step) {
+  return step.name;
+}
+
+}  // namespace steps
+
+std::optional<Expectation> ParseStoreExpectation(const std::string& key, const Json& value,
+                                                 std::string* error) {
+  const bool coins = key == "coins";
+  bool typed = value.is_object() && !value.empty();
+  for (auto it = value.begin(); typed && it != value.end(); ++it) {
+    const bool slot = std::find(std::begin(kSlots), std::end(kSlots), it.key()) != std::end(kSlots);
+    typed = it->is_number_integer() && (coins || slot);
+  }
+  if (!typed) {
+    *error = coins ? "\"coins\" expects {NAME: COINS, ...}"
+                   : "\"loadout\" expects {\"primary\"|\"secondary\"|\"perks\": GUN ID, ...}";
+    return std::nullopt;
+  }
+  return Expectation{coins ? Expectation::Kind::Coins : Expectation::Kind::Loadout, key, "", value};
+}
+
+std::optional<std::string> CheckStoreExpectation(const Expectation& e) {
+  engine::Engine* engine = engine::Engine::Current();
+  for (auto it = e.value.begin(); it != e.value.end(); ++it) {
+    const long long wanted = it->get<long long>();
+    if (e.kind == Expectation::Kind::Coins) {
+      const std::string key = kit::CoinPurse::KeyFor(it.key());
+      const int stored = engine->settings().GetInt(key, 0);
+      if (stored != wanted) {
+        return "the purse of " + QuotedText(it.key()) + " holds " + std::to_string(stored) +
+               " coins, expected " + std::to_string(wanted);
+      }
+    } else {
+      const int actual = LoadoutSlot(*kit::ClassLoadout::Instance(), it.key());
+      if (actual != wanted) {
+        return "the loadout's " + it.key() + " gun is " + std::to_string(actual) + ", expected " +
+               std::to_string(wanted);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+StepResult ScenarioRunner::Do(const steps::Store& step) {
+  purchasing::Store* store = purchasing::Store::Current();
+  if (step.action == "failStart") {
+    store->FailNextStart(step.startFailure);
+  } else {
+    store->SetOutcome(step.product, step.outcome);
+  }
+  return {};
+}
+
+StepResult ScenarioRunner::Do(const steps::NickName& step) {
+  net::NetworkService::SetLocalNickName(step.name);
+  return {};
+}
