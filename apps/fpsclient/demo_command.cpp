@@ -1,7 +1,8 @@
 // fpsclient demo: starts the local backend on a free loopback port with a fresh database, points
 // the client at it and plays the main menu's whole path from the start-up scene, then a short
-// match, showing what the player sees at each step and the log. Exit code 0 when every step showed
-// what it should, 1 when one did not, 2 when the demo could not start.
+// match, then the lobby's coin shop and armory across restarts of the game, showing what the
+// player sees at each step and the log. Exit code 0 when every step showed what it should, 1 when
+// one did not, 2 when the demo could not start.
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "platform/crypto/crypto.h"
 #include "platform/engine/snapshot.h"
 #include "platform/engine/temp_folder.h"
+#include "platform/purchasing/store.h"
 #include "scenario.h"
 #include "scenes/scenes.h"
 
@@ -27,16 +29,48 @@ struct Player {
   std::string phone, fullName, email, password;
 };
 
+// One run of the game on the demo's phone: the engine, with the demo's printer on its log.
+struct GameRun {
+  std::unique_ptr<engine::Engine> engine;
+  engine::Subscription printing;
+};
+
 // Plays the steps through the scenario runner and shows each one. After the first action that
 // cannot be done (a button that is not there, say) the remaining steps are skipped.
 class Demo {
  public:
-  Demo(engine::Engine& engine, DemoPrinter& printer, EmbeddedBackend& backend)
-      : engine_(engine), printer_(printer), backend_(backend), runner_(engine) {}
+  Demo(GameRun first, std::function<GameRun()> start, DemoPrinter& printer,
+       EmbeddedBackend& backend)
+      : start_(std::move(start)),
+        run_(std::move(first)),
+        printer_(printer),
+        backend_(backend),
+        runner_(std::make_unique<ScenarioRunner>(*run_.engine)) {}
 
   EmbeddedBackend& backend() { return backend_; }
-  engine::Engine& engine() { return engine_; }
-  const ScenarioRunner& runner() const { return runner_; }
+  engine::Engine& engine() { return *run_.engine; }
+  // Every log line of every run so far.
+  std::vector<engine::LogEntry> logged() const {
+    std::vector<engine::LogEntry> lines = earlier_;
+    if (runner_) lines.insert(lines.end(), runner_->logged().begin(), runner_->logged().end());
+    return lines;
+  }
+  // The game stops at once, as a phone ends it, and starts again on the same data folder.
+  void Restart() {
+    if (stopped_) return;
+    printer_.Line("  <b>></b> the game stops and starts again");
+    earlier_.insert(earlier_.end(), runner_->logged().begin(), runner_->logged().end());
+    runner_.reset();
+    run_.printing.Reset();
+    run_.engine.reset();
+    run_ = start_();
+    if (!run_.engine) {
+      Verdict(false, "the game starts again");
+      stopped_ = true;
+      return;
+    }
+    runner_ = std::make_unique<ScenarioRunner>(*run_.engine);
+  }
   int failures() const { return failures_; }
   bool stopped() const { return stopped_; }
 
@@ -55,7 +89,7 @@ class Demo {
       const bool hide = std::find(secret.begin(), secret.end(), name) != secret.end();
       const std::string typed = text.get<std::string>();
       shown += (shown.empty() ? "" : ", ") + name + " " +
-               Ordered(hide ? engine::PasswordStars(typed) : runner_.Shown(name, typed)).dump();
+               Ordered(hide ? engine::PasswordStars(typed) : runner_->Shown(name, typed)).dump();
     }
     Act({{"type", fields}}, "type " + shown);
   }
@@ -64,6 +98,8 @@ class Demo {
     Act({{"tap", button}}, "tap " + button);
     Act({{"idle", true}}, "");
   }
+  // Taps the button without waiting for what it starts.
+  void Press(const std::string& button) { Act({{"tap", button}}, "tap " + button); }
   // Any other step, shown as the given words.
   void Step(const Ordered& json, const std::string& shown) { Act(json, shown); }
   void Seconds(double s) { Act({{"seconds", s}}, "wait " + std::to_string(int(s)) + " s"); }
@@ -72,7 +108,7 @@ class Demo {
   // What the player sees now, then each expectation with its verdict.
   void Expect(const Ordered& expectations) {
     if (stopped_) return;
-    printer_.Screen(engine::Snapshot(engine_));
+    printer_.Screen(engine::Snapshot(*run_.engine));
     for (auto& [key, value] : expectations.items()) {
       const std::string what = key == "log"     ? "log has " + value.dump()
                                : key == "nolog" ? "log has no " + value.dump()
@@ -100,7 +136,7 @@ class Demo {
   StepResult Run(const Ordered& json) {
     std::string error;
     auto step = ParseStep(json, &error);
-    if (step) return runner_.Run(*step);
+    if (step) return runner_->Run(*step);
     StepResult refused;  // a step of the demo's own that does not read: a fault of the demo
     refused.stopped = true;
     refused.failures.push_back(json.dump() + ": " + error);
@@ -112,10 +148,12 @@ class Demo {
     failures_ += ok ? 0 : 1;
   }
 
-  engine::Engine& engine_;
+  std::function<GameRun()> start_;
+  GameRun run_;
   DemoPrinter& printer_;
   EmbeddedBackend& backend_;
-  ScenarioRunner runner_;
+  std::unique_ptr<ScenarioRunner> runner_;
+  std::vector<engine::LogEntry> earlier_;
   int chapter_ = 0;
   int failures_ = 0;
   bool stopped_ = false;
@@ -374,11 +412,94 @@ void LogHoldsNoSecrets(Demo& demo, const Player& p) {
   };
   for (auto& [what, value] : secrets) {
     bool shown = value.empty();
-    for (auto& entry : demo.runner().logged()) {
+    for (auto& entry : demo.logged()) {
       shown = shown || entry.text.find(value) != std::string::npos;
     }
     demo.Check(!shown, "no log line shows " + what + " in the clear");
   }
+}
+
+void OpenLobby(Demo& demo, const std::string& nick) {
+  demo.Step({{"nickName", nick}}, "signed in to the networking service as " + nick);
+  demo.Load("Lobby");
+}
+
+std::size_t Unconfirmed(Demo& demo) {
+  purchasing::Store* store = demo.stopped() ? nullptr : purchasing::Store::Current();
+  return store ? store->unconfirmed().size() : 0;
+}
+
+void CoinPack(Demo& demo, const std::string& nick) {
+  demo.Heading("The lobby: a coin pack through the phone's store");
+  OpenLobby(demo, nick);
+  demo.Expect({{"coinsText", "0"}, {"coins", {{nick, 0}}}});
+  demo.Tap("ShowShop");
+  demo.Step({{"frames", 1}}, "");  // the shop's rows show the catalogue as of the last frame
+  demo.Say("the store has started: the packs show its titles and prices");
+  demo.Expect({{"coins_500/Name", "500 Coins"}, {"coins_500/Price", "$0.99"}});
+  demo.Press("coins_500/BuyCoinPack");
+  demo.Expect({{"loadingOverlay.active", true}, {"coins", {{nick, 0}}}});
+  demo.Check(Unconfirmed(demo) == 1,
+             "the store has charged the purchase; the game has not confirmed it yet");
+}
+
+void CreditedAfterRestart(Demo& demo, const std::string& nick) {
+  demo.Heading("The game stops before the store answers; after the restart the pack is credited");
+  demo.Restart();
+  OpenLobby(demo, nick);
+  demo.Expect({{"coinsText", "0"}});
+  demo.Say("the store reports the unconfirmed purchase again once the shop starts it");
+  demo.Tap("ShowShop");
+  demo.Expect({{"coins", {{nick, 500}}},
+               {"coinsText", "500"},
+               {"loadingOverlay.active", false},
+               {"notificationPanel.active", true},
+               {"log", "Purchase has been processed for $500"}});
+  demo.Check(Unconfirmed(demo) == 0, "the purchase is confirmed: the store forgets it");
+  demo.Seconds(4);
+  demo.Expect({{"notificationPanel.active", false}});
+}
+
+void BuyAndEquip(Demo& demo, const std::string& nick) {
+  demo.Heading("A weapon at exactly the balance, then equipped");
+  demo.Tap("CloseWindows");
+  demo.Tap("ShowArmory");
+  demo.Say("a fresh install: the three starting weapons are equipped, the secondary slot shows");
+  demo.Expect({{"secondaryPanel.active", true},
+               {"weaponTitle", "Hornet"},
+               {"equippedText.active", true},
+               {"playerCash", "500"},
+               {"loadout", {{"primary", 0}, {"secondary", 8}, {"perks", 6}}}});
+  demo.Tap("WeaponTypeSelector(2)");
+  demo.Tap("s_Medic Kit#10");
+  demo.Expect({{"weaponPriceText", "500"}, {"buyBtn.active", true}});
+  demo.Tap("Buy_OR_Select_Weapon(buy)");
+  demo.Expect({{"coins", {{nick, 0}}},
+               {"playerCash", "0"},
+               {"notEnoughCoins.active", false},
+               {"equipBtn.active", true}});
+  demo.Tap("Buy_OR_Select_Weapon(equip)");
+  demo.Expect({{"equippedText.active", true}, {"loadout", {{"perks", 10}}}});
+}
+
+void ArmoryAfterRestart(Demo& demo, const std::string& nick) {
+  demo.Heading("After another restart the armory shows the same weapons");
+  demo.Restart();
+  OpenLobby(demo, nick);
+  demo.Tap("ShowArmory");
+  demo.Tap("WeaponTypeSelector(2)");
+  demo.Expect({{"weaponTitle", "Medic Kit"},
+               {"equippedText.active", true},
+               {"loadout", {{"primary", 0}, {"secondary", 8}, {"perks", 10}}},
+               {"coins", {{nick, 0}}}});
+  demo.Tap("s_Frag Kit#6");
+  demo.Expect({{"equipBtn.active", true}, {"buyBtn.active", false}});
+  demo.Tap("s_Smoke Kit#7");
+  demo.Expect({{"weaponPriceText", "250"}, {"buyBtn.active", true}});
+  int credited = 0;
+  for (const engine::LogEntry& entry : demo.logged())
+    credited += entry.text.find("Purchase has been processed for $500") != std::string::npos;
+  demo.Check(credited == 1, "over the three runs the pack was credited exactly once");
 }
 
 }  // namespace
@@ -386,8 +507,8 @@ void LogHoldsNoSecrets(Demo& demo, const Player& p) {
 int DemoCommand(const Args& args, CommonOptions options) {
   constexpr const char* kUsage =
       "usage: fpsclient demo [--config FILE]\n"
-      "  plays the main menu against a local backend, then a short match; it keeps nothing and has "
-      "no JSON output\n";
+      "  plays the main menu against a local backend, then a short match, the lobby's coin shop "
+      "and armory; it keeps nothing and has no JSON output\n";
   FlagReader flags = CommandFlags("demo", kUsage, options);
   const auto words = flags.Read(args);
   if (!words) return flags.exitCode();
@@ -412,14 +533,19 @@ int DemoCommand(const Args& args, CommonOptions options) {
   // A phone with nothing stored: the tutorial has not been played.
   CommonOptions engineOptions = options;
   engineOptions.dataDir = folder.path() + "/data";
-  auto engine = MakeEngine(engineOptions, *deployment);
-  if (!engine) return 2;
-  engine->SetBuildList(GameScenes());
-  const engine::Subscription printing = engine->log().AddSink(printer);
+  auto start = [&] {
+    GameRun run{MakeEngine(engineOptions, *deployment), {}};
+    if (!run.engine) return run;
+    run.engine->SetBuildList(GameScenes());
+    run.printing = run.engine->log().AddSink(printer);
+    return run;
+  };
+  GameRun first = start();
+  if (!first.engine) return 2;
 
   const Player player{"9876543210", "Asha Rao", "asha@example.com", RandomPassword()};
   const Player rival{"9123456780", "Ravi Kumar", "ravi@example.com", RandomPassword()};
-  Demo demo(*engine, *printer, backend);
+  Demo demo(std::move(first), start, *printer, backend);
   StartUp(demo);
   Register(demo, player);
   SeedAccount(demo, player, rival);
@@ -431,6 +557,10 @@ int DemoCommand(const Args& args, CommonOptions options) {
   EnoughMoney(demo, player);
   Logout(demo);
   ShortMatch(demo);
+  CoinPack(demo, "Asha");
+  CreditedAfterRestart(demo, "Asha");
+  BuyAndEquip(demo, "Asha");
+  ArmoryAfterRestart(demo, "Asha");
   LogHoldsNoSecrets(demo, player);
 
   if (demo.failures() == 0) {
