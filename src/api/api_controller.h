@@ -65,7 +65,7 @@ class APIController : public Singleton<APIController> {
   static void Complete(const engine::WebRequest& www, const ResponseCallback<Response>& callBack,
                        const std::string& endPoint, const std::string& successText) {
     engine::Debug::Log(endPoint + "<color=green><b> Server Response - </b></color>" +
-                       MaskSecrets(www.text()));
+                       ForLog(www.text()));
     if (!www.isNetworkError() && !www.isHttpError()) {
       if (www.text().empty()) {
         callBack(true, std::nullopt, successText);

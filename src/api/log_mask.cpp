@@ -95,3 +95,13 @@ std::string MaskSecrets(std::string_view text) {
   }
   return out;
 }
+
+std::string ForLog(std::string_view text) {
+  if (text.size() <= kLoggedTextBytes) return MaskSecrets(text);
+  std::size_t cut = kLoggedTextBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    --cut;
+  // A secret cut off inside its value is still masked: the scan masks an unended value whole.
+  return MaskSecrets(text.substr(0, cut)) + " [... " + std::to_string(text.size()) +
+         " bytes in all]";
+}

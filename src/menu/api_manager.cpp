@@ -266,10 +266,10 @@ void APIManager::RequestOTPResponse(bool status, std::optional<::RequestOTPRespo
   if (!Delivered(status, response, ui)) return;
   if (response->status == 1) {
     if (ui) ui->ShowLoading(false);
-    engine::Debug::Log(MaskSecrets(message));
+    engine::Debug::Log(ForLog(message));
     if (ui) SetVisible(ui->verifyOTPPanel, true);
   } else {
-    engine::Debug::Log(MaskSecrets(message));
+    engine::Debug::Log(ForLog(message));
     if (ui) {
       ui->ShowLoading(false);
       ui->ShowMessage("Something went wrong");
@@ -282,7 +282,7 @@ void APIManager::VerifyOTPResponse(bool status, std::optional<::VerifyOTPRespons
   UIManager* ui = UIManager::Instance();
   if (!Delivered(status, response, ui)) return;
   if (ui) ui->ShowLoading(false);
-  engine::Debug::Log("Status: True, Message: " + MaskSecrets(message));
+  engine::Debug::Log("Status: True, Message: " + ForLog(message));
   if (!ui) return;
   if (response->status != 1) {
     ui->ShowMessage("Something went wrong");

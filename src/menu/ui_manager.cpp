@@ -252,10 +252,10 @@ void UIManager::RequestGameSessionResponse(bool status,
     return;
   }
   if (response->status != 1 && response->status != 2) {
-    engine::Debug::Log("Some error: " + MaskSecrets(message));
+    engine::Debug::Log("Some error: " + ForLog(message));
     return;
   }
-  engine::Debug::Log(MaskSecrets(message));
+  engine::Debug::Log(ForLog(message));
   ShowLoading(true);
   if (APIManager* api = APIManager::Instance()) {
     api->isPlayerOne = response->status;

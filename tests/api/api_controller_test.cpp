@@ -239,6 +239,39 @@ TEST(MaskSecrets, HidesSecretMembersAtAnyDepthAndKeepsEverythingElse) {
     EXPECT_EQ(MaskSecrets(c.in), c.out) << c.in;
 }
 
+TEST(ForLog, ALongTextShowsItsFirst64KiBMaskedAndItsFullLength) {
+  const std::string filler(kLoggedTextBytes - 20, 'x');
+  // The secret's value straddles the cut: what is left of it is masked all the same.
+  const std::string text = "{\"a\":\"" + filler + "\",\"password\":\"" + std::string(100, 's') +
+                           "\"}" + std::string(100000, ' ');
+  const std::string line = ForLog(text);
+  EXPECT_LE(line.size(), kLoggedTextBytes + 40);
+  EXPECT_EQ(line.find("sss"), std::string::npos);
+  EXPECT_NE(line.find("\"password\":\"********\""), std::string::npos);
+  EXPECT_NE(line.find("[... " + std::to_string(text.size()) + " bytes in all]"), std::string::npos);
+  // A cut inside a character of several bytes moves back to its start.
+  const std::string accents = std::string(kLoggedTextBytes - 1, 'a') + "\xC3\xA9tail";
+  EXPECT_EQ(ForLog(accents).substr(0, kLoggedTextBytes),
+            std::string(kLoggedTextBytes - 1, 'a') + " ");
+  EXPECT_EQ(ForLog(R"({"OTP":"1"})"), MaskSecrets(R"({"OTP":"1"})"));
+}
+
+TEST_F(APIControllerTest, AHugeAnswerIsLoggedInPart) {
+  const std::string body = R"({"status":1,"x":")" + std::string(200000, 'y') + R"("})";
+  server.Answer("/api/login", 200, body);
+  auto& call = Send<LoginRequest, LoginResponse>({}, EndPoints::USER_LOGIN);
+  engine::RunUntilIdle(engine());
+  ASSERT_EQ(call.count, 1);
+  EXPECT_EQ(call.text, body) << "the callback still has the whole body";
+  bool found = false;
+  for (auto& e : logs().entries) {
+    EXPECT_LE(e.text.size(), kLoggedTextBytes + 200);
+    found =
+        found || e.text.find(std::to_string(body.size()) + " bytes in all") != std::string::npos;
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST(Messages, TheWireFormatKeepsOrderTypesAndNesting) {
   VersionCheckRequest version{"k", "5", 3};
   EXPECT_EQ(engine::json::Write(version), R"({"apiKey":"k","version":"5","gameId":3})");
