@@ -262,6 +262,7 @@ std::optional<Session> Open(const CommonOptions& options) {
   engineOptions.persistentDataPath = options.dataDir;
   engineOptions.resourcesPath = options.resourcesDir;
   engineOptions.http.timeoutSeconds = deployment->httpTimeoutSeconds;
+  engineOptions.http.maxResponseBytes = static_cast<std::size_t>(deployment->maxResponseBytes);
   engineOptions.http.caFile = deployment->caFile;
   engineOptions.http.allowCleartext = deployment->allowCleartext;
   s.engine = std::make_unique<engine::Engine>(engineOptions);

@@ -28,6 +28,7 @@ std::unique_ptr<engine::Engine> MakeEngine(const CommonOptions& options,
   engineOptions.persistentDataPath = options.dataDir;
   engineOptions.resourcesPath = options.resourcesDir;
   engineOptions.http.timeoutSeconds = deployment.httpTimeoutSeconds;
+  engineOptions.http.maxResponseBytes = static_cast<std::size_t>(deployment.maxResponseBytes);
   engineOptions.http.caFile = deployment.caFile;
   engineOptions.http.allowCleartext = deployment.allowCleartext;
   auto e = std::make_unique<engine::Engine>(engineOptions);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "api/end_points.h"
 #include "api/log_mask.h"
 #include "api/singleton.h"
 #include "platform/engine/http_client.h"
@@ -49,6 +50,7 @@ class APIController : public Singleton<APIController> {
     const std::string json = engine::json::Write(request, /*pretty=*/true);
     engine::Debug::Log(endPoint + "<color=red><b> JSON REQUEST - </b></color>" + MaskSecrets(json));
     auto www = engine::WebRequest::Post(baseURL + endPoint, json, "application/json");
+    if (EndPoints::MovesMoney(endPoint)) www->SetDelivery(engine::Delivery::AtMostOnce);
     co_await www->Send();
     Complete<Response>(*www, callBack, endPoint, www->text());
   }

@@ -1,6 +1,8 @@
 #pragma once
 // The operator's API endpoints, appended to the base URL exactly as written (case matters).
 
+#include <string_view>
+
 struct EndPoints {
   static constexpr const char* USER_LOGIN = "login";
   static constexpr const char* USER_LOGOUT = "logout";
@@ -16,4 +18,10 @@ struct EndPoints {
   static constexpr const char* STORE_GAME_SESSION = "storeGameSessionData";
   static constexpr const char* GAME_BET_ACTIVITY = "gamebetactivity";
   static constexpr const char* GAME_PLAY_ACTIVITY = "gameplayactivity";
+
+  // The endpoints that move money or start a paid session: never sent twice (engine::Delivery).
+  static constexpr bool MovesMoney(std::string_view endPoint) {
+    return endPoint == WITHDRAW_PAYMENT || endPoint == REQUEST_GAME_SESSION ||
+           endPoint == STORE_GAME_SESSION || endPoint == CAPTURE_PAYMENT;
+  }
 };

@@ -114,8 +114,9 @@ engine::Task qn_DataBase::IESaveData() {
   form.AddField("name", LoginName());
   form.AddField("typ", "1");
   form.AddField("hash", RequestHash(LoginName()));
-  const kit::Reply reply =
-      kit::ReadReply(*co_await kit::LoginPost(URL(URLType::DataBase), form), {.marker = "success"});
+  const kit::Reply reply = kit::ReadReply(
+      *co_await kit::LoginPost(URL(URLType::DataBase), form, engine::Delivery::AtMostOnce),
+      {.marker = "success"});
   if (reply != kit::Reply::Marked) co_return;
   engine::Debug::Log("<color=green>User data save!</color>");
   FireUpdateData();

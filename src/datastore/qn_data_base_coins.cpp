@@ -59,9 +59,9 @@ engine::Task qn_DataBase::SetGameCoins(int coins) {
   form.AddField("typ", "6");
   form.AddField("hash", RequestHash(IdText()));
   // Only a failed connection counts: the server's "save" stands even with an error status.
-  const kit::Reply reply =
-      kit::ReadReply(*co_await kit::LoginPost(URL(URLType::DataBase), form),
-                     {.marker = "save", .failures = kit::Failures::ConnectionOnly});
+  const kit::Reply reply = kit::ReadReply(
+      *co_await kit::LoginPost(URL(URLType::DataBase), form, engine::Delivery::AtMostOnce),
+      {.marker = "save", .failures = kit::Failures::ConnectionOnly});
   if (reply != kit::Reply::Marked) co_return;
   if (LocalUser) LocalUser->Coins = coins;
   engine::Debug::Log("Player coins store successfully!");
@@ -74,22 +74,24 @@ void qn_DataBase::SetCoinPurchase(const CoinPurchaseData& data,
   form.AddField("typ", "7");
   form.AddField("name", IdText());
   form.AddField("data", engine::json::Write(data));
-  Poster().POST(DataBaseURL(), std::move(form),
-                [this, callback = std::move(callback)](VessaResult& result) {
-                  result.Print();
-                  bool confirmed = result.resultState == VessaResult::Status::Success;
-                  if (confirmed) {
-                    // The balance is taken only from a reply that states it.
-                    if (auto balance = engine::ParseInt(result.Text())) {
-                      if (LocalUser) LocalUser->Coins = *balance;
-                    } else {
-                      engine::Debug::LogWarning("The coin purchase reply holds no coin balance: " +
-                                                result.Text());
-                      confirmed = false;
-                    }
-                  }
-                  if (callback) callback(confirmed);
-                });
+  Poster().POST(
+      DataBaseURL(), std::move(form),
+      [this, callback = std::move(callback)](VessaResult& result) {
+        result.Print();
+        bool confirmed = result.resultState == VessaResult::Status::Success;
+        if (confirmed) {
+          // The balance is taken only from a reply that states it.
+          if (auto balance = engine::ParseInt(result.Text())) {
+            if (LocalUser) LocalUser->Coins = *balance;
+          } else {
+            engine::Debug::LogWarning("The coin purchase reply holds no coin balance: " +
+                                      result.Text());
+            confirmed = false;
+          }
+        }
+        if (callback) callback(confirmed);
+      },
+      engine::Delivery::AtMostOnce);
 }
 
 void qn_DataBase::RecordTime() {
@@ -110,8 +112,9 @@ engine::Task qn_DataBase::SetPlayTime(int plusSeconds) {
   form.AddField("name", LoginName());
   form.AddField("typ", "3");
   form.AddField("hash", RequestHash(LoginName()));
-  const kit::Reply reply = kit::ReadReply(*co_await kit::LoginPost(URL(URLType::DataBase), form),
-                                          {.marker = "successpt"});
+  const kit::Reply reply = kit::ReadReply(
+      *co_await kit::LoginPost(URL(URLType::DataBase), form, engine::Delivery::AtMostOnce),
+      {.marker = "successpt"});
   if (reply != kit::Reply::Marked) co_return;
   if (LocalUser) {
     const std::int64_t total = std::int64_t{LocalUser->PlayTime} + plusSeconds;

@@ -22,7 +22,8 @@ class FormPoster {
 
   // Sends the form as a POST to url and waits for the answer; every answer, failures included,
   // reaches the callback. Does nothing once the owner is gone.
-  void POST(std::string url, engine::WebForm form, Callback callback = {});
+  void POST(std::string url, engine::WebForm form, Callback callback = {},
+            engine::Delivery delivery = engine::Delivery::Repeatable);
 
  private:
   engine::Ref<engine::Behaviour> owner_;

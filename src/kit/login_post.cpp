@@ -6,8 +6,10 @@
 
 namespace kit {
 
-LoginPost::LoginPost(std::string url, const engine::WebForm& form)
-    : request_(engine::WebRequest::PostForm(std::move(url), form)) {}
+LoginPost::LoginPost(std::string url, const engine::WebForm& form, engine::Delivery delivery)
+    : request_(engine::WebRequest::PostForm(std::move(url), form)) {
+  request_->SetDelivery(delivery);
+}
 
 bool Failed(const engine::WebRequest& finished, Failures failures) {
   return finished.isNetworkError() ||

@@ -31,7 +31,9 @@ namespace kit {
 // completed, with the finished request (never null). A task dropped meanwhile drops the wait.
 class LoginPost {
  public:
-  LoginPost(std::string url, const engine::WebForm& form);
+  // A save that credits the player (coins, purchases, statistics, play time) is AtMostOnce.
+  LoginPost(std::string url, const engine::WebForm& form,
+            engine::Delivery delivery = engine::Delivery::Repeatable);
 
   bool await_ready() const noexcept { return false; }
   template <class P>

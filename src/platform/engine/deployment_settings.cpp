@@ -23,12 +23,13 @@ std::string Upper(std::string s) {
 // levels, and a hostile file of thousands would overflow the stack.
 constexpr int kMaxDepth = 32;
 constexpr double kMaxTimeoutSeconds = 3600;
+constexpr double kMaxResponseBytes = 1 << 30;
 
 std::string NumberText(double v) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
   char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
+  std::snprintf(text, sizeof text, "%.15g", v);
   return text;
 }
 
@@ -98,6 +99,7 @@ std::optional<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json do
                                    {"supportEmail", ""},
                                    {"encryptionSalt", ""},
                                    {"httpTimeoutSeconds", 30.0},
+                                   {"maxResponseBytes", 32 << 20},
                                    {"caFile", ""},
                                    {"allowCleartext", false},
                                    {"loginServer", {{"hostPath", ""}, {"secretKey", ""}}}};
@@ -124,6 +126,7 @@ std::optional<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json do
     Read(merged, "supportEmail", s.supportEmail);
     Read(merged, "encryptionSalt", s.encryptionSalt);
     Read(merged, "httpTimeoutSeconds", s.httpTimeoutSeconds);
+    Read(merged, "maxResponseBytes", s.maxResponseBytes);
     Read(merged, "caFile", s.caFile);
     Read(merged, "allowCleartext", s.allowCleartext);
     if (auto it = merged.find("loginServer"); it != merged.end() && it->is_object()) {
@@ -144,6 +147,14 @@ std::optional<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json do
     if (error) {
       *error = "httpTimeoutSeconds must be more than 0 and at most " +
                NumberText(kMaxTimeoutSeconds) + ", not " + NumberText(s.httpTimeoutSeconds);
+    }
+    return std::nullopt;
+  }
+  if (!(s.maxResponseBytes >= 1 && s.maxResponseBytes <= kMaxResponseBytes &&
+        s.maxResponseBytes == std::floor(s.maxResponseBytes))) {
+    if (error) {
+      *error = "maxResponseBytes must be a whole number from 1 to " +
+               NumberText(kMaxResponseBytes) + ", not " + NumberText(s.maxResponseBytes);
     }
     return std::nullopt;
   }

@@ -26,6 +26,7 @@ struct DeploymentSettings {
   LoginServerSettings loginServer;
   std::string encryptionSalt;  // Base64 of 13 bytes
   double httpTimeoutSeconds = 30;
+  double maxResponseBytes = 32 << 20;  // a whole number from 1 to 1 GiB
   std::string caFile;
   bool allowCleartext = false;
   nlohmann::json loginSettings = nlohmann::json::object();  // overrides of the login switches

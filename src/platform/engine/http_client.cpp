@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/scheduler.h"
@@ -52,10 +53,34 @@ WebErrorKind KindOf(CURLcode code) {
   }
 }
 
-size_t Collect(char* data, size_t size, size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
+}  // namespace
+
+// The body, up to the request's limit; one byte past it ends the transfer as a failure.
+size_t HttpClient::Collect(char* data, size_t size, size_t count, void* request) {
+  auto* r = static_cast<WebRequest*>(request);
+  const std::size_t n = size * count;
+  if (n > r->maxBytes_ - r->text_.size()) {
+    r->tooLarge_ = true;
+    return 0;
+  }
+  r->text_.append(data, n);
+  return n;
+}
+
+// Each header line of the answer. The blank line ends a header block; a status line begins one
+// (an interim 1xx answer has a block of its own).
+size_t HttpClient::CollectHeader(char* data, size_t size, size_t count, void* request) {
+  auto* r = static_cast<WebRequest*>(request);
+  const std::string_view line(data, size * count);
+  if (line == "\r\n" || line == "\n") {
+    r->headersEnded_ = true;
+  } else if (line.rfind("HTTP/", 0) == 0) {
+    r->headersEnded_ = false;
+  }
   return size * count;
 }
+
+namespace {
 
 bool IsLoopbackHost(const std::string& host) {
   if (host == "localhost" || host == "::1" || host == "[::1]") return true;
@@ -215,11 +240,22 @@ void HttpClient::Start(WebRequest* r) {
   option(CURLOPT_URL, r->url_.c_str());
   option(CURLOPT_PROTOCOLS_STR, "http,https");
   option(CURLOPT_NOSIGNAL, 1L);
-  option(CURLOPT_WRITEFUNCTION, &Collect);
-  option(CURLOPT_WRITEDATA, &r->text_);
+  r->maxBytes_ = options_.maxResponseBytes;
+  option(CURLOPT_WRITEFUNCTION, &HttpClient::Collect);
+  option(CURLOPT_WRITEDATA, r);
+  option(CURLOPT_HEADERFUNCTION, &HttpClient::CollectHeader);
+  option(CURLOPT_HEADERDATA, r);
   option(CURLOPT_ERRORBUFFER, r->errorBuffer_);
   option(CURLOPT_PRIVATE, r);
-  option(CURLOPT_ACCEPT_ENCODING, "");
+  // No Accept-Encoding and no decoding: a small compressed answer could inflate without bound.
+  option(CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  // An announced length past the limit fails before any of the body is read.
+  option(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBytes_));
+  if (r->delivery_ == Delivery::AtMostOnce) {
+    // libcurl repeats a request only when a reused connection dies under it.
+    option(CURLOPT_FRESH_CONNECT, 1L);
+    option(CURLOPT_FORBID_REUSE, 1L);
+  }
   option(CURLOPT_TIMEOUT_MS,
          static_cast<long>(std::max(1.0, std::ceil(options_.timeoutSeconds * 1000))));
   if (!options_.caFile.empty()) option(CURLOPT_CAINFO, options_.caFile.c_str());
@@ -269,7 +305,15 @@ void HttpClient::Abandon(WebRequest* r) {
 void HttpClient::Finish(WebRequest* r, int curlCode) {
   CURL* easy = static_cast<CURL*>(r->easy_);
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r->responseCode_);
-  if (curlCode != CURLE_OK) {
+  if (r->tooLarge_ || curlCode == CURLE_FILESIZE_EXCEEDED) {
+    Fail(r, "The answer is larger than " + std::to_string(r->maxBytes_) + " bytes");
+    std::string().swap(r->text_);
+  } else if (curlCode == CURLE_OK && !r->headersEnded_) {
+    // libcurl counts a status line followed by a closed connection as a whole answer.
+    Fail(r, "The answer ended inside its header block");
+  } else if (curlCode == CURLE_OK && r->responseCode_ >= 300 && r->responseCode_ < 400) {
+    Fail(r, "HTTP/1.1 " + std::to_string(r->responseCode_) + ": a redirect, which is not followed");
+  } else if (curlCode != CURLE_OK) {
     r->networkError_ = true;
     r->errorKind_ = KindOf(CURLcode(curlCode));
     r->error_ = r->errorBuffer_[0] ? r->errorBuffer_ : curl_easy_strerror(CURLcode(curlCode));
@@ -286,6 +330,12 @@ void HttpClient::Finish(WebRequest* r, int curlCode) {
   r->done_ = true;
   active_.erase(r);
   if (r->waiter_.handle) scheduler_.AddReady(r->waiter_);
+}
+
+void HttpClient::Fail(WebRequest* r, std::string why) {
+  r->networkError_ = true;
+  r->errorKind_ = WebErrorKind::Connection;
+  r->error_ = std::move(why);
 }
 
 void HttpClient::ReadFinished() {

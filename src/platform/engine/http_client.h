@@ -32,7 +32,15 @@ struct HttpOptions {
   std::string caFile;  // a PEM bundle to trust instead of the system's
   bool allowCleartext = false;
   long maxConnectionsPerHost = 8;
+  // An answer whose body grows past this fails as soon as it does (a connection error).
+  std::size_t maxResponseBytes = 32u << 20;
 };
+
+// Whether the HTTP library may send a request again by itself. It does so, once, when a kept-alive
+// connection dies after the server read the request; for a request that moves money or credits
+// the player that would count twice, so such a request goes on a connection of its own, and
+// fails rather than being sent again.
+enum class Delivery { Repeatable, AtMostOnce };
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
  public:
@@ -47,6 +55,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
   // The one extra request header (a second call replaces the first).
   void SetRequestHeader(std::string name, std::string value);
+  // Before Send; Repeatable unless set.
+  void SetDelivery(Delivery delivery) { delivery_ = delivery; }
+  Delivery delivery() const { return delivery_; }
 
   struct SendAwaiter {
     std::shared_ptr<WebRequest> request;
@@ -68,8 +79,11 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   const std::string& headerValue() const { return headerValue_; }
 
   bool isDone() const { return done_; }
-  bool isNetworkError() const { return networkError_; }  // no answer: connection, TLS, time-out
-  bool isHttpError() const { return httpError_; }        // an answer with status 400 or above
+  // No usable answer: connection, TLS, time-out, and answers that are not whole (a header block
+  // that never ended, a body shorter than its length or longer than the limit) or that redirect
+  // (redirects are not followed). Answers are taken as sent: no encoding is asked for or undone.
+  bool isNetworkError() const { return networkError_; }
+  bool isHttpError() const { return httpError_; }  // an answer with status 400 or above
   long responseCode() const { return responseCode_; }
   const std::string& text() const { return text_; }  // the answer's body
   const std::string& error() const { return error_; }
@@ -87,6 +101,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   detail::Waiter waiter_;
   bool started_ = false, done_ = false, networkError_ = false, httpError_ = false;
   WebErrorKind errorKind_ = WebErrorKind::None;
+  Delivery delivery_ = Delivery::Repeatable;
+  std::size_t maxBytes_ = 0;
+  bool headersEnded_ = false, tooLarge_ = false;
   long responseCode_ = 0;
   std::string text_, error_;
   char errorBuffer_[256] = {};
@@ -114,6 +131,10 @@ class HttpClient {
   void Refuse(WebRequest* r, WebErrorKind kind, std::string why);
   void Abandon(WebRequest* r);
   void Finish(WebRequest* r, int curlCode);
+  // Marks a finished exchange whose answer cannot be used as a failed connection.
+  static void Fail(WebRequest* r, std::string why);
+  static size_t Collect(char* data, size_t size, size_t count, void* request);
+  static size_t CollectHeader(char* data, size_t size, size_t count, void* request);
   void ReadFinished();
   static int OnSocket(void* easy, int fd, int what, void* self, void* socketData);
   static int OnTimer(void* multi, long timeoutMs, void* self);

@@ -56,6 +56,25 @@ TEST(DeploymentSettingsChecks, ATimeOutThatIsNotASaneNumberOfSecondsIsRefused) {
   EXPECT_FALSE(engine::DeploymentSettings::FromJson({{"httpTimeoutSeconds", 1e300}}, &error));
 }
 
+TEST(DeploymentSettingsChecks, TheAnswerSizeLimitIsAWholeNumberOfBytesUpToOneGiB) {
+  std::string error;
+  auto standard = engine::DeploymentSettings::FromJson(nlohmann::json::object(), &error);
+  ASSERT_TRUE(standard) << error;
+  EXPECT_EQ(standard->maxResponseBytes, 32 << 20);
+  for (const nlohmann::json& bad : {nlohmann::json(0), nlohmann::json(-5), nlohmann::json(1.5),
+                                    nlohmann::json(1e300), nlohmann::json(2147483648.0)}) {
+    SCOPED_TRACE(bad.dump());
+    EXPECT_FALSE(engine::DeploymentSettings::FromJson({{"maxResponseBytes", bad}}, &error));
+    EXPECT_NE(error.find("maxResponseBytes must be a whole number from 1 to 1073741824"),
+              std::string::npos)
+        << error;
+  }
+  ScopedEnv env("FPSCLIENT_MAXRESPONSEBYTES", "4096");
+  auto set = engine::DeploymentSettings::FromJson(nlohmann::json::object(), &error);
+  ASSERT_TRUE(set) << error;
+  EXPECT_EQ(set->maxResponseBytes, 4096);
+}
+
 TEST(DeploymentSettingsChecks, TheEnvironmentSetsALoginSwitchTheFileLeavesOut) {
   ScopedEnv flag("FPSCLIENT_LOGINSETTINGS_CHECKBANINGAME", "false");
   ScopedEnv number("FPSCLIENT_LOGINSETTINGS_BANCHECKINTERVAL", "3");

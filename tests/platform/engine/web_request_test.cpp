@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/runner.h"
 #include "support/engine_fixture.h"
+#include "support/hostile_server.h"
 #include "support/scripted_server.h"
 
 namespace {
@@ -55,6 +56,48 @@ TEST_F(WebRequestTest, APostCarriesItsBodyAndOneHeaderAndReadsTheAnswer) {
   EXPECT_EQ(received[0].Header("Content-Type"), "application/json");
 }
 
+// A compressed answer could inflate without bound, so none is asked for.
+TEST_F(WebRequestTest, NoEncodingIsAskedFor) {
+  server.Answer("/plain", 200, "{}");
+  std::shared_ptr<WebRequest> done;
+  long frame = 0;
+  host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/plain")), &done, &frame));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done != nullptr; }));
+  ASSERT_EQ(server.RequestsTo("/plain").size(), 1u);
+  EXPECT_EQ(server.RequestsTo("/plain")[0].Header("Accept-Encoding"), "");
+}
+
+// Failures the server's answer causes, each with its own text (the fault suite holds the rest).
+TEST_F(WebRequestTest, AnswersThatCannotBeUsedFailWithTheirReason) {
+  struct Case {
+    testing_support::Hostility hostility;
+    std::string error;
+  };
+  engine::EngineOptions options;
+  options.http.maxResponseBytes = 1000;
+  Restart(options);
+  SetUp();
+  testing_support::HostileServer hostile;
+  for (const Case& c :
+       {Case{testing_support::Hostility::StatusLineThenClose,
+             "The answer ended inside its header block"},
+        Case{testing_support::Hostility::OversizedBody, "The answer is larger than 1000 bytes"},
+        Case{testing_support::Hostility::Redirect,
+             "HTTP/1.1 302: a redirect, which is not followed"}}) {
+    SCOPED_TRACE(testing_support::HostilityName(c.hostility));
+    hostile.Behave(c.hostility);
+    std::shared_ptr<WebRequest> done;
+    long frame = 0;
+    host->StartCoroutine(Fetch(WebRequest::Get(hostile.Url("/x")), &done, &frame));
+    ASSERT_TRUE(engine::RunUntil(
+        engine(), [&] { return done != nullptr; }, 10));
+    EXPECT_TRUE(done->isNetworkError());
+    EXPECT_EQ(done->errorKind(), engine::WebErrorKind::Connection);
+    EXPECT_EQ(done->error(), c.error);
+    EXPECT_LE(done->text().size(), 1000u);
+  }
+}
+
 TEST_F(WebRequestTest, FormPostsAreUrlEncodedInFieldOrder) {
   server.Answer("/form", 200, "success");
   engine::WebForm form;
@@ -84,7 +127,8 @@ TEST_F(WebRequestTest, ErrorsAreReportedByKind) {
   const ErrorCase cases[] = {
       {"server error", {500, "{\"status\":0}"}, false, true, 500, WebErrorKind::HttpStatus},
       {"not found", {404, "nope"}, false, true, 404, WebErrorKind::HttpStatus},
-      {"redirect status is no error", {302, ""}, false, false, 302, WebErrorKind::None},
+      // Redirects are not followed, so a redirect is no usable answer.
+      {"redirect", {302, ""}, true, false, 302, WebErrorKind::Connection},
       {"dropped connection",
        {200, "", "text/plain", {}, true},
        true,
