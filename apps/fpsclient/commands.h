@@ -42,3 +42,4 @@ int BackendCommand(const Args& args, CommonOptions options);
 int RunCommand(const Args& args, CommonOptions options);
 int DemoCommand(const Args& args, CommonOptions options);
 int AccountCommand(const Args& args, CommonOptions options);
+int ViewCommand(const Args& args, CommonOptions options);

@@ -32,6 +32,7 @@ Json Describe(const GameObject& object) {
     const bool secret = f->contentType == InputField::ContentType::Password;
     node["input"] = {{"text", secret ? PasswordStars(f->text) : f->text},
                      {"interactable", f->interactable}};
+    if (secret) node["input"]["password"] = true;
   }
   if (auto* b = object.GetComponent<Button>()) node["button"] = {{"interactable", b->interactable}};
   if (auto* t = object.GetComponent<Toggle>()) {
@@ -42,6 +43,9 @@ Json Describe(const GameObject& object) {
   }
   if (auto* s = object.GetComponent<Slider>()) {
     node["slider"] = {{"value", s->value}, {"min", s->minValue}, {"max", s->maxValue}};
+  }
+  if (auto* g = object.GetComponent<CanvasGroup>()) {
+    node["group"] = {{"alpha", g->alpha}, {"interactable", g->interactable}};
   }
   node["size"] = {object.rect.sizeDelta.x, object.rect.sizeDelta.y};
   Json children = Json::array();
@@ -80,6 +84,10 @@ void Render(const Json& node, int depth, std::string& out) {
   if (auto it = node.find("slider"); it != node.end()) {
     out += "  slider " + Number((*it)["value"]) + " of " + Number((*it)["min"]) + ".." +
            Number((*it)["max"]);
+  }
+  if (auto it = node.find("group"); it != node.end()) {
+    out += "  group alpha " + Number((*it)["alpha"]);
+    if (!(*it)["interactable"].get<bool>()) out += " (not interactable)";
   }
   if (auto it = node.find("size"); it != node.end()) {
     const Vector2 size{(*it)[0].get<float>(), (*it)[1].get<float>()};

@@ -77,20 +77,27 @@ TEST_F(SnapshotTest, TheJsonListsOnlyVisibleObjectsWithTheirWidgetsState) {
   auto& fields = canvas["children"][0]["children"];
   EXPECT_EQ(fields[0]["input"]["text"], "Asha");
   EXPECT_EQ(fields[1]["input"]["text"], "********") << "one star per character, not per byte";
+  EXPECT_EQ(fields[1]["input"]["password"], true) << "a front masks what is typed there too";
+  EXPECT_FALSE(fields[0]["input"].contains("password"));
   EXPECT_EQ(fields[2]["text"], "Send");
   EXPECT_EQ(fields[2]["button"]["interactable"], false);
   EXPECT_EQ(canvas["children"][1]["size"], nlohmann::ordered_json::parse("[1080.0, 630.0]"));
+  EXPECT_FALSE(canvas["children"][1].contains("group"));
   EXPECT_EQ(snap.dump().find("pässwörd"), std::string::npos);
 }
 
 TEST_F(SnapshotTest, TheTextIsIndentedByDepthAndQuotesTexts) {
   form->AddChild("note")->AddComponent<engine::Text>()->text = "two\nlines";
   button->interactable = false;
+  auto* group = list->AddComponent<engine::CanvasGroup>();
+  group->alpha = 0.5f;
+  group->interactable = false;
   const std::string text = engine::SnapshotText(engine::Snapshot(engine()));
   for (const char* line : {"\n  shownCanvas  canvas\n", "\n    form\n",
                            "\n      name  input \"Asha\"\n", "\n      secret  input \"********\"\n",
                            "\n      send  text \"Send\"  button (not interactable)\n",
-                           "\n      note  text \"two\\nlines\"\n", "\n    list  size 1080x630\n"}) {
+                           "\n      note  text \"two\\nlines\"\n",
+                           "\n    list  group alpha 0.5 (not interactable)  size 1080x630\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing " << line << " in\n" << text;
   }
   EXPECT_EQ(text.find("not seen"), std::string::npos) << text;

@@ -1,0 +1,221 @@
+// The page of `fpsclient view`: draws the engine's snapshot as it changes and sends the player's
+// taps, typing and the device's orientation back. Texts from the engine become DOM text nodes;
+// only the rich-text tags <b>, <i>, <size=N> and <color=C> turn into styling.
+"use strict";
+
+const screenEl = document.getElementById("screen");
+const phoneEl = document.getElementById("phone");
+const logEl = document.getElementById("log");
+const refusalEl = document.getElementById("refusal");
+const sceneEl = document.getElementById("scene");
+const orientationEl = document.getElementById("orientation");
+
+const RICH_TAG = /<(\/?)(b|i|size|color)(?:=([^>]*))?>/g;
+const COLOR = /^(#[0-9a-fA-F]{3,8}|[a-zA-Z]+)$/;
+
+// A rich text as DOM nodes appended to parent. Unknown tags stay as they are written.
+function richText(parent, text) {
+  const stack = [parent];
+  let at = 0;
+  const put = (s) => {
+    const lines = s.split("\n");
+    lines.forEach((line, i) => {
+      if (i > 0) stack[stack.length - 1].appendChild(document.createElement("br"));
+      if (line) stack[stack.length - 1].appendChild(document.createTextNode(line));
+    });
+  };
+  for (const m of text.matchAll(RICH_TAG)) {
+    put(text.slice(at, m.index));
+    at = m.index + m[0].length;
+    const [, closing, tag, value] = m;
+    if (closing) {
+      if (stack.length > 1 && stack[stack.length - 1].dataset.tag === tag) stack.pop();
+      else put(m[0]);
+      continue;
+    }
+    const span = document.createElement(tag === "b" ? "b" : tag === "i" ? "i" : "span");
+    span.dataset.tag = tag;
+    if (tag === "size") {
+      const size = Number(value);
+      if (!(size > 0)) { put(m[0]); continue; }
+      span.style.fontSize = Math.min(40, Math.max(8, size * 0.45)) + "px";
+    } else if (tag === "color") {
+      if (!COLOR.test(value || "")) { put(m[0]); continue; }
+      span.style.color = value;
+    }
+    stack[stack.length - 1].appendChild(span);
+    stack.push(span);
+  }
+  put(text.slice(at));
+}
+
+// Actions go one after the other, so a tap never overtakes the typing before it.
+let sending = Promise.resolve();
+function send(action, body) {
+  sending = sending.then(() => post(action, body));
+  return sending;
+}
+
+async function post(action, body) {
+  try {
+    const answer = await fetch("/" + action, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify(body),
+    });
+    const doc = await answer.json();
+    refusalEl.textContent = answer.ok ? "" : doc.error;
+  } catch (e) {
+    refusalEl.textContent = "the program does not answer";
+  }
+}
+
+// "#RRGGBBAA" as a CSS colour.
+function cssColor(hex) {
+  return /^#[0-9A-F]{8}$/i.test(hex) ? hex : "transparent";
+}
+
+function drawObject(node, path) {
+  const el = document.createElement("div");
+  el.className = "object";
+  el.dataset.name = node.name;
+  el.dataset.path = path;
+  el.title = path;
+  if (node.group) el.style.opacity = String(node.group.alpha);
+  if (node.image) {
+    const image = document.createElement("div");
+    image.className = "image";
+    image.style.background = cssColor(node.image.color);
+    image.textContent = node.image.sprite || "";
+    el.appendChild(image);
+  }
+  if (node.button) {
+    const button = document.createElement("button");
+    richText(button, node.text !== undefined ? node.text : node.name);
+    button.disabled = !node.button.interactable;
+    button.addEventListener("click", () => send("tap", { object: path }));
+    el.appendChild(button);
+  } else if (node.text !== undefined) {
+    const text = document.createElement("div");
+    text.className = "text";
+    richText(text, node.text);
+    el.appendChild(text);
+  }
+  if (node.input) {
+    const input = document.createElement("input");
+    input.type = node.input.password ? "password" : "text";
+    input.value = node.input.text;
+    input.placeholder = node.name;
+    input.disabled = !node.input.interactable;
+    input.dataset.path = path;
+    // The screen shows a password as stars only; what is typed replaces the whole of it.
+    if (node.input.password) input.addEventListener("focus", () => { input.value = ""; });
+    input.addEventListener("change", () => send("type", { object: path, text: input.value }));
+    input.addEventListener("keydown", (e) => { if (e.key === "Enter") input.blur(); });
+    el.appendChild(input);
+  }
+  if (node.toggle) {
+    const toggle = document.createElement("input");
+    toggle.type = "checkbox";
+    toggle.checked = node.toggle.isOn;
+    toggle.disabled = true;
+    el.appendChild(toggle);
+  }
+  if (node.slider) {
+    const slider = document.createElement("input");
+    slider.type = "range";
+    slider.min = node.slider.min;
+    slider.max = node.slider.max;
+    slider.step = "any";
+    slider.value = node.slider.value;
+    slider.disabled = true;
+    el.appendChild(slider);
+  }
+  for (const child of node.children || []) {
+    const drawn = drawObject(child, path + "/" + child.name);
+    if (drawn) el.appendChild(drawn);
+  }
+  return el.childNodes.length ? el : null;
+}
+
+// The first canvas is the screen; each later one is drawn above it, and dims what it covers
+// when it shows anything (a popup).
+function drawScreen(snapshot) {
+  const focused = document.activeElement && document.activeElement.dataset.path;
+  const typing = focused ? document.activeElement.value : null;
+  screenEl.replaceChildren();
+  let base = null;
+  const names = [];
+  for (const scene of snapshot.scenes || []) {
+    if ((scene.objects || []).length) names.push(scene.name);
+    for (const root of scene.objects || []) {
+      const drawn = drawObject(root, root.name);
+      if (!drawn) continue;
+      const layer = document.createElement("div");
+      layer.className = "layer";
+      if (root.canvas && base) layer.classList.add("covering");
+      if (root.canvas) layer.classList.add("canvas");
+      layer.appendChild(drawn);
+      if (!base) base = layer;
+      screenEl.appendChild(layer);
+    }
+  }
+  sceneEl.textContent = names.join(" + ") || "no scene";
+  if (focused) {
+    const again = screenEl.querySelector(`input[data-path="${CSS.escape(focused)}"]`);
+    if (again && !again.disabled) {
+      again.value = typing;
+      again.focus();
+    }
+  }
+}
+
+function drawLog(lines) {
+  const follow = logEl.scrollTop + logEl.clientHeight >= logEl.scrollHeight - 4;
+  logEl.replaceChildren();
+  for (const line of lines) {
+    const item = document.createElement("li");
+    item.className = `level-${line.level} from-${line.from}`;
+    const from = document.createElement("span");
+    from.className = "from";
+    from.textContent = line.from;
+    item.appendChild(from);
+    richText(item, line.text);
+    logEl.appendChild(item);
+  }
+  if (follow) logEl.scrollTop = logEl.scrollHeight;
+}
+
+function draw(state) {
+  const landscape = state.orientation && state.orientation.landscape;
+  phoneEl.classList.toggle("landscape", !!landscape);
+  phoneEl.classList.toggle("portrait", !landscape);
+  if (state.orientation && document.activeElement !== orientationEl) {
+    orientationEl.value = state.orientation.device;
+  }
+  drawScreen(state.screen || {});
+  drawLog(state.log || []);
+}
+
+orientationEl.addEventListener("change", () => send("orientation", { name: orientationEl.value }));
+
+async function follow() {
+  let version = -1;
+  for (;;) {
+    try {
+      const answer = await fetch(`/state?after=${version}`);
+      const doc = await answer.json();
+      if (doc.version !== version) {
+        version = doc.version;
+        draw(doc.state);
+        document.body.dataset.version = String(version);
+      }
+      if (refusalEl.textContent === "the program does not answer") refusalEl.textContent = "";
+    } catch (e) {
+      refusalEl.textContent = "the program does not answer";
+      await new Promise((done) => setTimeout(done, 1000));
+    }
+  }
+}
+
+follow();

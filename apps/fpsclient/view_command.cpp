@@ -1,0 +1,236 @@
+// fpsclient view: the client on the real clock, with a live page of its screens on 127.0.0.1.
+// The page draws the engine's snapshot and sends taps, typing and the device's orientation back
+// as the scenario steps of the same kinds, run by the scenario runner between two frames. With
+// --demo the servers are a local backend of the program's own, whose console lines (the one-time
+// codes among them: they stand in for the text message) join the client's log on the page.
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "client_setup.h"
+#include "commands.h"
+#include "embedded_backend.h"
+#include "platform/engine/screen.h"
+#include "platform/engine/snapshot.h"
+#include "platform/engine/temp_folder.h"
+#include "scenario.h"
+#include "scenes/scenes.h"
+#include "view_server.h"
+
+#ifndef FPS_VIEW_DIR
+#error "FPS_VIEW_DIR names the folder of the page's files"
+#endif
+
+namespace {
+
+using Json = ScenarioJson;
+
+constexpr const char* kUsage =
+    "usage: fpsclient view [--demo] [--port P] [--scene NAME|INDEX] [--config FILE] [--data DIR]\n"
+    "  serves a live page of the screens on 127.0.0.1 (a free port when none is given)\n"
+    "  --demo: the servers are a local backend of the program's own; a registered player gets a\n"
+    "  deposit of Rs. 500 to play with\n";
+
+// Log lines the page keeps; older ones scroll away.
+constexpr std::size_t kLogLines = 400;
+constexpr int kDemoDeposit = 500;
+
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) {
+  g_stop = true;
+}
+
+const char* ScreenOrientationName(engine::ScreenOrientation o) {
+  switch (o) {
+    case engine::ScreenOrientation::Portrait:
+      return "Portrait";
+    case engine::ScreenOrientation::PortraitUpsideDown:
+      return "PortraitUpsideDown";
+    case engine::ScreenOrientation::LandscapeLeft:
+      return "LandscapeLeft";
+    case engine::ScreenOrientation::LandscapeRight:
+      return "LandscapeRight";
+    default:
+      return "AutoRotation";
+  }
+}
+
+const char* DeviceOrientationName(engine::DeviceOrientation o) {
+  for (const char* name : {"Portrait", "PortraitUpsideDown", "LandscapeLeft", "LandscapeRight",
+                           "FaceUp", "FaceDown"}) {
+    if (engine::DeviceOrientationFromName(name) == o) return name;
+  }
+  return "Unknown";
+}
+
+// The screen shows landscape when the game locks it so, or lets it turn with a device held
+// sideways.
+bool Landscape() {
+  using S = engine::ScreenOrientation;
+  using D = engine::DeviceOrientation;
+  const S screen = engine::Screen::orientation();
+  if (screen == S::LandscapeLeft || screen == S::LandscapeRight) return true;
+  const D device = engine::Input::deviceOrientation();
+  return screen == S::AutoRotation && (device == D::LandscapeLeft || device == D::LandscapeRight);
+}
+
+// The objects an action names, which must exist for it to be taken.
+std::vector<std::string> Named(const ScenarioStep& step) {
+  if (auto* tap = std::get_if<steps::Tap>(&step)) return {tap->object};
+  std::vector<std::string> names;
+  if (auto* type = std::get_if<steps::Type>(&step)) {
+    for (auto& [field, text] : type->fields)
+      names.push_back(field);
+  }
+  return names;
+}
+
+// The log as the page shows it: the client's lines and the backend's, in the order they came.
+class PageLog {
+ public:
+  // Any thread.
+  void Backend(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    backendLines_.push_back(line);
+  }
+  // Engine thread: the new lines of both; the backend's lines are handed to `seen` first.
+  void Collect(const ScenarioRunner& runner, const std::function<void(const std::string&)>& seen) {
+    const auto& client = runner.logged();
+    for (; clientSeen_ < client.size(); ++clientSeen_) {
+      Add("client", engine::LogLevelName(client[clientSeen_].level), client[clientSeen_].text);
+    }
+    std::deque<std::string> lines;
+    {
+      std::lock_guard lock(mutex_);
+      lines.swap(backendLines_);
+    }
+    for (auto& line : lines) {
+      Add("backend", engine::LogLevelName(engine::LogLevel::Normal), line);
+      if (seen) seen(line);
+    }
+  }
+  void Add(const char* from, const char* level, const std::string& text) {
+    lines_.push_back({{"from", from}, {"level", level}, {"text", text}});
+    if (lines_.size() > kLogLines) lines_.pop_front();
+  }
+  Json lines() const { return Json(lines_); }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::string> backendLines_;
+  std::size_t clientSeen_ = 0;
+  std::deque<Json> lines_;
+};
+
+// The demo's welcome: a player the backend has just registered gets a deposit, so the lobby,
+// the withdrawal and a match can be tried at once.
+void DepositForNewPlayer(EmbeddedBackend& backend, PageLog& log, const std::string& line) {
+  const std::string mark = " registered for ";
+  const std::size_t at = line.find(mark);
+  if (line.rfind("api verifyOTP: user ", 0) != 0 || at == std::string::npos) return;
+  const std::string phone = line.substr(at + mark.size());
+  std::string error;
+  if (backend.server().CreditWallet(phone, kDemoDeposit, &error)) {
+    log.Add("backend", "normal",
+            "demo: a deposit of Rs. " + std::to_string(kDemoDeposit) + " for " + phone +
+                "; sign in to see it");
+  } else {
+    log.Add("backend", "warning", "demo: no deposit for " + phone + ": " + error);
+  }
+}
+
+std::optional<ScenarioStep> SceneStep(const std::string& scene) {
+  const bool index = !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
+  std::string error;
+  auto step = ParseStep(
+      index && scene.size() < 9 ? Json{{"load", std::stoi(scene)}} : Json{{"load", scene}}, &error);
+  if (!step) std::fprintf(stderr, "fpsclient view: --scene: %s\n", error.c_str());
+  return step;
+}
+
+}  // namespace
+
+int ViewCommand(const Args& args, CommonOptions options) {
+  bool demo = false;
+  std::string port = "0", scene = "0";
+  FlagReader flags = CommandFlags("view", kUsage, options);
+  flags.Switch("--demo", &demo).Value("--port", &port).Value("--scene", &scene);
+  const auto words = flags.Read(args);
+  if (!words) return flags.exitCode();
+  const bool portOk = !port.empty() && port.size() <= 5 &&
+                      port.find_first_not_of("0123456789") == std::string::npos &&
+                      std::stoi(port) <= 65535;
+  if (!words->empty() || options.json || !portOk) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const auto load = SceneStep(scene);
+  if (!load) return 2;
+  auto deployment = LoadDeployment(options);
+  if (!deployment) return 2;
+
+  PageLog log;
+  std::optional<engine::TempFolder> folder;
+  std::optional<EmbeddedBackend> backend;
+  std::string error;
+  if (demo) {
+    folder.emplace("fpsclient-view-");
+    backend.emplace(
+        folder->path(), [&log](const std::string& line) { log.Backend(line); }, *deployment);
+    if (!backend->Start(&error)) {
+      std::fprintf(stderr, "fpsclient view: the local backend did not start: %s\n", error.c_str());
+      return 2;
+    }
+    backend->PointAt(*deployment);
+    // A phone with nothing stored, as in the demo.
+    if (options.dataDir.empty()) options.dataDir = folder->path() + "/data";
+  }
+  auto engine = MakeEngine(options, *deployment, /*simulatedClock=*/false);
+  engine->SetBuildList(GameScenes());
+  ScenarioRunner runner(*engine);
+
+  if (auto result = runner.Run(*load); result.stopped) {
+    std::fprintf(stderr, "fpsclient view: %s\n", result.failures.front().c_str());
+    return 2;
+  }
+  ViewServer server(FPS_VIEW_DIR);
+  if (!server.Start(std::stoi(port), &error)) {
+    std::fprintf(stderr, "fpsclient view: %s\n", error.c_str());
+    return 2;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::printf("fpsclient view: open http://127.0.0.1:%d/ (Ctrl-C stops)\n", server.port());
+  std::fflush(stdout);
+  const auto run = [&](const ScenarioStep& step) -> ViewServer::Answer {
+    for (auto& name : Named(step)) {
+      if (!runner.Resolve(name)) return {404, "no object " + QuotedText(name)};
+    }
+    const StepResult result = runner.Run(step);
+    if (result.stopped) return {409, result.failures.front()};
+    return {};
+  };
+  const auto seen = [&](const std::string& line) {
+    if (backend) DepositForNewPlayer(*backend, log, line);
+  };
+  while (!g_stop) {
+    server.RunPending(run);
+    engine->WaitForNextFrame();
+    engine->Frame();
+    log.Collect(runner, seen);
+    const Json state = {{"screen", engine::Snapshot(*engine)},
+                        {"orientation",
+                         {{"screen", ScreenOrientationName(engine::Screen::orientation())},
+                          {"device", DeviceOrientationName(engine::Input::deviceOrientation())},
+                          {"landscape", Landscape()}}},
+                        {"log", log.lines()}};
+    server.Publish(state.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+  std::printf("fpsclient view: stopped\n");
+  return 0;
+}

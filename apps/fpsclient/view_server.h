@@ -1,0 +1,66 @@
+#pragma once
+// The server of `fpsclient view`'s page, on 127.0.0.1 only. It serves the page's files from a
+// folder, the live state as JSON (GET /state?after=VERSION waits up to a few seconds for a newer
+// one), and takes the player's actions as POST /tap {"object"}, /type {"object", "text"} and
+// /orientation {"name"}. An action becomes the scenario step of the same kind and waits for the
+// engine's thread to run it (RunPending); a bad request is answered 4xx with a message and
+// reaches the engine not at all.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "scenario.h"
+
+namespace httplib {
+class Server;
+}
+
+class ViewServer {
+ public:
+  struct Answer {
+    int status = 200;
+    std::string message;  // why the action was refused; empty when it was done
+  };
+  // Runs on the engine's thread.
+  using StepRunner = std::function<Answer(const ScenarioStep&)>;
+
+  explicit ViewServer(std::string pageFolder);
+  ~ViewServer();
+  ViewServer(const ViewServer&) = delete;
+  ViewServer& operator=(const ViewServer&) = delete;
+
+  // Listens on 127.0.0.1 (port 0: a free one) on a thread of its own.
+  bool Start(int port, std::string* error);
+  int port() const { return port_; }
+
+  // Engine thread: the state the page draws; a state equal to the last one is no news.
+  void Publish(std::string state);
+  // Engine thread: runs the actions that came in since the last call, in order.
+  void RunPending(const StepRunner& run);
+
+ private:
+  struct Pending {
+    ScenarioStep step;
+    std::promise<Answer> answer;
+  };
+
+  Answer Submit(ScenarioStep step);
+
+  std::string pageFolder_;
+  std::unique_ptr<httplib::Server> http_;
+  std::thread thread_;
+  int port_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable published_;
+  std::string state_ = "{}";
+  long version_ = 0;
+  bool stopping_ = false;
+  std::deque<std::shared_ptr<Pending>> pending_;
+};

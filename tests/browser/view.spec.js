@@ -1,0 +1,135 @@
+// fpsclient view --demo in a real browser: a newcomer registers with the code from the log
+// panel, signs in and sees the balance; a greyed button does nothing; screenshots of the screens
+// go to $SCREENSHOTS (default test-results/screenshots).
+const { test, expect } = require("@playwright/test");
+const { spawn } = require("child_process");
+const path = require("path");
+
+const root = path.resolve(__dirname, "../..");
+const binary = process.env.FPSCLIENT || path.join(root, "build/debug/apps/fpsclient/fpsclient");
+const shots = process.env.SCREENSHOTS || path.join(__dirname, "test-results/screenshots");
+
+// Starts `fpsclient view --demo [ARGS]`; the page's address, or null when it did not start.
+function startView(args) {
+  const child = spawn(binary, ["view", "--demo", ...args], { stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  const address = new Promise((done) => {
+    const look = (chunk) => {
+      output += chunk;
+      const m = output.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (m) done(m[0]);
+    };
+    child.stdout.on("data", look);
+    child.stderr.on("data", (chunk) => { output += chunk; });
+    child.on("exit", () => done(null));
+  });
+  return { child, address, output: () => output };
+}
+
+function stop(view) {
+  if (view.child.exitCode === null) view.child.kill("SIGTERM");
+}
+
+const object = (page, name) => page.locator(`[data-path$="/${name}"], [data-path="${name}"]`).first();
+const field = (page, name) => page.locator(`input[data-path$="/${name}"]`);
+
+async function type(page, name, text) {
+  await field(page, name).fill(text);
+  await field(page, name).press("Enter");
+}
+
+async function tap(page, name) {
+  await object(page, name).locator("button").first().click();
+}
+
+test("a newcomer registers, signs in and sees the balance", async ({ page }) => {
+  const view = startView([]);
+  try {
+    const url = await view.address;
+    expect(url, view.output()).not.toBeNull();
+    await page.goto(url);
+    // The start-up scene opens the main menu after 2 s.
+    await expect(object(page, "loginPanel")).toBeVisible({ timeout: 20000 });
+    await page.screenshot({ path: path.join(shots, "main-menu.png") });
+
+    const phone = "9876543210";
+    await tap(page, "ShowRegisterPanel");
+    await type(page, "phoneNumberText", phone);
+    await type(page, "passwordText", "pw-newcomer-1");
+    await type(page, "fullNameText", "Asha Rao");
+    await type(page, "emailIdText", "asha@example.com");
+    await expect(field(page, "passwordText")).toHaveAttribute("type", "password");
+    await tap(page, "OnSignUpButtonClick");
+    await expect(object(page, "verifyOTPPanel")).toBeVisible({ timeout: 20000 });
+
+    // The backend's console stands in for the text message; its lines are in the log panel.
+    const codeLine = page.locator("#log li", { hasText: `one-time code for ${phone}` });
+    await expect(codeLine).toHaveCount(1, { timeout: 20000 });
+    const code = (await codeLine.textContent()).match(/: (\d+)\s*$/)[1];
+    await type(page, "OTPText", code);
+    await tap(page, "VerifyOTPButton");
+    await expect(object(page, "loginPromptText")).toHaveText(
+      "User successfully registered. Please login", { timeout: 20000 });
+    await page.screenshot({ path: path.join(shots, "registered-popup.png") });
+    await tap(page, "CloseLoginErrorPopup");
+
+    await type(page, "usernamePotrait", phone);
+    await type(page, "passwordPotrait", "pw-newcomer-1");
+    await tap(page, "OnLoginButtonClick");
+    await expect(object(page, "profile_balanceText")).toHaveText(/Balance\s*Rs\. 500/, {
+      timeout: 20000,
+    });
+    await expect(object(page, "profile_fullNameText")).toHaveText("Asha Rao");
+    await page.screenshot({ path: path.join(shots, "profile.png") });
+
+    // The page keeps no secret the screen does not show.
+    const html = await page.content();
+    expect(html).not.toContain("pw-newcomer-1");
+  } finally {
+    stop(view);
+  }
+});
+
+// A greyed button: the browser refuses the click, and a tap sent anyway is refused by the
+// program, so the screen stays as it was.
+test("a button that is not interactable does nothing", async ({ page }) => {
+  const view = startView(["--scene", process.env.GREYED_SCENE || "Login"]);
+  try {
+    const url = await view.address;
+    test.skip(url === null && /no scene/.test(view.output()),
+      "no scene with a greyed button in this build: " + view.output());
+    await page.goto(url);
+    const greyed = page.locator("button:disabled").first();
+    await expect(greyed).toBeVisible({ timeout: 20000 });
+    const name = await greyed.evaluate((b) => b.parentElement.dataset.path);
+    const before = await page.locator("#screen").innerHTML();
+    await greyed.click({ force: true });
+    const refused = await page.evaluate(async (object) => {
+      const answer = await fetch("/tap", { method: "POST", body: JSON.stringify({ object }) });
+      return { status: answer.status, body: await answer.json() };
+    }, name);
+    expect(refused.status).toBe(409);
+    expect(refused.body.error).toContain("not interactable");
+    await page.waitForTimeout(1000);
+    expect(await page.locator("#screen").innerHTML()).toBe(before);
+  } finally {
+    stop(view);
+  }
+});
+
+// The other screens, each as a fresh phone opens it.
+for (const [scene, file] of [["Login", "login.png"], ["Lobby", "lobby.png"]]) {
+  test(`the ${scene} screen`, async ({ page }) => {
+    const view = startView(["--scene", scene]);
+    try {
+      const url = await view.address;
+      test.skip(url === null && /no scene/.test(view.output()), `no ${scene} scene in this build`);
+      await page.goto(url);
+      await expect(page.locator("#screen .layer").first()).toBeVisible({ timeout: 20000 });
+      await page.waitForTimeout(1500);
+      await page.screenshot({ path: path.join(shots, file) });
+    } finally {
+      stop(view);
+    }
+  });
+}

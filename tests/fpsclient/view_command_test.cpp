@@ -1,0 +1,225 @@
+// fpsclient view, run as a developer runs it, and its page's server spoken to over real HTTP on
+// loopback: bad requests are refused with a message and change nothing, good ones reach the
+// screens, and the server listens on 127.0.0.1 alone.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::json;
+
+// `fpsclient view --demo` on a free port, stopped with SIGTERM at the end.
+class ViewProgram {
+ public:
+  ViewProgram() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      close(fds[0]);
+      execl(FPSCLIENT_BINARY, FPSCLIENT_BINARY, "view", "--demo", "--scene", "MainMenu",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    out_ = fds[0];
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::smatch match;
+    const std::regex address(R"(http://127\.0\.0\.1:(\d+)/)");
+    while (!std::regex_search(output, match, address) &&
+           std::chrono::steady_clock::now() < deadline) {
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[512];
+      const auto n = read(out_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      output.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (!match.empty()) port_ = std::stoi(match[1]);
+  }
+  ~ViewProgram() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 500 && waitpid(pid_, &status, WNOHANG) != pid_; ++i)
+      usleep(10000);
+    if (waitpid(pid_, &status, WNOHANG) == 0) {
+      ADD_FAILURE() << "the program did not stop on SIGTERM";
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+    close(out_);
+  }
+  int port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int port_ = 0;
+};
+
+class ViewCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GT(program_.port(), 0) << "the program printed no address";
+    client_.set_read_timeout(15);
+    // The main menu settles once the version check has been answered.
+    ASSERT_TRUE(WaitFor([&](const Json& s) { return Holds(s, "loginPanel"); })) << Screen();
+  }
+
+  Json State() {
+    auto answer = client_.Get("/state");
+    return answer && answer->status == 200 ? Json::parse(answer->body) : Json();
+  }
+  std::string Screen() { return State().dump(); }
+  // The screen holds a visible object of that name.
+  static bool Holds(const Json& state, const std::string& name) {
+    return state.dump().find("\"name\":\"" + name + "\"") != std::string::npos;
+  }
+  bool WaitFor(const std::function<bool(const Json&)>& condition) {
+    for (int i = 0; i < 100; ++i) {
+      if (condition(State())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // The state once it has stopped changing for half a second.
+  Json Settled() {
+    Json last = State();
+    for (int i = 0; i < 40; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      Json now = State();
+      if (now["version"] == last["version"]) return now;
+      last = now;
+    }
+    return last;
+  }
+
+  ViewProgram program_;
+  httplib::Client client_{"127.0.0.1", program_.port()};
+};
+
+TEST_F(ViewCommandTest, BadRequestsAreRefusedWithAMessageAndChangeNothing) {
+  const Json before = Settled();
+  struct Case {
+    const char* method;
+    const char* path;
+    const char* body;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"GET", "/nothing-here", "", 404, "no such page"},
+      {"GET", "/../CMakeLists.txt", "", 404, "no such page"},
+      {"POST", "/tap", R"({"object": "noSuchButton"})", 404, "no object \"noSuchButton\""},
+      {"POST", "/tap", R"({"object": "OnSignUpButtonClick"})", 409, "registerPanel\" is inactive"},
+      {"POST", "/tap", R"({"object": "loginPanel"})", 409, "is not a button"},
+      {"POST", "/tap", R"({"object": "ShowRegisterPanel")", 400, "not a JSON object"},
+      {"POST", "/tap", R"(["ShowRegisterPanel"])", 400, "not a JSON object"},
+      {"POST", "/tap", R"({"object": 7})", 400, "needs a text \"object\""},
+      {"POST", "/tap", R"({"object": ""})", 400, "takes an object name"},
+      {"POST", "/tap", R"({"object": "ShowRegisterPanel", "twice": "x"})", 400, "other than"},
+      {"POST", "/type", R"({"object": "usernamePotrait"})", 400, "needs a text \"text\""},
+      {"POST", "/type", R"({"object": "OTPText", "text": "1234"})", 409, "cannot type"},
+      {"POST", "/type", R"({"object": "nobody", "text": "secret"})", 404, "no object"},
+      {"POST", "/orientation", R"({"name": "Sideways"})", 400, "orientation"},
+      {"GET", "/state?after=soon", "", 400, "takes a version"},
+  };
+  for (const Case& c : cases) {
+    auto answer = std::string(c.method) == "GET" ? client_.Get(c.path)
+                                                 : client_.Post(c.path, c.body, "application/json");
+    ASSERT_TRUE(answer) << c.path << " " << c.body;
+    EXPECT_EQ(answer->status, c.status) << c.path << " " << c.body << ": " << answer->body;
+    const Json doc = Json::parse(answer->body, nullptr, false);
+    ASSERT_TRUE(doc.is_object() && doc.contains("error")) << answer->body;
+    EXPECT_NE(doc["error"].get<std::string>().find(c.message), std::string::npos)
+        << c.path << " " << c.body << ": " << answer->body;
+  }
+  const Json after = State();
+  EXPECT_EQ(after["version"], before["version"]) << "a refused request changed the screen";
+  EXPECT_EQ(after["state"]["screen"], before["state"]["screen"]);
+  EXPECT_EQ(after.dump().find("secret"), std::string::npos);
+}
+
+TEST_F(ViewCommandTest, ActionsReachTheScreensAndPasswordsShowAsStars) {
+  auto post = [&](const char* path, const Json& body) {
+    auto answer = client_.Post(path, body.dump(), "application/json");
+    return answer ? answer->status : 0;
+  };
+  EXPECT_EQ(post("/tap", {{"object", "ShowRegisterPanel"}}), 200);
+  EXPECT_TRUE(WaitFor([&](const Json& s) { return Holds(s, "registerPanel"); })) << Screen();
+  EXPECT_EQ(post("/type", {{"object", "passwordText"}, {"text", "pw-very-secret"}}), 200);
+  EXPECT_TRUE(WaitFor([&](const Json& s) {
+    return s.dump().find("\"**************\"") != std::string::npos;
+  })) << Screen();
+  EXPECT_EQ(Screen().find("pw-very-secret"), std::string::npos);
+  EXPECT_EQ(post("/orientation", {{"name", "LandscapeLeft"}}), 200);
+  EXPECT_TRUE(WaitFor([&](const Json& s) {
+    return s["state"]["orientation"]["device"] == "LandscapeLeft";
+  })) << Screen();
+  EXPECT_EQ(post("/orientation", {{"name", "Portrait"}}), 200);
+}
+
+TEST_F(ViewCommandTest, ThePageIsServedFromItsFiles) {
+  for (const char* path : {"/", "/view.js", "/view.css"}) {
+    auto answer = client_.Get(path);
+    ASSERT_TRUE(answer) << path;
+    EXPECT_EQ(answer->status, 200) << path;
+    EXPECT_FALSE(answer->body.empty()) << path;
+  }
+}
+
+// Another name in the Host header is a page of another site reaching the port through a name
+// it points at 127.0.0.1.
+TEST_F(ViewCommandTest, AnotherHostNameIsRefused) {
+  auto answer =
+      client_.Get("/state", {{"Host", "attacker.example:" + std::to_string(program_.port())}});
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 403);
+  EXPECT_NE(answer->body.find("only as 127.0.0.1"), std::string::npos) << answer->body;
+}
+
+// The listening socket's own address, as the kernel lists it, and a connection to another
+// loopback address, which a socket bound to every address would take.
+TEST_F(ViewCommandTest, ItListensOn127001Alone) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  char port[8];
+  std::snprintf(port, sizeof port, ":%04X", program_.port());
+  std::vector<std::string> listening;
+  while (std::getline(table, line)) {
+    std::istringstream words(line);
+    std::string slot, local, remote, state;
+    words >> slot >> local >> remote >> state;
+    if (state == "0A" && local.size() > 5 && local.substr(local.size() - 5) == port)
+      listening.push_back(local);
+  }
+  EXPECT_EQ(listening, std::vector<std::string>{std::string("0100007F") + port});
+
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_in other{};
+  other.sin_family = AF_INET;
+  other.sin_port = htons(static_cast<std::uint16_t>(program_.port()));
+  inet_pton(AF_INET, "127.0.0.2", &other.sin_addr);
+  EXPECT_NE(connect(s, reinterpret_cast<sockaddr*>(&other), sizeof other), 0);
+  close(s);
+}
+
+}  // namespace
