@@ -82,6 +82,13 @@ test("a newcomer registers, signs in and sees the balance", async ({ page }) => 
     await expect(object(page, "profile_fullNameText")).toHaveText("Asha Rao");
     await page.screenshot({ path: path.join(shots, "profile.png") });
 
+    // The tutorial comes first; its scene is announced as a warning, coloured as one.
+    await tap(page, "LoadGame");
+    const warning = page.locator("#log li.level-warning", { hasText: "Loading next scene" });
+    await expect(warning).toHaveCount(1, { timeout: 20000 });
+    await expect(warning).toHaveCSS("color", "rgb(255, 200, 87)");
+    await expect(object(page, "profile_balanceText")).toBeVisible({ timeout: 20000 });
+
     // The page keeps no secret the screen does not show.
     const html = await page.content();
     expect(html).not.toContain("pw-newcomer-1");
@@ -91,34 +98,54 @@ test("a newcomer registers, signs in and sees the balance", async ({ page }) => 
 });
 
 // A greyed button: the browser refuses the click, and a tap sent anyway is refused by the
-// program, so the screen stays as it was.
+// program, so the screen stays as it was. The first screen of GREYED_SCENES that shows one is
+// used.
 test("a button that is not interactable does nothing", async ({ page }) => {
-  const view = startView(["--scene", process.env.GREYED_SCENE || "Login"]);
-  try {
-    const url = await view.address;
-    test.skip(url === null && /no scene/.test(view.output()),
-      "no scene with a greyed button in this build: " + view.output());
-    await page.goto(url);
-    const greyed = page.locator("button:disabled").first();
-    await expect(greyed).toBeVisible({ timeout: 20000 });
-    const name = await greyed.evaluate((b) => b.parentElement.dataset.path);
-    const before = await page.locator("#screen").innerHTML();
-    await greyed.click({ force: true });
-    const refused = await page.evaluate(async (object) => {
-      const answer = await fetch("/tap", { method: "POST", body: JSON.stringify({ object }) });
-      return { status: answer.status, body: await answer.json() };
-    }, name);
-    expect(refused.status).toBe(409);
-    expect(refused.body.error).toContain("not interactable");
-    await page.waitForTimeout(1000);
-    expect(await page.locator("#screen").innerHTML()).toBe(before);
-  } finally {
-    stop(view);
+  const scenes = (process.env.GREYED_SCENES || "Login,Lobby,Match,MainMenu").split(",");
+  const tried = [];
+  for (const scene of scenes) {
+    const view = startView(["--scene", scene]);
+    try {
+      const url = await view.address;
+      if (url === null) {
+        tried.push(`${scene}: ${view.output().trim()}`);
+        continue;
+      }
+      await page.goto(url);
+      await expect(page.locator("#screen .layer").first()).toBeVisible({ timeout: 20000 });
+      await page.waitForTimeout(2500);
+      const greyed = page.locator("button:disabled").first();
+      if ((await greyed.count()) === 0) {
+        tried.push(`${scene}: no greyed button`);
+        continue;
+      }
+      const name = await greyed.evaluate((b) => b.parentElement.dataset.path);
+      const version = await page.evaluate(() => document.body.dataset.version);
+      const before = await page.locator("#screen").innerHTML();
+      await greyed.click({ force: true });
+      const refused = await page.evaluate(async (object) => {
+        const answer = await fetch("/tap", { method: "POST", body: JSON.stringify({ object }) });
+        return { status: answer.status, body: await answer.json() };
+      }, name);
+      expect(refused.status).toBe(409);
+      expect(refused.body.error).toContain("not interactable");
+      await page.waitForTimeout(1000);
+      expect(await page.locator("#screen").innerHTML()).toBe(before);
+      expect(await page.evaluate(() => document.body.dataset.version)).toBe(version);
+      return;
+    } finally {
+      stop(view);
+    }
   }
+  test.skip(true, "no screen of this build shows a greyed button at start: " + tried.join("; "));
 });
 
 // The other screens, each as a fresh phone opens it.
-for (const [scene, file] of [["Login", "login.png"], ["Lobby", "lobby.png"]]) {
+for (const [scene, file, device] of [
+  ["Login", "login.png", "Portrait"],
+  ["Lobby", "lobby.png", "Portrait"],
+  ["Match", "match.png", "LandscapeLeft"],
+]) {
   test(`the ${scene} screen`, async ({ page }) => {
     const view = startView(["--scene", scene]);
     try {
@@ -126,6 +153,9 @@ for (const [scene, file] of [["Login", "login.png"], ["Lobby", "lobby.png"]]) {
       test.skip(url === null && /no scene/.test(view.output()), `no ${scene} scene in this build`);
       await page.goto(url);
       await expect(page.locator("#screen .layer").first()).toBeVisible({ timeout: 20000 });
+      // The device held as a player holds it there; a screen that turns with it follows.
+      await page.locator("#orientation").selectOption(device);
+      await expect(page.locator("#orientation")).toHaveValue(device);
       await page.waitForTimeout(1500);
       await page.screenshot({ path: path.join(shots, file) });
     } finally {

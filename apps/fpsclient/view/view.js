@@ -160,7 +160,8 @@ function drawScreen(snapshot) {
       screenEl.appendChild(layer);
     }
   }
-  sceneEl.textContent = names.join(" + ") || "no scene";
+  // The active scene; the one kept across loads comes after it.
+  sceneEl.textContent = names[0] || "no scene";
   if (focused) {
     const again = screenEl.querySelector(`input[data-path="${CSS.escape(focused)}"]`);
     if (again && !again.disabled) {
