@@ -5,6 +5,7 @@
 // codes among them: they stand in for the text message) join the client's log on the page.
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -38,6 +39,7 @@ constexpr const char* kUsage =
 // Log lines the page keeps; older ones scroll away.
 constexpr std::size_t kLogLines = 400;
 constexpr int kDemoDeposit = 500;
+constexpr auto kPublishEvery = std::chrono::milliseconds(100);
 
 std::atomic<bool> g_stop{false};
 
@@ -218,11 +220,17 @@ int ViewCommand(const Args& args, CommonOptions options) {
   const auto seen = [&](const std::string& line) {
     if (backend) DepositForNewPlayer(*backend, log, line);
   };
+  auto published = std::chrono::steady_clock::now() - kPublishEvery;
   while (!g_stop) {
-    server.RunPending(run);
+    const bool acted = server.RunPending(run) > 0;
     engine->WaitForNextFrame();
     engine->Frame();
     log.Collect(runner, seen);
+    // The page sees an action's outcome in the frame that handled it, and the rest a few times
+    // a second, which is as often as a person looks.
+    const auto now = std::chrono::steady_clock::now();
+    if (!acted && now - published < kPublishEvery) continue;
+    published = now;
     const Json state = {{"screen", engine::Snapshot(*engine)},
                         {"orientation",
                          {{"screen", ScreenOrientationName(engine::Screen::orientation())},

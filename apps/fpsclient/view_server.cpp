@@ -193,7 +193,7 @@ ViewServer::Answer ViewServer::Submit(ScenarioStep step) {
   return answer.get();
 }
 
-void ViewServer::RunPending(const StepRunner& run) {
+std::size_t ViewServer::RunPending(const StepRunner& run) {
   std::deque<std::shared_ptr<Pending>> batch;
   {
     std::lock_guard lock(mutex_);
@@ -201,4 +201,5 @@ void ViewServer::RunPending(const StepRunner& run) {
   }
   for (auto& p : batch)
     p->answer.set_value(run(p->step));
+  return batch.size();
 }

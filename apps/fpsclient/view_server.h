@@ -41,8 +41,8 @@ class ViewServer {
 
   // Engine thread: the state the page draws; a state equal to the last one is no news.
   void Publish(std::string state);
-  // Engine thread: runs the actions that came in since the last call, in order.
-  void RunPending(const StepRunner& run);
+  // Engine thread: runs the actions that came in since the last call, in order; how many.
+  std::size_t RunPending(const StepRunner& run);
 
  private:
   struct Pending {
