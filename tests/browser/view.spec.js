@@ -158,6 +158,12 @@ for (const [scene, file, device] of [
       await expect(page.locator("#orientation")).toHaveValue(device);
       await page.waitForTimeout(1500);
       await page.screenshot({ path: path.join(shots, file) });
+      if (scene === "Lobby") {
+        // The armory: a weapon's picture and its figures as sliders.
+        await tap(page, "ShowArmory");
+        await expect(page.locator(".slider").first()).toBeVisible({ timeout: 20000 });
+        await page.screenshot({ path: path.join(shots, "armory.png") });
+      }
     } finally {
       stop(view);
     }

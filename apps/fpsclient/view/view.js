@@ -129,7 +129,11 @@ function drawObject(node, path) {
     slider.step = "any";
     slider.value = node.slider.value;
     slider.disabled = true;
-    el.appendChild(slider);
+    const label = document.createElement("div");
+    label.className = "slider";
+    label.textContent = `${node.name} ${node.slider.value} of ${node.slider.min}..${node.slider.max}`;
+    label.appendChild(slider);
+    el.appendChild(label);
   }
   for (const child of node.children || []) {
     const drawn = drawObject(child, path + "/" + child.name);
