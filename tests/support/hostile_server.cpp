@@ -51,6 +51,12 @@ std::string Gzipped(std::size_t zeros) {
   return out;
 }
 
+// Squeezed once per process, before any exchange is timed.
+const std::string& Bomb() {
+  static const std::string bomb = Gzipped(HostileServer::kHugeBytes);
+  return bomb;
+}
+
 std::string Head(const char* status, const std::string& extra, std::size_t length) {
   return std::string("HTTP/1.1 ") + status + "\r\nContent-Length: " + std::to_string(length) +
          "\r\n" + extra + "\r\n";
@@ -95,6 +101,7 @@ const char* HostilityName(Hostility h) {
 }
 
 HostileServer::HostileServer() {
+  Bomb();
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -233,7 +240,7 @@ bool HostileServer::Answer(int fd, Hostility h) {
       return true;
     }
     case Hostility::CompressedBody: {
-      static const std::string bomb = Gzipped(kHugeBytes);
+      const std::string& bomb = Bomb();
       return SendAll(fd,
                      Head("200 OK", "Content-Type: application/json\r\nContent-Encoding: gzip\r\n",
                           bomb.size())) &&
