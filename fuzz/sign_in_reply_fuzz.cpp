@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = bar + 1;
   }
   LoginUserInfo info;
-  std::string error;
-  if (info.ParseFullData(fields, &error)) {
+  if (engine::Result<void> read = info.ParseFullData(fields)) {
     if (!info.metaData || !info.ShopData || info.LoginName != fields[1]) std::abort();
-  } else if (error.empty() || !info.LoginName.empty() || info.metaData || info.ShopData) {
+  } else if (read.error().message.empty() || !info.LoginName.empty() || info.metaData ||
+             info.ShopData) {
     std::abort();
   }
   return 0;

@@ -342,7 +342,8 @@ std::optional<LoginUserInfo> SignIn(Session& s, const std::string& name,
     return std::nullopt;
   }
   LoginUserInfo info;
-  if (!info.ParseFullData(fields, message)) {
+  if (engine::Result<void> read = info.ParseFullData(fields); !read) {
+    *message = read.error().message;
     engine::Debug::LogError(*message);
     return std::nullopt;
   }

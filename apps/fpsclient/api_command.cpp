@@ -1,7 +1,10 @@
 // fpsclient api ENDPOINT [member=value ...]: one request of the operator's API through the
 // client's own transport, with the transport's log lines and the callback's three arguments.
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -13,6 +16,7 @@
 #include "api/messages.h"
 #include "client_setup.h"
 #include "commands.h"
+#include "platform/engine/result.h"
 #include "platform/engine/runner.h"
 
 namespace {
@@ -90,48 +94,47 @@ const std::map<std::string, Endpoint>& Endpoints() {
 }
 
 // Sets doc at a dotted path ("data.fullName") to the text, typed like the member it replaces.
-bool Assign(OrderedJson& doc, const std::string& path, const std::string& text, std::string* why) {
+engine::Result<void> Assign(OrderedJson& doc, const std::string& path, const std::string& text) {
+  using engine::Error;
+  using engine::ErrorCode;
   OrderedJson* at = &doc;
   std::size_t start = 0;
   while (true) {
     const std::size_t dot = path.find('.', start);
     const std::string name = path.substr(start, dot - start);
     if (!at->is_object() || !at->contains(name)) {
-      *why = "the request has no member '" + path + "'";
-      return false;
+      return Error{ErrorCode::Malformed, "the request has no member '" + path + "'"};
     }
     at = &(*at)[name];
     if (dot == std::string::npos) break;
     start = dot + 1;
   }
   if (at->is_object()) {
-    *why = "'" + path + "' is a record: set its members (" + path + ".NAME=...)";
-    return false;
+    return Error{ErrorCode::Malformed,
+                 "'" + path + "' is a record: set its members (" + path + ".NAME=...)"};
   }
+  // Read as the standard conversions read, the whole text and nothing beyond the type's range.
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
   if (at->is_number_float()) {
-    try {
-      std::size_t used = 0;
-      const double v = std::stod(text, &used);
-      if (used != text.size()) throw std::invalid_argument(text);
-      *at = v;
-    } catch (const std::exception&) {
-      *why = "'" + path + "' is a number, not '" + text + "'";
-      return false;
+    const double v = std::strtod(begin, &end);
+    if (end == begin || end != begin + text.size() || errno == ERANGE) {
+      return Error{ErrorCode::WrongType, "'" + path + "' is a number, not '" + text + "'"};
     }
+    *at = v;
   } else if (at->is_number()) {
-    try {
-      std::size_t used = 0;
-      const long long v = std::stoll(text, &used);
-      if (used != text.size() || v < INT32_MIN || v > INT32_MAX) throw std::out_of_range(text);
-      *at = static_cast<int>(v);
-    } catch (const std::exception&) {
-      *why = "'" + path + "' is a whole number (32 bits), not '" + text + "'";
-      return false;
+    const long long v = std::strtoll(begin, &end, 10);
+    if (end == begin || end != begin + text.size() || errno == ERANGE || v < INT32_MIN ||
+        v > INT32_MAX) {
+      return Error{ErrorCode::WrongType,
+                   "'" + path + "' is a whole number (32 bits), not '" + text + "'"};
     }
+    *at = static_cast<int>(v);
   } else {
     *at = text;
   }
-  return true;
+  return {};
 }
 
 std::string Usage() {
@@ -169,13 +172,15 @@ int ApiCommand(const Args& all, CommonOptions options) {
   if (request.contains("apiKey")) request["apiKey"] = deployment->apiKey;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::size_t eq = args[i].find('=');
-    std::string why;
-    if (eq == std::string::npos) why = "'" + args[i] + "' is not member=value";
-    if (why.empty() && Assign(request, args[i].substr(0, eq), args[i].substr(eq + 1), &why)) {
-      continue;
+    if (eq == std::string::npos) {
+      std::fprintf(stderr, "fpsclient api: '%s' is not member=value\n", args[i].c_str());
+      return 2;
     }
-    std::fprintf(stderr, "fpsclient api: %s\n", why.c_str());
-    return 2;
+    if (engine::Result<void> set = Assign(request, args[i].substr(0, eq), args[i].substr(eq + 1));
+        !set) {
+      std::fprintf(stderr, "fpsclient api: %s\n", set.error().message.c_str());
+      return 2;
+    }
   }
 
   auto e = MakeEngine(options, *deployment);

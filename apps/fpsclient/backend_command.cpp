@@ -59,10 +59,9 @@ std::string SecretOrNew(const std::string& value, std::size_t length, const char
 }
 
 int Run(backend::Options options, const CommonOptions& common) {
-  std::string error;
-  auto settings = engine::DeploymentSettings::Load(common.configFile, &error);
+  auto settings = engine::DeploymentSettings::Load(common.configFile);
   if (!settings) {
-    std::fprintf(stderr, "fpsclient backend: %s\n", error.c_str());
+    std::fprintf(stderr, "fpsclient backend: %s\n", settings.error().message.c_str());
     return 1;
   }
   options.apiKey = SecretOrNew(settings->apiKey, 8, "apiKey", "FPSCLIENT_APIKEY");
@@ -83,6 +82,7 @@ int Run(backend::Options options, const CommonOptions& common) {
   std::signal(SIGPIPE, SIG_IGN);
 
   backend::LocalBackend server(options);
+  std::string error;
   if (!server.Start(&error)) {
     std::fprintf(stderr, "fpsclient backend: %s\n", error.c_str());
     return 1;

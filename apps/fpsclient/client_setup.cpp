@@ -7,10 +7,12 @@
 #include "platform/engine/atomic_file.h"
 
 std::optional<engine::DeploymentSettings> LoadDeployment(const CommonOptions& options) {
-  std::string error;
-  auto deployment = engine::DeploymentSettings::Load(options.configFile, &error);
-  if (!deployment) std::fprintf(stderr, "fpsclient: %s\n", error.c_str());
-  return deployment;
+  auto deployment = engine::DeploymentSettings::Load(options.configFile);
+  if (!deployment) {
+    std::fprintf(stderr, "fpsclient: %s\n", deployment.error().message.c_str());
+    return std::nullopt;
+  }
+  return std::move(*deployment);
 }
 
 bool DataFolderWritable(const engine::Engine& e) {

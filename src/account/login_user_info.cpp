@@ -34,17 +34,16 @@ int AddClamped(int total, int amount) {
   return static_cast<int>(sum);
 }
 
-bool Refuse(std::string* error, std::string message) {
-  if (error) *error = std::move(message);
-  return false;
+engine::Error Refuse(std::string message) {
+  return engine::Error{engine::ErrorCode::Malformed, std::move(message)};
 }
 
 }  // namespace
 
-bool LoginUserInfo::ParseFullData(const std::vector<std::string>& fields, std::string* error) {
+engine::Result<void> LoginUserInfo::ParseFullData(const std::vector<std::string>& fields) {
   if (fields.size() < kReplyFields) {
-    return Refuse(error, "The sign-in reply has " + std::to_string(fields.size()) +
-                             " fields instead of at least 16.");
+    return Refuse("The sign-in reply has " + std::to_string(fields.size()) +
+                  " fields instead of at least 16.");
   }
   // Filled apart and copied in at the end, so a reply that does not read changes nothing.
   LoginUserInfo read = *this;
@@ -53,8 +52,8 @@ bool LoginUserInfo::ParseFullData(const std::vector<std::string>& fields, std::s
   for (const NumberField& f : kNumberFields) {
     std::optional<int> value = engine::ParseInt(fields[f.index]);
     if (!value) {
-      return Refuse(error, std::string("The sign-in reply's ") + f.name + " is not a number: \"" +
-                               fields[f.index] + "\".");
+      return Refuse(std::string("The sign-in reply's ") + f.name + " is not a number: \"" +
+                    fields[f.index] + "\".");
     }
     if (f.member) {
       read.*f.member = *value;
@@ -75,7 +74,7 @@ bool LoginUserInfo::ParseFullData(const std::vector<std::string>& fields, std::s
     }
   }
   *this = std::move(read);
-  return true;
+  return {};
 }
 
 void LoginUserInfo::SetFriends(const std::string& text) {

@@ -12,6 +12,7 @@
 
 #include "account/qn_user_meta_data.h"
 #include "catalogue/player_shop_data.h"
+#include "platform/engine/result.h"
 #include "platform/engine/web_form.h"
 
 class LoginUserInfo {
@@ -20,11 +21,11 @@ class LoginUserInfo {
 
   // Fills the record from the fields of a success reply. With fewer than 16 fields, or a number
   // field (3 to 8, 10) that does not read as a 32-bit integer, the record is left as it was and
-  // false is returned with a message for the log and the screen in *error: a reply that does not
-  // read is a refused sign-in, never a half-filled record. A purchases text that does not decode
+  // the error (Malformed) holds a message for the log and the screen: a reply that does not read
+  // is a refused sign-in, never a half-filled record. A purchases text that does not decode
   // gives no purchases, and free-form data that does not read gives empty data; both are logged
   // as warnings and do not stop the sign-in.
-  bool ParseFullData(const std::vector<std::string>& fields, std::string* error = nullptr);
+  engine::Result<void> ParseFullData(const std::vector<std::string>& fields);
 
   // An empty text changes nothing; otherwise the list becomes the pieces of the text split at "/",
   // empty pieces included.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "platform/engine/engine.h"
@@ -13,9 +14,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// The asset does not read as a catalogue.
-struct NotACatalogue {};
 
 constexpr std::array<std::pair<std::string_view, ShopPaymentTypes>, 4> kPaymentNames{
     {{"Paypal", ShopPaymentTypes::Paypal},
@@ -30,49 +28,64 @@ constexpr std::array<std::pair<std::string_view, ShopItemType>, 5> kItemTypeName
     {"None", ShopItemType::None},
 }};
 
-// Reads a member when present; a member of the wrong type throws (caught by Instance).
+// The readers below return false when the asset does not read as a catalogue.
+
+// The JSON types a member of type T reads from, as the JSON library converts them.
 template <class T>
-void Read(const Json& j, const char* name, T& member) {
-  if (auto it = j.find(name); it != j.end() && !it->is_null()) it->get_to(member);
+bool Fits(const Json& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return value.is_string();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return value.is_boolean();
+  } else {
+    return value.is_number() || value.is_boolean();
+  }
+}
+
+// Reads a member when present.
+template <class T>
+bool Read(const Json& j, const char* name, T& member) {
+  auto it = j.find(name);
+  if (it == j.end() || it->is_null()) return true;
+  if (!Fits<T>(*it)) return false;
+  it->get_to(member);
+  return true;
 }
 
 template <class Names, class E>
-void ReadEnum(const Json& j, const char* name, const Names& names, E& member) {
+bool ReadEnum(const Json& j, const char* name, const Names& names, E& member) {
   auto it = j.find(name);
-  if (it == j.end() || it->is_null()) return;
-  if (!it->is_string()) throw NotACatalogue{};
+  if (it == j.end() || it->is_null()) return true;
+  if (!it->is_string()) return false;
   for (const auto& [text, value] : names) {
     if (*it == text) {
       member = value;
-      return;
+      return true;
     }
   }
-  throw NotACatalogue{};
+  return false;
 }
 
 template <class T>
-std::vector<T> ReadList(const Json& j, const char* name, void (*read)(const Json&, T&)) {
-  std::vector<T> list;
+bool ReadList(const Json& j, const char* name, bool (*read)(const Json&, T&),
+              std::vector<T>& list) {
   auto it = j.find(name);
-  if (it == j.end() || it->is_null()) return list;
-  if (!it->is_array()) throw NotACatalogue{};
+  if (it == j.end() || it->is_null()) return true;
+  if (!it->is_array()) return false;
   for (const Json& entry : *it) {
-    if (!entry.is_object()) throw NotACatalogue{};
-    read(entry, list.emplace_back());
+    if (!entry.is_object() || !read(entry, list.emplace_back())) return false;
   }
-  return list;
+  return true;
 }
 
-void ReadPack(const Json& j, ShopVirtualCoins& pack) {
-  Read(j, "Name", pack.Name);
-  Read(j, "ID", pack.ID);
-  Read(j, "Amount", pack.Amount);
-  Read(j, "Price", pack.Price);
+bool ReadPack(const Json& j, ShopVirtualCoins& pack) {
+  return Read(j, "Name", pack.Name) && Read(j, "ID", pack.ID) && Read(j, "Amount", pack.Amount) &&
+         Read(j, "Price", pack.Price);
 }
 
-void ReadCategory(const Json& j, ShopCategoryInfo& category) {
-  Read(j, "Name", category.Name);
-  ReadEnum(j, "itemType", kItemTypeNames, category.itemType);
+bool ReadCategory(const Json& j, ShopCategoryInfo& category) {
+  return Read(j, "Name", category.Name) &&
+         ReadEnum(j, "itemType", kItemTypeNames, category.itemType);
 }
 
 std::unique_ptr<qn_ShopData> LoadCatalogue() {
@@ -80,19 +93,14 @@ std::unique_ptr<qn_ShopData> LoadCatalogue() {
   std::optional<Json> asset = e->resources().Load("ShopData");
   if (!asset || !asset->is_object()) return nullptr;
   auto shop = std::make_unique<qn_ShopData>();
-  try {
-    ReadEnum(*asset, "ShopPayment", kPaymentNames, shop->ShopPayment);
-    shop->CoinsPacks = ReadList<ShopVirtualCoins>(*asset, "CoinsPacks", ReadPack);
-    shop->categorys = ReadList<ShopCategoryInfo>(*asset, "categorys", ReadCategory);
-    Read(*asset, "ShowFreeItems", shop->ShowFreeItems);
-    Read(*asset, "randomizeItemsInShop", shop->randomizeItemsInShop);
-    Read(*asset, "purchaseOverrideLevelLock", shop->purchaseOverrideLevelLock);
-  } catch (const NotACatalogue&) {
-    return nullptr;
-  } catch (const nlohmann::json::exception&) {
-    return nullptr;
-  }
-  return shop;
+  const bool read =
+      ReadEnum(*asset, "ShopPayment", kPaymentNames, shop->ShopPayment) &&
+      ReadList<ShopVirtualCoins>(*asset, "CoinsPacks", ReadPack, shop->CoinsPacks) &&
+      ReadList<ShopCategoryInfo>(*asset, "categorys", ReadCategory, shop->categorys) &&
+      Read(*asset, "ShowFreeItems", shop->ShowFreeItems) &&
+      Read(*asset, "randomizeItemsInShop", shop->randomizeItemsInShop) &&
+      Read(*asset, "purchaseOverrideLevelLock", shop->purchaseOverrideLevelLock);
+  return read ? std::move(shop) : nullptr;
 }
 
 // The shortest digits that read back as the same float, in fixed notation for the exponents a

@@ -27,8 +27,8 @@ std::optional<PurchaseWeaponData> SaveSystem::LoadWeaponData() {
 
 bool SaveSystem::WriteRecord(const std::string& path, const PurchaseWeaponData& record) {
   const std::vector<std::uint8_t> bytes = engine::WriteBinary(record);
-  const bool ok = engine::WriteFileAtomically(
-      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const bool ok = static_cast<bool>(engine::WriteFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
   if (!ok) engine::Debug::LogError("Cannot write the armory save file " + path);
   return ok;
 }

@@ -163,9 +163,10 @@ TEST_F(LoginUserInfoTest, AReplyThatDoesNotReadIsRefusedAndLeavesTheRecordAsItWa
     LoginUserInfo info;
     info.LoginName = "before";
     info.FriendList = {"keep"};
-    std::string error;
-    EXPECT_FALSE(info.ParseFullData(c.fields, &error)) << c.what;
-    EXPECT_EQ(error, c.error) << c.what;
+    engine::Result<void> read = info.ParseFullData(c.fields);
+    ASSERT_FALSE(read) << c.what;
+    EXPECT_EQ(read.error().code, engine::ErrorCode::Malformed) << c.what;
+    EXPECT_EQ(read.error().message, c.error) << c.what;
     EXPECT_EQ(info.LoginName, "before") << c.what;
     EXPECT_EQ(info.Kills, 0) << c.what;
     EXPECT_EQ(info.FriendList, std::vector<std::string>{"keep"}) << c.what;

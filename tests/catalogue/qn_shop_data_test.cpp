@@ -125,7 +125,9 @@ TEST_F(ShopDataTest, AnAuthoredCatalogueIsReadMemberByMember) {
 TEST_F(ShopDataTest, AnAssetThatIsNoCatalogueCountsAsMissing) {
   for (const char* asset :
        {R"("text")", R"({"ShopPayment": "Cash"})", R"({"CoinsPacks": [{"Amount": "many"}]})",
-        R"({"categorys": {"Name": "x"}})"}) {
+        R"({"categorys": {"Name": "x"}})", R"({"ShowFreeItems": "yes"})",
+        R"({"CoinsPacks": [{"ID": 7}]})", R"({"categorys": [3]})",
+        R"({"categorys": [{"itemType": 2}]})"}) {
     UseAsset(asset);
     EXPECT_EQ(qn_ShopData::Instance(), nullptr) << asset;
   }

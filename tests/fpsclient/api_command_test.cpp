@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -75,10 +76,19 @@ TEST_F(ApiCommandTest, AFailedExchangeExitsOneWithTheFixedText) {
 }
 
 TEST_F(ApiCommandTest, UnknownEndpointsAndMembersAreUsageErrors) {
-  for (const char* args :
-       {"api nosuch", "api login nosuch=1", "api logout userId=abc", "api verifyOTP data=1"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"api nosuch", ""},
+      {"api login nosuch=1", "the request has no member 'nosuch'"},
+      {"api logout userId=abc", "'userId' is a whole number (32 bits), not 'abc'"},
+      {"api logout userId=4294967296", "'userId' is a whole number (32 bits), not '4294967296'"},
+      {"api logout userId=7x", "not '7x'"},
+      {"api logout userId", "'userId' is not member=value"},
+      {"api verifyOTP data=1", "'data' is a record"},
+  };
+  for (const auto& [args, says] : cases) {
     ProgramRun run = Api((args));
     EXPECT_EQ(run.status, 2) << args << "\n" << run.out;
+    EXPECT_NE(run.err.find(says), std::string::npos) << args << "\n" << run.err;
   }
 }
 

@@ -136,11 +136,10 @@ TEST_F(LoginSettingsTest, EverySwitchCanBeSetFromTheEnvironmentAlone) {
       {"FPSCLIENT_LOGINSETTINGS_MINPASSWORDLENGTH", "9"}};
   for (auto& [name, value] : env)
     setenv(name, value, 1);
-  std::string error;
-  auto loaded = engine::DeploymentSettings::FromJson(nlohmann::json::object(), &error);
+  auto loaded = engine::DeploymentSettings::FromJson(nlohmann::json::object());
   for (auto& [name, value] : env)
     unsetenv(name);
-  ASSERT_TRUE(loaded) << error;
+  ASSERT_TRUE(loaded) << loaded.error().message;
   auto d = Deployment();
   d.loginSettings = loaded->loginSettings;
   Restart();

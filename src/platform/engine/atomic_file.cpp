@@ -13,9 +13,8 @@ namespace engine {
 
 namespace {
 
-bool Fail(std::string* error, const std::string& what, const std::string& path) {
-  if (error) *error = what + " " + path + ": " + std::strerror(errno);
-  return false;
+Error Fail(const std::string& what, const std::string& path) {
+  return Error{ErrorCode::Io, what + " " + path + ": " + std::strerror(errno)};
 }
 
 // A rename is recorded in the folder, so the folder has to reach the disk as well.
@@ -39,7 +38,7 @@ bool WriteAll(int fd, std::string_view contents) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error) {
+Result<void> WriteFileAtomically(const std::string& path, std::string_view contents) {
   std::string folder = std::filesystem::path(path).parent_path().string();
   if (folder.empty()) folder = ".";
   // A name of this process and this save, so two saves of one file never share a temporary.
@@ -51,26 +50,26 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
     fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return Fail(error, "Cannot create a temporary file beside", path);
+  if (fd < 0) return Fail("Cannot create a temporary file beside", path);
   bool written = WriteAll(fd, contents) && ::fsync(fd) == 0;
   if (::close(fd) != 0) written = false;
   if (!written) {
-    Fail(error, "Cannot write", tempPath);
+    Error failed = Fail("Cannot write", tempPath);
     ::unlink(tempPath.c_str());
-    return false;
+    return failed;
   }
   if (!SyncFolder(folder)) {
-    Fail(error, "Cannot flush the folder", folder);
+    Error failed = Fail("Cannot flush the folder", folder);
     ::unlink(tempPath.c_str());
-    return false;
+    return failed;
   }
   if (std::rename(tempPath.c_str(), path.c_str()) != 0) {
-    Fail(error, "Cannot replace", path);
+    Error failed = Fail("Cannot replace", path);
     ::unlink(tempPath.c_str());
-    return false;
+    return failed;
   }
-  if (!SyncFolder(folder)) return Fail(error, "Cannot flush the folder", folder);
-  return true;
+  if (!SyncFolder(folder)) return Fail("Cannot flush the folder", folder);
+  return {};
 }
 
 std::optional<std::string> FolderWriteProblem(const std::string& folder) {
@@ -78,9 +77,8 @@ std::optional<std::string> FolderWriteProblem(const std::string& folder) {
   std::filesystem::create_directories(folder, ec);
   if (ec) return "cannot create the folder " + folder + ": " + ec.message();
   const std::string probe = folder + "/.write-check";
-  std::string error;
-  if (!WriteFileAtomically(probe, "", &error)) {
-    return "cannot write in the folder " + folder + ": " + error;
+  if (Result<void> written = WriteFileAtomically(probe, ""); !written) {
+    return "cannot write in the folder " + folder + ": " + written.error().message;
   }
   std::filesystem::remove(probe, ec);
   return std::nullopt;

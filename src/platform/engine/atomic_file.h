@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/result.h"
+
 namespace engine {
 
 // Replaces the file at `path` with `contents`. On failure the old file is untouched, the temporary
-// file is removed and `error` (when given) says what failed, naming the path.
-bool WriteFileAtomically(const std::string& path, std::string_view contents,
-                         std::string* error = nullptr);
+// file is removed and the error (code Io) says what failed, naming the path.
+Result<void> WriteFileAtomically(const std::string& path, std::string_view contents);
 
 // Creates the folder when missing and saves (then removes) a small file in it. nullopt when that
 // works, else why not, naming the folder: a program checks its data folder this way at start, so

@@ -1,11 +1,14 @@
 #include "platform/engine/deployment_settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/json_depth.h"
@@ -76,21 +79,42 @@ void ApplyEnvironment(nlohmann::json& doc, const std::string& prefix) {
 }
 
 template <class T>
-void Read(const nlohmann::json& doc, const char* key, T& out) {
-  if (auto it = doc.find(key); it != doc.end() && !it->is_null()) it->get_to(out);
+bool HasType(const nlohmann::json& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return value.is_string();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return value.is_boolean();
+  } else if constexpr (std::is_same_v<T, double>) {
+    return value.is_number();
+  } else {
+    return value.is_object() && std::all_of(value.begin(), value.end(),
+                                            [](const nlohmann::json& v) { return v.is_string(); });
+  }
+}
+
+// Reads a setting when present; false when it has another type.
+template <class T>
+bool Read(const nlohmann::json& doc, const char* key, T& out) {
+  auto it = doc.find(key);
+  if (it == doc.end() || it->is_null()) return true;
+  if (!HasType<T>(*it)) return false;
+  it->get_to(out);
+  return true;
+}
+
+Error WrongType(const std::string& key) {
+  return Error{ErrorCode::WrongType, "a deployment setting has the wrong type: " + key};
 }
 
 }  // namespace
 
-std::optional<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json doc,
-                                                               std::string* error) {
+Result<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json doc) {
   if (!doc.is_object()) {
-    if (error) *error = "the deployment settings must be a JSON object";
-    return std::nullopt;
+    return Error{ErrorCode::Malformed, "the deployment settings must be a JSON object"};
   }
   if (JsonDepth(doc, kMaxDepth) > kMaxDepth) {
-    if (error) *error = "the deployment settings nest deeper than " + std::to_string(kMaxDepth);
-    return std::nullopt;
+    return Error{ErrorCode::Malformed,
+                 "the deployment settings nest deeper than " + std::to_string(kMaxDepth)};
   }
   // Every known key exists before the environment is applied, so any of them can be set from it.
   const nlohmann::json defaults = {{"apiBaseURL", ""},
@@ -119,69 +143,60 @@ std::optional<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json do
   }
 
   DeploymentSettings s;
-  try {
-    Read(merged, "apiBaseURL", s.apiBaseURL);
-    Read(merged, "apiKey", s.apiKey);
-    Read(merged, "webSiteURL", s.webSiteURL);
-    Read(merged, "supportEmail", s.supportEmail);
-    Read(merged, "encryptionSalt", s.encryptionSalt);
-    Read(merged, "httpTimeoutSeconds", s.httpTimeoutSeconds);
-    Read(merged, "maxResponseBytes", s.maxResponseBytes);
-    Read(merged, "caFile", s.caFile);
-    Read(merged, "allowCleartext", s.allowCleartext);
-    if (auto it = merged.find("loginServer"); it != merged.end() && it->is_object()) {
-      Read(*it, "hostPath", s.loginServer.hostPath);
-      Read(*it, "secretKey", s.loginServer.secretKey);
-      Read(*it, "scripts", s.loginServer.scripts);
+  for (auto [key, out] : {std::pair{"apiBaseURL", &s.apiBaseURL},
+                          {"apiKey", &s.apiKey},
+                          {"webSiteURL", &s.webSiteURL},
+                          {"supportEmail", &s.supportEmail},
+                          {"encryptionSalt", &s.encryptionSalt},
+                          {"caFile", &s.caFile}}) {
+    if (!Read(merged, key, *out)) return WrongType(key);
+  }
+  if (!Read(merged, "httpTimeoutSeconds", s.httpTimeoutSeconds)) {
+    return WrongType("httpTimeoutSeconds");
+  }
+  if (!Read(merged, "maxResponseBytes", s.maxResponseBytes)) return WrongType("maxResponseBytes");
+  if (!Read(merged, "allowCleartext", s.allowCleartext)) return WrongType("allowCleartext");
+  if (auto it = merged.find("loginServer"); it != merged.end() && it->is_object()) {
+    if (!Read(*it, "hostPath", s.loginServer.hostPath)) return WrongType("loginServer.hostPath");
+    if (!Read(*it, "secretKey", s.loginServer.secretKey)) {
+      return WrongType("loginServer.secretKey");
     }
-    if (auto it = merged.find("loginSettings"); it != merged.end() && it->is_object()) {
-      s.loginSettings = *it;
-    }
-  } catch (const nlohmann::json::exception& e) {
-    if (error) *error = std::string("a deployment setting has the wrong type: ") + e.what();
-    return std::nullopt;
+    if (!Read(*it, "scripts", s.loginServer.scripts)) return WrongType("loginServer.scripts");
+  }
+  if (auto it = merged.find("loginSettings"); it != merged.end() && it->is_object()) {
+    s.loginSettings = *it;
   }
   // The transport turns the time-out into whole milliseconds: past an hour, or not a positive
   // number, is a mistake in the file, not a wish.
   if (!(s.httpTimeoutSeconds > 0 && s.httpTimeoutSeconds <= kMaxTimeoutSeconds)) {
-    if (error) {
-      *error = "httpTimeoutSeconds must be more than 0 and at most " +
-               NumberText(kMaxTimeoutSeconds) + ", not " + NumberText(s.httpTimeoutSeconds);
-    }
-    return std::nullopt;
+    return Error{ErrorCode::WrongType, "httpTimeoutSeconds must be more than 0 and at most " +
+                                           NumberText(kMaxTimeoutSeconds) + ", not " +
+                                           NumberText(s.httpTimeoutSeconds)};
   }
   if (!(s.maxResponseBytes >= 1 && s.maxResponseBytes <= kMaxResponseBytes &&
         s.maxResponseBytes == std::floor(s.maxResponseBytes))) {
-    if (error) {
-      *error = "maxResponseBytes must be a whole number from 1 to " +
-               NumberText(kMaxResponseBytes) + ", not " + NumberText(s.maxResponseBytes);
-    }
-    return std::nullopt;
+    return Error{ErrorCode::WrongType, "maxResponseBytes must be a whole number from 1 to " +
+                                           NumberText(kMaxResponseBytes) + ", not " +
+                                           NumberText(s.maxResponseBytes)};
   }
   s.raw = std::move(merged);
   return s;
 }
 
-std::optional<DeploymentSettings> DeploymentSettings::Load(const std::string& file,
-                                                           std::string* error) {
+Result<DeploymentSettings> DeploymentSettings::Load(const std::string& file) {
   nlohmann::json doc = nlohmann::json::object();
   if (!file.empty()) {
     std::ifstream in(file);
-    if (!in) {
-      if (error) *error = "cannot open the settings file " + file;
-      return std::nullopt;
-    }
+    if (!in) return Error{ErrorCode::Io, "cannot open the settings file " + file};
     std::stringstream text;
     text << in.rdbuf();
     doc = nlohmann::json::parse(text.str(), nullptr, false);
     if (doc.is_discarded()) {
-      if (error) *error = "the settings file " + file + " is not valid JSON";
-      return std::nullopt;
+      return Error{ErrorCode::Malformed, "the settings file " + file + " is not valid JSON"};
     }
   }
-  std::string why;
-  auto s = FromJson(std::move(doc), &why);
-  if (!s && error) *error = file.empty() ? why : file + ": " + why;
+  Result<DeploymentSettings> s = FromJson(std::move(doc));
+  if (!s && !file.empty()) return Error{s.error().code, file + ": " + s.error().message};
   return s;
 }
 

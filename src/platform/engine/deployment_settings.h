@@ -5,10 +5,11 @@
 // source tree, so every secret here defaults to the empty text.
 
 #include <map>
-#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/engine/result.h"
 
 namespace engine {
 
@@ -34,11 +35,11 @@ struct DeploymentSettings {
   // The whole merged document (file, then environment), for settings read by name elsewhere.
   nlohmann::json raw = nlohmann::json::object();
 
-  // Reads the file (when given) and applies the environment. On failure returns nullopt and puts
-  // a message naming the file and the problem into *error.
-  static std::optional<DeploymentSettings> Load(const std::string& file, std::string* error);
+  // Reads the file (when given) and applies the environment. The error names the file and the
+  // problem: Io (cannot open), Malformed (not a JSON object), WrongType (a setting's type).
+  static Result<DeploymentSettings> Load(const std::string& file);
   // Builds settings from a JSON document with the environment applied on top.
-  static std::optional<DeploymentSettings> FromJson(nlohmann::json doc, std::string* error);
+  static Result<DeploymentSettings> FromJson(nlohmann::json doc);
 };
 
 }  // namespace engine

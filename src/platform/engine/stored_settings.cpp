@@ -120,9 +120,8 @@ void StoredSettings::Save() const {
   for (auto& entry : values_) {
     std::visit([&](auto& v) { doc[entry.first] = v; }, entry.second);
   }
-  std::string error;
-  if (!WriteFileAtomically(path_, doc.dump(2) + "\n", &error)) {
-    Debug::LogError("Cannot save stored settings: " + error);
+  if (Result<void> saved = WriteFileAtomically(path_, doc.dump(2) + "\n"); !saved) {
+    Debug::LogError("Cannot save stored settings: " + saved.error().message);
   }
 }
 

@@ -52,9 +52,10 @@ TEST(AtomicFile, AFailedSaveSaysWhyAndLeavesWhatWasThere) {
        {Case{file + "/save.json", file + "/save.json"},
         Case{folder.path() + "/missing/save.json", "/missing/save.json"}, Case{taken, taken}}) {
     SCOPED_TRACE(c.path);
-    std::string error;
-    EXPECT_FALSE(engine::WriteFileAtomically(c.path, "new", &error));
-    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    engine::Result<void> saved = engine::WriteFileAtomically(c.path, "new");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().code, engine::ErrorCode::Io);
+    EXPECT_NE(saved.error().message.find(c.named), std::string::npos) << saved.error().message;
   }
   EXPECT_EQ(ReadAll(file), "old");
   EXPECT_TRUE(std::filesystem::is_directory(taken + "/inside"));
@@ -74,7 +75,7 @@ TEST(AtomicFile, AWriterKilledMidSaveLeavesTheOldFileOrTheNewWhole) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (int n = 0;; ++n)
-        engine::WriteFileAtomically(path, n % 2 ? a : b);
+        static_cast<void>(engine::WriteFileAtomically(path, n % 2 ? a : b));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(2000 + 1500 * kill));
     ::kill(child, SIGKILL);

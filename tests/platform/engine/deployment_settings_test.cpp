@@ -25,8 +25,9 @@ TEST(DeploymentSettingsChecks, AFileNestedThousandsDeepIsRefusedNotACrash) {
   const int depth = 12000;
   std::ofstream(file) << R"({"loginSettings":)" << std::string(depth, '[')
                       << std::string(depth, ']') << "}";
-  std::string error;
-  EXPECT_FALSE(engine::DeploymentSettings::Load(file, &error));
+  auto s = engine::DeploymentSettings::Load(file);
+  ASSERT_FALSE(s);
+  const std::string& error = s.error().message;
   EXPECT_NE(error.find("config.json"), std::string::npos) << error;
   EXPECT_NE(error.find("nest deeper than"), std::string::npos) << error;
 }
@@ -41,37 +42,38 @@ TEST(DeploymentSettingsChecks, ATimeOutThatIsNotASaneNumberOfSecondsIsRefused) {
         Case{"0", "0"}, Case{"-1", "-1"}, Case{"3601", "3601"}}) {
     SCOPED_TRACE(c.environment);
     ScopedEnv env("FPSCLIENT_HTTPTIMEOUTSECONDS", c.environment);
-    std::string error;
-    EXPECT_FALSE(engine::DeploymentSettings::FromJson(nlohmann::json::object(), &error));
+    auto s = engine::DeploymentSettings::FromJson(nlohmann::json::object());
+    ASSERT_FALSE(s);
+    const std::string& error = s.error().message;
     EXPECT_NE(error.find(std::string("httpTimeoutSeconds must be more than 0 and at most "
                                      "3600, not ") +
                          c.named),
               std::string::npos)
         << error;
   }
-  std::string error;
-  auto edge = engine::DeploymentSettings::FromJson({{"httpTimeoutSeconds", 3600}}, &error);
-  ASSERT_TRUE(edge) << error;
+  auto edge = engine::DeploymentSettings::FromJson({{"httpTimeoutSeconds", 3600}});
+  ASSERT_TRUE(edge) << edge.error().message;
   EXPECT_EQ(edge->httpTimeoutSeconds, 3600);
-  EXPECT_FALSE(engine::DeploymentSettings::FromJson({{"httpTimeoutSeconds", 1e300}}, &error));
+  EXPECT_FALSE(engine::DeploymentSettings::FromJson({{"httpTimeoutSeconds", 1e300}}));
 }
 
 TEST(DeploymentSettingsChecks, TheAnswerSizeLimitIsAWholeNumberOfBytesUpToOneGiB) {
-  std::string error;
-  auto standard = engine::DeploymentSettings::FromJson(nlohmann::json::object(), &error);
-  ASSERT_TRUE(standard) << error;
+  auto standard = engine::DeploymentSettings::FromJson(nlohmann::json::object());
+  ASSERT_TRUE(standard) << standard.error().message;
   EXPECT_EQ(standard->maxResponseBytes, 32 << 20);
   for (const nlohmann::json& bad : {nlohmann::json(0), nlohmann::json(-5), nlohmann::json(1.5),
                                     nlohmann::json(1e300), nlohmann::json(2147483648.0)}) {
     SCOPED_TRACE(bad.dump());
-    EXPECT_FALSE(engine::DeploymentSettings::FromJson({{"maxResponseBytes", bad}}, &error));
+    auto s = engine::DeploymentSettings::FromJson({{"maxResponseBytes", bad}});
+    ASSERT_FALSE(s);
+    const std::string& error = s.error().message;
     EXPECT_NE(error.find("maxResponseBytes must be a whole number from 1 to 1073741824"),
               std::string::npos)
         << error;
   }
   ScopedEnv env("FPSCLIENT_MAXRESPONSEBYTES", "4096");
-  auto set = engine::DeploymentSettings::FromJson(nlohmann::json::object(), &error);
-  ASSERT_TRUE(set) << error;
+  auto set = engine::DeploymentSettings::FromJson(nlohmann::json::object());
+  ASSERT_TRUE(set) << set.error().message;
   EXPECT_EQ(set->maxResponseBytes, 4096);
 }
 
@@ -79,16 +81,14 @@ TEST(DeploymentSettingsChecks, TheEnvironmentSetsALoginSwitchTheFileLeavesOut) {
   ScopedEnv flag("FPSCLIENT_LOGINSETTINGS_CHECKBANINGAME", "false");
   ScopedEnv number("FPSCLIENT_LOGINSETTINGS_BANCHECKINTERVAL", "3");
   ScopedEnv text("FPSCLIENT_LOGINSETTINGS_AFTERLOGINSCENE", "Lobby");
-  std::string error;
-  auto s =
-      engine::DeploymentSettings::FromJson({{"loginSettings", {{"detectBan", false}}}}, &error);
-  ASSERT_TRUE(s) << error;
+  auto s = engine::DeploymentSettings::FromJson({{"loginSettings", {{"detectBan", false}}}});
+  ASSERT_TRUE(s) << s.error().message;
   EXPECT_EQ(s->loginSettings, nlohmann::json({{"detectBan", false},
                                               {"checkBanInGame", false},
                                               {"banCheckInterval", 3.0},
                                               {"afterLoginScene", "Lobby"}}));
-  auto none = engine::DeploymentSettings::FromJson(nlohmann::json::object(), &error);
-  ASSERT_TRUE(none) << error;
+  auto none = engine::DeploymentSettings::FromJson(nlohmann::json::object());
+  ASSERT_TRUE(none) << none.error().message;
   EXPECT_EQ(none->loginSettings.size(), 3u);
 }
 

@@ -138,19 +138,43 @@ TEST(DeploymentSettings, TheEnvironmentOverridesTheFileKeyByKey) {
   setenv("FPSCLIENT_APIKEY", "fromenv", 1);
   setenv("FPSCLIENT_LOGINSERVER_SECRETKEY", "s2", 1);
   setenv("FPSCLIENT_HTTPTIMEOUTSECONDS", "5", 1);
-  std::string error;
-  auto s = engine::DeploymentSettings::Load(file, &error);
+  auto s = engine::DeploymentSettings::Load(file);
   unsetenv("FPSCLIENT_APIKEY");
   unsetenv("FPSCLIENT_LOGINSERVER_SECRETKEY");
   unsetenv("FPSCLIENT_HTTPTIMEOUTSECONDS");
-  ASSERT_TRUE(s) << error;
+  ASSERT_TRUE(s) << s.error().message;
   EXPECT_EQ(s->apiBaseURL, "https://a/api/");
   EXPECT_EQ(s->apiKey, "fromenv");
   EXPECT_EQ(s->loginServer.hostPath, "https://l/game");
   EXPECT_EQ(s->loginServer.secretKey, "s2");
   EXPECT_EQ(s->httpTimeoutSeconds, 5);
-  EXPECT_FALSE(engine::DeploymentSettings::Load(folder.path() + "/none.json", &error));
-  EXPECT_NE(error.find("none.json"), std::string::npos);
+}
+
+TEST(DeploymentSettings, AFileThatDoesNotReadSaysWhyByCodeAndNamesTheFile) {
+  engine::TempFolder folder;
+  struct Case {
+    const char* name;
+    const char* text;  // null: no such file
+    engine::ErrorCode code;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"none.json", nullptr, engine::ErrorCode::Io, "cannot open"},
+      {"broken.json", "{\"apiKey\":", engine::ErrorCode::Malformed, "not valid JSON"},
+      {"list.json", "[1]", engine::ErrorCode::Malformed, "must be a JSON object"},
+      {"number.json", "{\"apiKey\":7}", engine::ErrorCode::WrongType, "wrong type: apiKey"},
+      {"scripts.json", "{\"loginServer\":{\"scripts\":{\"Login\":1}}}",
+       engine::ErrorCode::WrongType, "loginServer.scripts"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = folder.path() + "/" + c.name;
+    if (c.text) std::ofstream(file) << c.text;
+    auto s = engine::DeploymentSettings::Load(file);
+    ASSERT_FALSE(s) << c.name;
+    EXPECT_EQ(s.error().code, c.code) << c.name;
+    EXPECT_NE(s.error().message.find(c.name), std::string::npos) << s.error().message;
+    EXPECT_NE(s.error().message.find(c.says), std::string::npos) << s.error().message;
+  }
 }
 
 }  // namespace
