@@ -169,3 +169,90 @@ for (const [scene, file, device] of [
     }
   });
 }
+
+// Every kind of widget the page draws, from a state of its own put in place of the engine's:
+// the picture shows each part, and a greyed button sends nothing.
+test("the page draws every widget kind", async ({ page }) => {
+  const view = startView(["--scene", "MainMenu"]);
+  try {
+    const url = await view.address;
+    expect(url, view.output()).not.toBeNull();
+    const node = (name, widgets = {}, children) => ({ name, ...widgets, size: [100, 100],
+      ...(children ? { children } : {}) });
+    const state = {
+      screen: { scenes: [{ name: "Parts", objects: [
+        node("screenCanvas", { canvas: true }, [
+          node("header", {}, [
+            node("title", { text: "<b>Bold</b> <size=60>big</size> <color=#D03030>red</color> <script>x</script>" }),
+            node("nameField", { input: { text: "Asha", interactable: true } }),
+            node("secretField", { input: { text: "****", interactable: true, password: true } }),
+            node("lockedField", { input: { text: "fixed", interactable: false } }),
+          ]),
+          node("actions", {}, [
+            node("goButton", { text: "Go", button: { interactable: true } }),
+            node("greyedButton", { text: "Not yet", button: { interactable: false } }),
+            node("soundToggle", { toggle: { isOn: true, interactable: true } }),
+          ]),
+          node("faded", { group: { alpha: 0.4, interactable: true } }, [
+            node("fadedText", { text: "at 40 % alpha" }),
+            node("picture", { image: { sprite: "hornet_icon", color: "#3070D0FF" } }),
+            node("volume", { slider: { value: 0.7, min: 0, max: 1 } }),
+          ]),
+        ]),
+        node("popupCanvas", { canvas: true }, [
+          node("popup", {}, [node("popupText", { text: "A popup above the screen" }),
+            node("OK", { text: "OK", button: { interactable: true } })]),
+        ]),
+      ] }] },
+      orientation: { screen: "AutoRotation", device: "LandscapeLeft", landscape: true },
+      log: [
+        { from: "client", level: "normal", text: "a <b>normal</b> line" },
+        { from: "client", level: "warning", text: "a warning" },
+        { from: "client", level: "error", text: "an error" },
+        { from: "backend", level: "normal", text: "a backend line" },
+      ],
+    };
+    let served = false;
+    await page.route("**/state*", (route) => {
+      if (served) return; // later requests wait for news that never comes
+      served = true;
+      route.fulfill({ contentType: "application/json", body: JSON.stringify({ version: 1, state }) });
+    });
+    const taps = [];
+    await page.route("**/tap", (route) => {
+      taps.push(route.request().postData());
+      route.fulfill({ contentType: "application/json", body: '{"ok":true}' });
+    });
+    await page.goto(url);
+    await expect(page.locator("#phone")).toHaveClass(/landscape/);
+    const title = object(page, "title");
+    await expect(title.locator("b")).toHaveText("Bold");
+    await expect(title.locator("span[data-tag=color]")).toHaveCSS("color", "rgb(208, 48, 48)");
+    await expect(title).toContainText("<script>x</script>");
+    await expect(field(page, "secretField")).toHaveAttribute("type", "password");
+    await expect(field(page, "lockedField")).toBeDisabled();
+    await expect(object(page, "faded")).toHaveCSS("opacity", "0.4");
+    await expect(page.locator(".layer.covering")).toContainText("A popup above the screen");
+    for (const level of ["normal", "warning", "error"]) {
+      await expect(page.locator(`#log li.level-${level}`).first()).toBeVisible();
+    }
+    await page.screenshot({ path: path.join(shots, "widgets.png") });
+
+    // The popup covers the screen: the screen's buttons are beneath it, its own takes a click.
+    expect(await page.evaluate(() => {
+      const go = document.querySelector('[data-path$="/goButton"] button').getBoundingClientRect();
+      const top = document.elementFromPoint(go.x + go.width / 2, go.y + go.height / 2);
+      return top.closest(".layer").classList.contains("covering");
+    })).toBe(true);
+    await object(page, "OK").locator("button").click();
+    const greyed = object(page, "greyedButton").locator("button");
+    await expect(greyed).toBeDisabled();
+    await greyed.evaluate((button) => button.click());
+    await object(page, "goButton").locator("button").evaluate((button) => button.click());
+    await expect.poll(() => taps.length).toBe(2);
+    expect(taps.map((t) => JSON.parse(t).object)).toEqual([
+      "popupCanvas/popup/OK", "screenCanvas/actions/goButton"]);
+  } finally {
+    stop(view);
+  }
+});
