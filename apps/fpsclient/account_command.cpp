@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "  record-time | stop-time         start a timed stretch of play, save the time since\n"
     "  save KEY VALUE | meta           a key/value save, the free-form data under \"meta\"\n"
     "  check-ban | lookup | ban REASON\n"
-    "  wait S                          S seconds of game time, timers included\n"
+    "  wait S                          S seconds of game time (at most 3600), timers included\n"
     "  signout\n";
 
 // How far ahead "idle" looks between operations: less than the shortest ban-check interval (1 s),
@@ -60,11 +60,12 @@ std::optional<int> Int(const std::string& text) {
   return engine::ParseInt(text);
 }
 
+// Up to an hour of game time: more is a typing slip, not a wish to wait.
 std::optional<double> Seconds(const std::string& text) {
   try {
     std::size_t used = 0;
     const double s = std::stod(text, &used);
-    if (used != text.size() || !std::isfinite(s) || s < 0) return std::nullopt;
+    if (used != text.size() || !(s >= 0 && s <= 3600)) return std::nullopt;
     return s;
   } catch (const std::exception&) {
     return std::nullopt;

@@ -208,7 +208,8 @@ TEST_F(AccountCommandTest, ARefusedSignInPrintsTheErrorCodeMessageAndExitsOne) {
 }
 
 TEST_F(AccountCommandTest, UnknownOperationsAndBadArgumentsAreUsageErrors) {
-  for (const char* ops : {"fly", "stats 1 2", "coins-add many", "wait -1", "wait inf", "ban"}) {
+  for (const char* ops : {"fly", "stats 1 2", "coins-add many", "wait -1", "wait inf", "wait 1e300",
+                          "wait 3601", "ban"}) {
     Outcome run = Account(std::string("signin ann pw-1234 ") + ops);
     EXPECT_EQ(run.status, 2) << ops << "\n" << run.out;
   }
