@@ -103,8 +103,8 @@ void Engine::Frame() {
 
 void Engine::WaitForNextFrame() {
   if (options_.simulatedClock) {
-    const bool nothingElse =
-        !scheduler_.HasWorkNow() && !lifecycle_.HasWorkNow() && !scenes_->loadPending();
+    const bool nothingElse = !scheduler_.HasWorkNow() && !lifecycle_.HasWorkNow() &&
+                             !scenes_->loadPending() && http_->waiting() == 0;
     if (http_->pending() > 0 && nothingElse) http_->Wait(0.05);
     return;
   }

@@ -159,6 +159,7 @@ std::shared_ptr<WebRequest> WebRequest::PostForm(std::string url, const WebForm&
 WebRequest::~WebRequest() {
   // A finished request has nothing left in its client, which may be gone with its engine.
   if (done_) return;
+  if (client_ && waitingToStart_) client_->Unqueue(this);
   if (client_ && easy_) client_->Abandon(this);
   if (client_) std::erase(client_->refused_, this);
 }
@@ -176,7 +177,7 @@ WebRequest::SendAwaiter WebRequest::Send() {
 void WebRequest::Start(Engine& engine, detail::Waiter w) {
   if (!started_) {
     started_ = true;
-    engine.http().Start(this);
+    engine.http().Queue(this);
   }
   waiter_ = std::move(w);
   if (done_ && client_) client_->scheduler_.AddReady(waiter_);
@@ -213,6 +214,10 @@ HttpClient::~HttpClient() {
     Abandon(r);
   for (WebRequest* r : refused_)
     r->client_ = nullptr;
+  for (WebRequest* r : waiting_) {
+    r->client_ = nullptr;
+    r->waitingToStart_ = false;
+  }
   if (multi_) curl_multi_cleanup(multi_);
   if (epoll_ >= 0) close(epoll_);
 }
@@ -221,6 +226,42 @@ void HttpClient::Refuse(WebRequest* r, WebErrorKind kind, std::string why) {
   r->errorKind_ = kind;
   r->error_ = std::move(why);
   refused_.push_back(r);
+}
+
+void HttpClient::Queue(WebRequest* r) {
+  r->client_ = this;
+  r->queued_ = waiting_.insert(waiting_.end(), r);
+  r->waitingToStart_ = true;
+}
+
+void HttpClient::Unqueue(WebRequest* r) {
+  waiting_.erase(r->queued_);
+  r->waitingToStart_ = false;
+}
+
+// A start (a handle, and a connect for a new connection) costs tens of microseconds and more
+// with many connections open, so asking for thousands at once would stall the frame that does
+// it. Each frame starts the oldest waiting ones while the frame's socket work and starts fit in
+// the budget, judging the next start by the last one, and at least one. The socket work counts
+// because most of it is the previous frame's starts completing their connects.
+// The time-out counts from the start, not from the asking, so waiting for a turn never fails an
+// exchange that would have succeeded; every frame starts one at least, so each still ends.
+void HttpClient::StartWaiting(std::chrono::steady_clock::time_point began) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = began + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>(options_.startBudgetSeconds));
+  auto now = Clock::now();
+  do {
+    const auto before = now;
+    WebRequest* r = waiting_.front();
+    Unqueue(r);
+    Start(r);
+    // The connect runs here rather than with the other timed work, so the budget covers it.
+    int running = 0;
+    if (r->easy_) curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+    now = Clock::now();
+    lastStart_ = now - before;
+  } while (!waiting_.empty() && now + lastStart_ < until);
 }
 
 void HttpClient::Start(WebRequest* r) {
@@ -349,6 +390,13 @@ void HttpClient::ReadFinished() {
 }
 
 void HttpClient::Drive() {
+  const auto began = std::chrono::steady_clock::now();
+  DriveSockets();
+  if (!waiting_.empty()) StartWaiting(began);
+  CompleteRefused();
+}
+
+void HttpClient::CompleteRefused() {
   std::vector<WebRequest*> refused;
   refused.swap(refused_);
   for (WebRequest* r : refused) {
@@ -357,8 +405,10 @@ void HttpClient::Drive() {
     r->done_ = true;
     if (r->waiter_.handle) scheduler_.AddReady(r->waiter_);
   }
-  if (active_.empty()) return;
+}
 
+void HttpClient::DriveSockets() {
+  if (active_.empty()) return;
   int running = 0;
   epoll_event events[128];
   const int n = epoll_wait(epoll_, events, 128, 0);

@@ -1,11 +1,14 @@
 #pragma once
 // Web requests on one libcurl multi handle per engine, driven once per frame without blocking.
 // Connections are kept alive and reused per host; TLS peers are verified; every exchange has a
-// time-out, reported as a failed exchange. Only http and https are spoken, and plain http only
-// to a loopback address unless the settings allow cleartext; a request refused so logs why.
+// time-out, counted from its start, reported as a failed exchange. Exchanges start in the order
+// they were asked, as many per frame as fit in a small time budget. Only http and https are spoken,
+// and plain http only to a loopback address unless the settings allow cleartext; a request refused
+// so logs why.
 
 #include <chrono>
 #include <coroutine>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +37,9 @@ struct HttpOptions {
   long maxConnectionsPerHost = 8;
   // An answer whose body grows past this fails as soon as it does (a connection error).
   std::size_t maxResponseBytes = 32u << 20;
+  // Time a frame's socket work and starts of exchanges (handles, connects) may take; the rest
+  // start in later frames, in order, and each frame starts at least one.
+  double startBudgetSeconds = 0.001;
 };
 
 // Whether the HTTP library may send a request again by itself. It does so, once, when a kept-alive
@@ -99,6 +105,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   void* easy_ = nullptr;
   void* headers_ = nullptr;
   detail::Waiter waiter_;
+  std::list<WebRequest*>::iterator queued_;  // its place among those waiting to start
+  bool waitingToStart_ = false;
   bool started_ = false, done_ = false, networkError_ = false, httpError_ = false;
   WebErrorKind errorKind_ = WebErrorKind::None;
   Delivery delivery_ = Delivery::Repeatable;
@@ -122,10 +130,15 @@ class HttpClient {
   void Drive();
   // Blocks until a socket is ready or libcurl has timed work, at most maxSeconds.
   void Wait(double maxSeconds);
-  std::size_t pending() const { return active_.size() + refused_.size(); }
+  std::size_t pending() const { return active_.size() + refused_.size() + waiting_.size(); }
+  // Exchanges asked for that wait for a later frame's start budget.
+  std::size_t waiting() const { return waiting_.size(); }
 
  private:
   friend class WebRequest;
+  void Queue(WebRequest* r);
+  void Unqueue(WebRequest* r);
+  void StartWaiting(std::chrono::steady_clock::time_point began);
   void Start(WebRequest* r);
   // Completes the request as a failure in the next Drive, without sending it.
   void Refuse(WebRequest* r, WebErrorKind kind, std::string why);
@@ -136,6 +149,8 @@ class HttpClient {
   static size_t Collect(char* data, size_t size, size_t count, void* request);
   static size_t CollectHeader(char* data, size_t size, size_t count, void* request);
   void ReadFinished();
+  void DriveSockets();
+  void CompleteRefused();
   static int OnSocket(void* easy, int fd, int what, void* self, void* socketData);
   static int OnTimer(void* multi, long timeoutMs, void* self);
 
@@ -148,6 +163,8 @@ class HttpClient {
   std::optional<std::chrono::steady_clock::time_point> timerDue_;
   std::unordered_set<WebRequest*> active_;
   std::vector<WebRequest*> refused_;  // completed with an error in the next Drive
+  std::list<WebRequest*> waiting_;    // asked for, not yet started, oldest first
+  std::chrono::steady_clock::duration lastStart_{};
 };
 
 }  // namespace engine

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/runner.h"
@@ -269,6 +273,103 @@ TEST_F(WebRequestTest, AThousandExchangesInFlightEachCompleteExactlyOnce) {
   for (int i = 0; i < 1000; ++i)
     ASSERT_EQ(calls[i], 1) << "request " << i;
   EXPECT_EQ(server.Count("/many"), 1000u);
+}
+
+// A start budget of nothing: each frame starts exactly one exchange.
+engine::EngineOptions OneStartPerFrame() {
+  engine::EngineOptions options;
+  options.http.startBudgetSeconds = 0;
+  return options;
+}
+
+TEST_F(WebRequestTest, ExchangesAskedTogetherStartOverLaterFramesInTheOrderAsked) {
+  Restart(OneStartPerFrame());
+  host = engine().CreateObject("host")->AddComponent<Host>();
+  server.Answer("/ok", 200, "ok");
+  // Refused ones finish in the frame they start, which shows when each one's turn came.
+  const char* urls[] = {"ok", "file:///first", "ok", "ok", "file:///second"};
+  std::vector<std::shared_ptr<WebRequest>> done(5);
+  std::vector<long> frames(5, 0);
+  const long asked = engine().frameCount();
+  for (int i = 0; i < 5; ++i) {
+    const std::string url = urls[i] == std::string("ok") ? server.Url("/ok") : urls[i];
+    host->StartCoroutine(Fetch(WebRequest::Get(url), &done[i], &frames[i]));
+  }
+  EXPECT_EQ(engine().http().waiting(), 5u);
+  for (std::size_t left = 4; left > 0; --left) {
+    engine().Frame();
+    EXPECT_EQ(engine().http().waiting(), left);
+  }
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] {
+    return std::all_of(done.begin(), done.end(), [](auto& d) { return d != nullptr; });
+  }));
+  EXPECT_EQ(frames[1], asked + 2);
+  EXPECT_EQ(frames[4], asked + 5);
+  for (int i : {0, 2, 3})
+    EXPECT_EQ(done[i]->text(), "ok") << i;
+  EXPECT_EQ(server.Count("/ok"), 3u);
+}
+
+TEST_F(WebRequestTest, WaitingForItsTurnNeitherFailsAnExchangeNorKeepsItFromEnding) {
+  // The time-out counts from each exchange's start: the last ones here start well after the
+  // time-out has passed since they were asked, and still get their whole time.
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds delay;
+    bool timesOut;
+  };
+  const Case cases[] = {{"answered within the time-out", std::chrono::milliseconds(100), false},
+                        {"answered after the time-out", std::chrono::milliseconds(1500), true}};
+  for (const Case& c : cases) {
+    engine::EngineOptions options = OneStartPerFrame();
+    options.http.timeoutSeconds = 0.5;
+    Restart(options);
+    host = engine().CreateObject("host")->AddComponent<Host>();
+    ScriptedAnswer answer{200, "late"};
+    answer.delay = c.delay;
+    server.Answer("/wait", answer);
+    std::vector<std::shared_ptr<WebRequest>> done(5);
+    std::vector<long> frames(5, 0);
+    for (int i = 0; i < 5; ++i)
+      host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/wait")), &done[i], &frames[i]));
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(engine::RunUntil(
+        engine(),
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));  // slow frames
+          return std::all_of(done.begin(), done.end(), [](auto& d) { return d != nullptr; });
+        },
+        20))
+        << c.what;
+    EXPECT_GT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(800)) << c.what;
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(done[i]->isNetworkError(), c.timesOut) << c.what << " " << i;
+      EXPECT_EQ(done[i]->errorKind(), c.timesOut ? WebErrorKind::TimeOut : WebErrorKind::None)
+          << c.what << " " << i << ": " << done[i]->error();
+    }
+  }
+}
+
+TEST_F(WebRequestTest, DroppingTheOwnerOfExchangesWaitingToStartReleasesThem) {
+  Restart(OneStartPerFrame());
+  host = engine().CreateObject("host")->AddComponent<Host>();
+  server.Answer("/never", 200, "ok");
+  int calls = 0;
+  std::vector<std::weak_ptr<WebRequest>> weak;
+  for (int i = 0; i < 4; ++i) {
+    auto request = WebRequest::Get(server.Url("/never"));
+    weak.push_back(request);
+    host->StartCoroutine(Count(std::move(request), &calls));
+  }
+  engine().Frame();  // the first one starts
+  engine().Destroy(host->gameObject());
+  engine().Frame();
+  for (auto& w : weak)
+    EXPECT_TRUE(w.expired());
+  EXPECT_EQ(engine().http().pending(), 0u);
+  engine::RunFrames(engine(), 5);
+  EXPECT_EQ(calls, 0);
+  EXPECT_LE(server.Count("/never"), 1u);
 }
 
 TEST_F(WebRequestTest, DroppingTheOwnerWhileWaitingReleasesTheRequest) {
