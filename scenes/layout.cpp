@@ -30,4 +30,11 @@ engine::Button* Button(engine::GameObject* parent, const std::string& name,
   return button;
 }
 
+engine::Toggle* Toggle(engine::GameObject* parent, const std::string& name,
+                       const std::string& label) {
+  engine::GameObject* object = parent->AddChild(name);
+  object->AddComponent<engine::Text>()->text = label;
+  return object->AddComponent<engine::Toggle>();
+}
+
 }  // namespace layout

@@ -16,5 +16,17 @@ engine::InputField* Field(
     engine::InputField::ContentType type = engine::InputField::ContentType::Standard);
 engine::Button* Button(engine::GameObject* parent, const std::string& name,
                        const std::string& label, std::function<void()> onClick);
+engine::Toggle* Toggle(engine::GameObject* parent, const std::string& name,
+                       const std::string& label);
+
+// A button that calls target's operation while target lives.
+template <class T, class F>
+engine::Button* Bind(engine::GameObject* parent, const std::string& name, const std::string& label,
+                     T* target, F operation) {
+  engine::Ref<T> ref = target;
+  return Button(parent, name, label, [ref, operation] {
+    if (T* t = ref.get()) operation(*t);
+  });
+}
 
 }  // namespace layout

@@ -1,10 +1,73 @@
+#include "datastore/qn_user_profile.h"
 #include "kit/lobby.h"
+#include "kit/ranking_window.h"
 #include "scenes/layout.h"
 #include "scenes/scenes.h"
 #include "scenes/store_layout.h"
+
+namespace {
+
+using Type = engine::InputField::ContentType;
+
+void LayOutProfileWindow(engine::GameObject* o, qn_UserProfile* profile) {
+  engine::GameObject* window = profile->ProfileWindow = layout::Panel(o, "ProfileWindow", false);
+  profile->ProfileNameText = layout::Label(window, "ProfileNameText", "");
+  profile->ScoreText = layout::Label(window, "ScoreText", "");
+  profile->KillsText = layout::Label(window, "KillsText", "");
+  profile->DeathsText = layout::Label(window, "DeathsText", "");
+  profile->PlayTimeText = layout::Label(window, "PlayTimeText", "");
+  profile->CoinsText = layout::Label(window, "CoinsText", "");
+  profile->ClanText = layout::Label(layout::Panel(window, "ClanPanel", true), "ClanText", "");
+  profile->LogText = layout::Label(window, "LogText", "");
+  layout::Bind(window, "OnSettings", "Settings", profile,
+               [](qn_UserProfile& p) { p.OnSettings(); });
+  profile->ChangeNameButton =
+      layout::Bind(window, "ChangeNameButton", "Change nick name", profile, [](qn_UserProfile& p) {
+        if (p.ChangeNameWindow) {
+          p.ChangeNameWindow->SetActive(true);
+        }
+      })->gameObject();
+
+  engine::GameObject* name = profile->ChangeNameWindow =
+      layout::Panel(o, "ChangeNameWindow", false);
+  profile->CurrentPassNick = layout::Field(name, "CurrentPassNick", Type::Password);
+  profile->NewNickInput = layout::Field(name, "NewNickInput");
+  layout::Bind(name, "ChangeName", "Save", profile, [](qn_UserProfile& p) { p.ChangeName(); });
+
+  engine::GameObject* settings = profile->SettingsWindow =
+      layout::Panel(o, "SettingsWindow", false);
+  profile->CurrentPassInput = layout::Field(settings, "CurrentPassInput", Type::Password);
+  profile->NewPassInput = layout::Field(settings, "NewPassInput", Type::Password);
+  profile->RePassInput = layout::Field(settings, "RePassInput", Type::Password);
+  layout::Bind(settings, "ChangePass", "Change password", profile,
+               [](qn_UserProfile& p) { p.ChangePass(); });
+
+  engine::GameObject* success = profile->SuccessWindow = layout::Panel(o, "SuccessWindow", false);
+  layout::Label(success, "SuccessText", "Saved.");
+  layout::Bind(success, "SuccessWindow.SetActive(false)", "OK", profile,
+               [](qn_UserProfile& p) { p.SuccessWindow->SetActive(false); });
+}
+
+}  // namespace
 
 void BuildLobbyScene(engine::Scene& scene) {
   engine::GameObject* root = scene.CreateObject("Lobby");
   auto* lobby = root->AddComponent<kit::Lobby>();
   LayOutLobbyStore(root, *lobby);
+
+  auto* profile = root->AddChild("qn_UserProfile")->AddComponent<qn_UserProfile>();
+  engine::GameObject* o = profile->gameObject();
+  engine::GameObject* bar = layout::Panel(o, "ProfileBar", true);
+  profile->NameText = layout::Label(bar, "NameText", "");
+  profile->BarCoinsText = layout::Label(bar, "BarCoinsText", "");
+  layout::Bind(bar, "OnProfile", "Profile", profile, [](qn_UserProfile& p) { p.OnProfile(); });
+  layout::Bind(bar, "OpenRanking", "Ranking", profile, [](qn_UserProfile& p) { p.OpenRanking(); });
+  layout::Bind(bar, "SignOut", "Sign out", profile, [](qn_UserProfile& p) { p.SignOut(); });
+  LayOutProfileWindow(o, profile);
+
+  auto* ranking = root->AddChild("RankingWindow")->AddComponent<kit::RankingWindow>();
+  ranking->Window = layout::Panel(ranking->gameObject(), "Window", false);
+  layout::Label(ranking->Window, "RankingTitle", "Ranking");
+  layout::Bind(ranking->Window, "Close", "Close", ranking,
+               [](kit::RankingWindow& r) { r.Close(); });
 }

@@ -21,6 +21,7 @@ std::vector<engine::SceneEntry> GameScenes() {
       {"MainMenu", BuildMainMenuScene},
       {"TutorialMode", BuildTutorialScene},
       {"TrainSelectionPage", BuildTrainSelectionScene},
+      {"Login", BuildLoginScene},
       {"Lobby", BuildLobbyScene},
       {"Match", BuildMatchScene},
       StandIn("AdminPanel"),

@@ -6,11 +6,12 @@
 //   1 "MainMenu"            the main-menu screen (below)
 //   2 "TutorialMode"        TutorialSequence: after 3 s of game time stores
 //                           "TutorialComplete" = 1 and loads "MainMenu"
-//   3 "TrainSelectionPage"  loaded after an accepted game bet; a title text only
-//   4 "Lobby"               the after-sign-in scene: the kit's lobby with the armory and the
-//                           coin shop (store_layout.h)
-//   5 "Match"               a small match (below)
-//   6 "AdminPanel", 7 "ClanMenu"   stand-ins with a title text
+//   3 "TrainSelectionPage"  loaded after an accepted game bet; LoadLogin leads to "Login"
+//   4 "Login"               the login server's screen (below)
+//   5 "Lobby"               the after-sign-in scene: the kit's lobby with the armory and the
+//                           coin shop (store_layout.h), the profile window and the ranking window
+//   6 "Match"               a small match (below)
+//   7 "AdminPanel", 8 "ClanMenu"   stand-ins with a title text
 //
 // The main menu's objects are named after the UIManager members and operations that use them, so
 // a screen is addressed by name ("usernamePotrait", "OnLoginButtonClick", "loginPromptText",
@@ -57,6 +58,31 @@
 //   MatchCanvas          Team1Label, Team2Label (team names in team colours); KillCam (hidden):
 //                        KillerNameText, KillerHealthText, GunNameText, GunImage,
 //                        KillCamSpectatingText
+//
+// The login screen ("Login"), named after the qn_LoginPro members and the operations of the
+// controller and the kit's forms (a panel button is named after its call, "ChangePanel(6)"):
+//
+//   qn_LoginPro
+//     Panels/Panel0      SignIn (SignInUserName, SignInPassword, RememberMe, SignInAccount),
+//                        ChangePanel(1), ChangePanel(6), ChangePanel(5), GuestButton
+//     Panels/Panel1      SignUpForm (SignUpUserName, SignUpNickName, SignUpPassword,
+//                        SignUpRePassword, SignUpEmail, SignUpAccount), ShowTerms(true)
+//     Panels/Panel2      not active yet; Panel3 LoginSuccessText, SignedInName, SignedInStats,
+//                        Continue, AdminPanelButon, ClanButton, ChangePanel(5), SignOut
+//     Panels/Panel4      registered; Panel5 ChangePasswordForm (ChangeCurrentPassword,
+//                        ChangeNewPassword, ChangeRePassword, ChangeAccountPassword)
+//     Panels/Panel6      ResetUserName, ResetEmail, SendResetKey; Panel7 ResetKey,
+//                        ResetNewPassword, ResetRePassword, SetNewPassword (the ResetForm)
+//     LoadingUI, TermsAndConditions, OutdatedUI, PanelAnim ("change" 0.5 s), LogText, FadeAlpha
+//     qn_VessaLoadingWindow/content/middleText, BanCheck/BanScreen
+//     qn_UserSupport     Show, WindowTransform (TitleInput, ContentInput, Send, ReplyWindow
+//                        (MessageText, ReplyText, CloseTicket), Loading, LoginBlock)
+//
+// The lobby ("Lobby"): Lobby, qn_UserProfile (ProfileBar: NameText, BarCoinsText, OnProfile,
+// OpenRanking, SignOut; ProfileWindow: ProfileNameText, ScoreText, KillsText, DeathsText,
+// PlayTimeText, CoinsText, ClanPanel/ClanText, LogText, OnSettings, ChangeNameButton;
+// ChangeNameWindow: CurrentPassNick, NewNickInput, ChangeName; SettingsWindow: CurrentPassInput,
+// NewPassInput, RePassInput, ChangePass; SuccessWindow), RankingWindow/Window.
 
 #include <vector>
 
@@ -69,6 +95,7 @@ void BuildStartScene(engine::Scene& scene);
 void BuildMainMenuScene(engine::Scene& scene);
 void BuildTutorialScene(engine::Scene& scene);
 void BuildTrainSelectionScene(engine::Scene& scene);
+void BuildLoginScene(engine::Scene& scene);
 void BuildLobbyScene(engine::Scene& scene);
 void BuildMatchScene(engine::Scene& scene);
 

@@ -1,5 +1,7 @@
 #include "menu/tutorial_sequence.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/widgets.h"
+#include "scenes/layout.h"
 #include "scenes/scenes.h"
 
 void BuildTutorialScene(engine::Scene& scene) {
@@ -9,5 +11,9 @@ void BuildTutorialScene(engine::Scene& scene) {
 }
 
 void BuildTrainSelectionScene(engine::Scene& scene) {
-  scene.CreateObject("TrainSelectionPage")->AddComponent<engine::Text>()->text = "Train selection";
+  engine::GameObject* page = scene.CreateObject("TrainSelectionPage");
+  page->AddComponent<engine::Text>()->text = "Train selection";
+  // The way to the multiplayer account.
+  layout::Button(page, "LoadLogin", "Multiplayer",
+                 [] { engine::Engine::Current()->LoadScene(std::string("Login")); });
 }

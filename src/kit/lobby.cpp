@@ -47,4 +47,10 @@ void Lobby::CloseWindows() {
   Show(shopWindow, false);
 }
 
+void Lobby::SignOut() {
+  connected = false;
+  net::NetworkService::SetLocalNickName("");
+  engine::Debug::Log("Disconnected from the networking service");
+}
+
 }  // namespace kit

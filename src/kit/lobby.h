@@ -1,6 +1,7 @@
 #pragma once
 // The kit's lobby: the after-sign-in screen. It shows the coin balance of the local player's
-// purse and opens windows over itself (the armory, the coin shop). Main thread only.
+// purse, opens windows over itself (the armory, the coin shop) and signs out of the networking
+// service. Main thread only.
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/game_object.h"
@@ -23,6 +24,9 @@ class Lobby : public engine::Behaviour {
   void ShowArmory();
   void ShowShop();
   void CloseWindows();
+  // Leaves the networking service: the local nick name is forgotten (logged headless).
+  void SignOut();
+  bool connected = true;
 
  protected:
   // Loads the local player's purse and shows its balance.

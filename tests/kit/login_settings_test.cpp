@@ -33,7 +33,7 @@ TEST_F(LoginSettingsTest, TheGamesAssetGivesTheDefaultsOfANewSettingsObject) {
   EXPECT_TRUE(s->detectBan);
   EXPECT_EQ(s->rememberMe, RememberMe::RememberSession);
   EXPECT_FALSE(s->autoLoadScene);
-  EXPECT_EQ(s->afterLoginScene, "NextLevelName");
+  EXPECT_EQ(s->afterLoginScene, "Lobby");  // the game's own after-sign-in scene
   EXPECT_TRUE(s->requireEmailVerification);
   EXPECT_FALSE(s->oneEmailManyAccounts);
   EXPECT_TRUE(s->checkBanInGame);

@@ -198,8 +198,9 @@ TEST_F(StartUpTest, TheTutorialStoresItsCompletionAndReturnsToTheMainMenu) {
 }
 
 TEST_F(StartUpTest, EveryNamedSceneOfTheGameCanBeLoaded) {
-  const std::vector<std::string> names = {"Start", "MainMenu", "TutorialMode", "TrainSelectionPage",
-                                          "Lobby", "Match",    "AdminPanel",   "ClanMenu"};
+  const std::vector<std::string> names = {
+      "Start", "MainMenu",   "TutorialMode", "TrainSelectionPage", "Login", "Lobby",
+      "Match", "AdminPanel", "ClanMenu"};
   ASSERT_EQ(engine().buildList().size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(engine().buildList()[i].name, names[i]);

@@ -64,6 +64,8 @@ class InputField : public Component {
   bool interactable = true;
   enum class ContentType { Standard, IntegerNumber, Password, EmailAddress };
   ContentType contentType = ContentType::Standard;
+  // Raised with the new text when the player edits the field (not when code sets text).
+  Event<const std::string&> onValueChanged;
 };
 
 class Button : public Component {

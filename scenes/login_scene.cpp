@@ -1,0 +1,185 @@
+#include "datastore/qn_data_base.h"
+#include "kit/ban_check.h"
+#include "kit/change_password_form.h"
+#include "kit/reset_form.h"
+#include "kit/sign_in_form.h"
+#include "kit/sign_up_form.h"
+#include "login/qn_login_pro.h"
+#include "login/qn_user_support.h"
+#include "login/qn_vessa_loading_window.h"
+#include "platform/engine/engine.h"
+#include "scenes/layout.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+using Type = engine::InputField::ContentType;
+constexpr float kPanelChangeSeconds = 0.5f;
+
+// A button that shows another panel of the login screen, named after the call it makes.
+void PanelButton(engine::GameObject* parent, qn_LoginPro* login, int panel,
+                 const std::string& label) {
+  layout::Bind(parent, "ChangePanel(" + std::to_string(panel) + ")", label, login,
+               [panel](qn_LoginPro& l) { l.ChangePanel(panel); });
+}
+
+void LayOutSignIn(engine::GameObject* panel, qn_LoginPro* login, engine::GameObject* signedIn) {
+  auto* form = panel->AddChild("SignIn")->AddComponent<kit::SignInForm>();
+  engine::GameObject* o = form->gameObject();
+  form->SignInUserName = layout::Field(o, "SignInUserName");
+  form->SignInPassword = layout::Field(o, "SignInPassword", Type::Password);
+  form->RememberMe = layout::Toggle(o, "RememberMe", "Remember me");
+  layout::Bind(o, "SignInAccount", "Sign in", form, [](kit::SignInForm& f) { f.SignInAccount(); });
+  form->SignedInName = layout::Label(signedIn, "SignedInName", "");
+  form->SignedInStats = layout::Label(signedIn, "SignedInStats", "");
+  PanelButton(panel, login, 1, "Create an account");
+  PanelButton(panel, login, 6, "Forgot your password?");
+  PanelButton(panel, login, 5, "Change password");
+  login->GuestButton = layout::Bind(panel, "GuestButton", "Play as guest", login,
+                                    [](qn_LoginPro& l) { l.PlayAsGuest(); });
+}
+
+void LayOutSignUp(engine::GameObject* panel, qn_LoginPro* login) {
+  auto* form = panel->AddChild("SignUpForm")->AddComponent<kit::SignUpForm>();
+  engine::GameObject* o = form->gameObject();
+  form->SignUpUserName = layout::Field(o, "SignUpUserName");
+  form->SignUpNickName = layout::Field(o, "SignUpNickName");
+  form->SignUpPassword = layout::Field(o, "SignUpPassword", Type::Password);
+  form->SignUpRePassword = layout::Field(o, "SignUpRePassword", Type::Password);
+  form->SignUpEmail = layout::Field(o, "SignUpEmail", Type::EmailAddress);
+  layout::Bind(o, "SignUpAccount", "Sign up", form, [](kit::SignUpForm& f) { f.SignUpAccount(); });
+  layout::Bind(panel, "ShowTerms(true)", "Terms and conditions", login,
+               [](qn_LoginPro& l) { l.ShowTerms(true); });
+  PanelButton(panel, login, 0, "Back to sign in");
+}
+
+void LayOutSignedIn(engine::GameObject* panel, qn_LoginPro* login) {
+  login->LoginSuccessText = layout::Label(panel, "LoginSuccessText", "");
+  layout::Bind(panel, "Continue", "Continue", login, [](qn_LoginPro& l) { l.Continue(); });
+  login->AdminPanelButon =
+      layout::Bind(panel, "AdminPanelButon", "Administration", login, [](qn_LoginPro& l) {
+        l.LoadAdminPanel();
+      })->gameObject();
+  login->ClanButton = layout::Bind(panel, "ClanButton", "Clans", login, [](qn_LoginPro& l) {
+                        l.LoadClanMenu();
+                      })->gameObject();
+  PanelButton(panel, login, 5, "Change password");
+  layout::Bind(panel, "SignOut", "Sign out", login, [](qn_LoginPro& l) { l.SignOut(); });
+}
+
+void LayOutChangePassword(engine::GameObject* panel, qn_LoginPro* login) {
+  auto* form = panel->AddChild("ChangePasswordForm")->AddComponent<kit::ChangePasswordForm>();
+  engine::GameObject* o = form->gameObject();
+  form->ChangeCurrentPassword = layout::Field(o, "ChangeCurrentPassword", Type::Password);
+  form->ChangeNewPassword = layout::Field(o, "ChangeNewPassword", Type::Password);
+  form->ChangeRePassword = layout::Field(o, "ChangeRePassword", Type::Password);
+  layout::Bind(o, "ChangeAccountPassword", "Change password", form,
+               [](kit::ChangePasswordForm& f) { f.ChangeAccountPassword(); });
+  PanelButton(panel, login, 3, "Back");
+}
+
+void LayOutReset(engine::GameObject* root, engine::GameObject* askPanel,
+                 engine::GameObject* keyPanel, qn_LoginPro* login) {
+  auto* form = root->AddChild("ResetForm")->AddComponent<kit::ResetForm>();
+  form->ResetUserName = layout::Field(askPanel, "ResetUserName");
+  form->ResetEmail = layout::Field(askPanel, "ResetEmail", Type::EmailAddress);
+  layout::Bind(askPanel, "SendResetKey", "Send me a reset key", form,
+               [](kit::ResetForm& f) { f.SendResetKey(); });
+  PanelButton(askPanel, login, 0, "Back to sign in");
+  form->ResetKey = layout::Field(keyPanel, "ResetKey");
+  form->ResetNewPassword = layout::Field(keyPanel, "ResetNewPassword", Type::Password);
+  form->ResetRePassword = layout::Field(keyPanel, "ResetRePassword", Type::Password);
+  layout::Bind(keyPanel, "SetNewPassword", "Set the new password", form,
+               [](kit::ResetForm& f) { f.SetNewPassword(); });
+  PanelButton(keyPanel, login, 6, "Ask for a new key");
+}
+
+void LayOutPanels(engine::GameObject* root, qn_LoginPro* login) {
+  engine::GameObject* panels = root->AddChild("Panels");
+  for (int i = 0; i < 8; ++i) {
+    login->Panels.push_back(layout::Panel(panels, "Panel" + std::to_string(i), i == 0));
+  }
+  const auto& p = login->Panels;
+  LayOutSignIn(p[0], login, p[3]);
+  LayOutSignUp(p[1], login);
+  layout::Label(p[2], "NotActiveText", "Open the link in the e-mail we sent to activate it.");
+  PanelButton(p[2], login, 0, "Back to sign in");
+  LayOutSignedIn(p[3], login);
+  layout::Label(p[4], "RegisteredText", "Your account is ready.");
+  PanelButton(p[4], login, 0, "Sign in");
+  LayOutChangePassword(p[5], login);
+  LayOutReset(root, p[6], p[7], login);
+}
+
+void LayOutScreen(engine::GameObject* root, qn_LoginPro* login) {
+  login->LoadingUI = layout::Panel(root, "LoadingUI", false);
+  login->TermsAndConditions = layout::Panel(root, "TermsAndConditions", false);
+  layout::Label(login->TermsAndConditions, "TermsText", "Play fair. Be kind. Have fun.");
+  layout::Bind(login->TermsAndConditions, "ShowTerms(false)", "Close", login,
+               [](qn_LoginPro& l) { l.ShowTerms(false); });
+  login->OutdatedUI = layout::Panel(root, "OutdatedUI", false);
+  layout::Label(login->OutdatedUI, "OutdatedText", "Please update the game to play online.");
+  login->PanelAnim = root->AddChild("PanelAnim")->AddComponent<engine::Animator>();
+  login->PanelAnim->stateLengths["change"] = kPanelChangeSeconds;
+  login->LogText = layout::Label(root, "LogText", "");
+  login->FadeAlpha = root->AddChild("FadeAlpha")->AddComponent<engine::CanvasGroup>();
+  login->FadeAlpha->alpha = 0;
+
+  auto* window = root->AddChild("qn_VessaLoadingWindow")->AddComponent<qn_VessaLoadingWindow>();
+  window->content = layout::Panel(window->gameObject(), "content", false);
+  window->middleText = layout::Label(window->content, "middleText", "Loading...");
+
+  auto* ban = root->AddChild("BanCheck")->AddComponent<kit::BanCheck>();
+  ban->BanScreen = layout::Panel(ban->gameObject(), "BanScreen", false);
+  layout::Label(ban->BanScreen, "BanText", "This account or device is banned.");
+}
+
+void LayOutSupport(engine::GameObject* root, qn_LoginPro* login) {
+  auto* support = root->AddChild("qn_UserSupport")->AddComponent<qn_UserSupport>();
+  engine::GameObject* o = support->gameObject();
+  layout::Bind(o, "Show", "Support", support, [](qn_UserSupport& s) { s.Show(); });
+  support->WindowTransform = o->AddChild("WindowTransform");
+  support->WindowTransform->rect.anchoredPosition.x = support->WindowSize;
+  engine::GameObject* w = support->WindowTransform;
+  support->TitleInput = layout::Field(w, "TitleInput");
+  support->ContentInput = layout::Field(w, "ContentInput");
+  for (auto* field : {support->TitleInput.get(), support->ContentInput.get()}) {
+    engine::Ref<qn_UserSupport> ref = support;
+    field->onValueChanged.AddPersistentListener([ref](const std::string&) {
+      if (qn_UserSupport* s = ref.get()) s->CheckTexts();
+    });
+  }
+  support->SummitButton =
+      layout::Bind(w, "Send", "Send", support, [](qn_UserSupport& s) { s.Send(); });
+  support->ReplyWindow = layout::Panel(w, "ReplyWindow", true);
+  support->MessageText = layout::Label(support->ReplyWindow, "MessageText", "");
+  support->ReplyText = layout::Label(support->ReplyWindow, "ReplyText", "");
+  support->CloseButton = layout::Bind(support->ReplyWindow, "CloseTicket", "Close ticket", support,
+                                      [](qn_UserSupport& s) { s.CloseTicket(); });
+  support->Loading = layout::Panel(w, "Loading", false);
+  support->LoginBlock = layout::Panel(w, "LoginBlock", true);
+  layout::Label(support->LoginBlock, "LoginBlockText", "Sign in to write to the staff.");
+
+  engine::Ref<qn_UserSupport> ref = support;
+  login->OnLogin.AddPersistentListener([ref] {
+    if (qn_UserSupport* s = ref.get()) s->OnLogin();
+  });
+  login->OnLogOut.AddPersistentListener([ref] {
+    if (qn_UserSupport* s = ref.get()) s->OnLogOut();
+  });
+}
+
+}  // namespace
+
+void BuildLoginScene(engine::Scene& scene) {
+  engine::GameObject* root = scene.CreateObject("qn_LoginPro");
+  auto* login = root->AddComponent<qn_LoginPro>();
+  login->DataBaseTemplate = [] {
+    engine::GameObject* store = engine::Engine::Current()->CreateObject("qn_DataBase");
+    store->AddComponent<qn_DataBase>();
+    return store;
+  };
+  LayOutPanels(root, login);
+  LayOutScreen(root, login);
+  LayOutSupport(root, login);
+}

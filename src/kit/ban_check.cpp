@@ -1,0 +1,57 @@
+#include "kit/ban_check.h"
+
+#include "kit/login_post.h"
+#include "kit/login_screen.h"
+#include "kit/login_settings.h"
+#include "platform/engine/http_client.h"
+#include "platform/engine/log.h"
+
+namespace kit {
+namespace {
+
+// The ban list answers "yes" for a banned name or address.
+LoginPost BanListRequest(const std::string& field, const std::string& value) {
+  const LoginSettings* settings = LoginSettings::Instance();
+  engine::WebForm form;
+  form.AddField("typ", "1");
+  form.AddField(field, value);
+  return LoginPost(settings ? settings->URL(URLType::BanList) : "", form);
+}
+
+}  // namespace
+
+void BanCheck::CheckClient(std::string clientIP) {
+  StartCoroutine(CheckClientTask(std::move(clientIP)));
+}
+
+engine::Task BanCheck::CheckClientTask(std::string clientIP) {
+  if (LoginScreen* screen = LoginScreen::Find()) {
+    screen->SetLoadingWindowText("Checking client status with server...");
+  }
+  auto www = co_await BanListRequest("ip", clientIP);
+  const bool failed = Failed(*www, Failures::ConnectionOrStatus);
+  if (failed) engine::Debug::LogWarning("Ban check failed: " + www->error());
+  if (!failed && www->text().find("yes") != std::string::npos) {
+    ShowBanScreen();
+    co_return;
+  }
+  if (LoginScreen* screen = LoginScreen::Find()) screen->ClientCleared();
+}
+
+engine::Task BanCheck::IsAccountBanned(std::string loginName, bool* banned) {
+  auto www = co_await BanListRequest("name", loginName);
+  if (Failed(*www, Failures::ConnectionOrStatus)) {
+    engine::Debug::LogWarning("Ban check failed: " + www->error());
+    *banned = false;
+    co_return;
+  }
+  *banned = www->text().find("yes") != std::string::npos;
+  if (*banned) ShowBanScreen();
+}
+
+void BanCheck::ShowBanScreen() {
+  engine::Debug::LogWarning("This client is banned.");
+  if (BanScreen) BanScreen->SetActive(true);
+}
+
+}  // namespace kit

@@ -1,0 +1,19 @@
+#pragma once
+// The kit's ranking window; a stand-in that opens and closes its panel. Main thread only.
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/game_object.h"
+
+namespace kit {
+
+class RankingWindow : public engine::Behaviour {
+ public:
+  // The ranking window in the loaded scenes (inactive ones included); nullptr when there is none.
+  static RankingWindow* Find();
+
+  engine::GameObject* Window = nullptr;
+  void Open();
+  void Close();
+};
+
+}  // namespace kit

@@ -1,0 +1,199 @@
+#include "login/qn_user_support.h"
+
+#include "account/url_type.h"
+#include "kit/login_post.h"
+#include "kit/login_settings.h"
+#include "login/reply_fields.h"
+#include "platform/crypto/utf16.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/http_client.h"
+#include "platform/engine/log.h"
+#include "platform/engine/number_text.h"
+
+namespace {
+
+constexpr const char* kAwaitingReply = "AWAITING FOR REPLY...";
+
+std::string TextOf(const engine::Ref<engine::InputField>& field) {
+  return field ? field->text : std::string();
+}
+
+void SetText(const engine::Ref<engine::Text>& widget, const std::string& text) {
+  if (widget) widget->text = text;
+}
+
+void SetActive(engine::GameObject* object, bool active) {
+  if (object) object->SetActive(active);
+}
+
+}  // namespace
+
+void qn_UserSupport::Awake() {
+  LoginPro = qn_LoginPro::Instance();
+  DataBase = qn_DataBase::Instance();
+  SetActive(LoginBlock, true);
+  SetActive(ReplyWindow, false);
+  SetActive(Loading, false);
+  if (SummitButton) SummitButton->interactable = false;
+  if (CloseButton) CloseButton->interactable = false;
+}
+
+void qn_UserSupport::OnLogin() {
+  DataBase = qn_DataBase::Instance();
+  SetActive(LoginBlock, false);
+  StartCoroutine(CheckTicket());
+}
+
+void qn_UserSupport::OnLogOut() {
+  SetActive(LoginBlock, true);
+}
+
+void qn_UserSupport::CheckTexts() {
+  if (!SummitButton) return;
+  SummitButton->interactable = crypto::Utf16Length(TextOf(TitleInput)) >= kMinTitleLength &&
+                               crypto::Utf16Length(TextOf(ContentInput)) >= kMinMessageLength;
+}
+
+void qn_UserSupport::Send() {
+  qn_DataBase* store = DataBase.get();
+  if (sending || !store || !store->isLogged) return;
+  if (TextOf(TitleInput).empty() || TextOf(ContentInput).empty()) return;
+  StartCoroutine(SummitTicket());
+}
+
+void qn_UserSupport::CloseTicket() {
+  if (CloseButton) CloseButton->interactable = false;
+  StartCoroutine(CloseTicketRequest());
+}
+
+void qn_UserSupport::Show() {
+  ShowWindow = !ShowWindow;
+  StopCoroutine(slide_);
+  slide_ = StartCoroutine(Slide(ShowWindow));
+}
+
+std::string qn_UserSupport::NickName() const {
+  const qn_DataBase* store = DataBase.get();
+  return store && store->LocalUser ? store->LocalUser->NickName : std::string();
+}
+
+void qn_UserSupport::BeginRequest() {
+  SetActive(Loading, true);
+  if (SummitButton) SummitButton->interactable = false;
+  sending = true;
+}
+
+void qn_UserSupport::EndRequest() {
+  sending = false;
+  SetActive(Loading, false);
+}
+
+namespace {
+
+kit::LoginPost SupportRequest(const engine::WebForm& form) {
+  const kit::LoginSettings* settings = kit::LoginSettings::Instance();
+  return kit::LoginPost(settings ? settings->URL(URLType::Support) : "", form);
+}
+
+// A refusal is written as a warning with the body.
+constexpr kit::ReplyRule kTicketReply{.marker = "success", .logUnmarked = false};
+
+engine::WebForm SupportForm(const std::string& nick) {
+  engine::WebForm form;
+  form.AddField("hash", RequestHash(nick));
+  form.AddField("name", nick);
+  return form;
+}
+
+}  // namespace
+
+engine::Task qn_UserSupport::SummitTicket() {
+  BeginRequest();
+  engine::WebForm form = SupportForm(NickName());
+  form.AddField("title", TextOf(TitleInput));
+  form.AddField("content", TextOf(ContentInput));
+  form.AddField("type", "1");
+  auto www = co_await SupportRequest(form);
+
+  switch (kit::ReadReply(*www, kTicketReply)) {
+    case kit::Reply::Failed:
+      break;
+    case kit::Reply::Marked:
+      if (qn_LoginPro* login = LoginPro.get()) login->SetLogText("Summited!");
+      SetText(MessageText, TextOf(ContentInput));
+      SetText(ReplyText, kAwaitingReply);
+      if (CloseButton) CloseButton->interactable = false;
+      SetActive(ReplyWindow, true);
+      break;
+    case kit::Reply::Unmarked:
+      engine::Debug::LogWarning(www->text());
+      break;
+  }
+  www.reset();
+  EndRequest();
+}
+
+engine::Task qn_UserSupport::CheckTicket() {
+  BeginRequest();
+  engine::WebForm form = SupportForm(NickName());
+  form.AddField("type", "2");
+  auto www = co_await SupportRequest(form);
+
+  if (kit::Failed(*www, kit::Failures::ConnectionOrStatus)) {
+    engine::Debug::LogError(www->error());
+  } else if (const std::vector<std::string> fields = SplitReply(www->text());
+             fields[0].find("reply") != std::string::npos) {
+    const std::optional<int> id = fields.size() >= 4 ? engine::ParseInt(fields[3]) : std::nullopt;
+    if (!id) {
+      // A ticket without its ID could never be closed: show nothing rather than half of it.
+      engine::Debug::LogWarning("Ticket check reply not understood: " + www->text());
+    } else {
+      SetText(MessageText, fields[1]);
+      if (fields[2].empty()) {
+        SetText(ReplyText, kAwaitingReply);
+      } else {
+        if (CloseButton) CloseButton->interactable = true;
+        SetText(ReplyText, fields[2]);
+      }
+      PendingReplyID = *id;
+      SetActive(ReplyWindow, true);
+    }
+  }
+  www.reset();
+  EndRequest();
+}
+
+engine::Task qn_UserSupport::CloseTicketRequest() {
+  BeginRequest();
+  engine::WebForm form = SupportForm(NickName());
+  form.AddField("id", PendingReplyID);
+  form.AddField("type", "5");
+  auto www = co_await SupportRequest(form);
+
+  switch (kit::ReadReply(*www, kTicketReply)) {
+    case kit::Reply::Failed:
+      break;
+    case kit::Reply::Marked:
+      if (qn_LoginPro* login = LoginPro.get()) login->SetLogText("Close ticket!");
+      SetActive(ReplyWindow, false);
+      break;
+    case kit::Reply::Unmarked:
+      engine::Debug::LogWarning(www->text());
+      break;
+  }
+  www.reset();
+  EndRequest();
+}
+
+engine::Task qn_UserSupport::Slide(bool show) {
+  if (!WindowTransform) co_return;
+  engine::Vector2& position = WindowTransform->rect.anchoredPosition;
+  const float target = show ? 0.0f : WindowSize;
+  while (show ? position.x > 0 : position.x < WindowSize) {
+    const float step = ShowSpeed * 10 * static_cast<float>(engine::Engine::Current()->deltaTime());
+    position.x = show ? position.x - step : position.x + step;
+    if (show ? position.x <= 0 : position.x >= WindowSize) break;
+    co_await engine::NextFrame();
+  }
+  position.x = target;
+}

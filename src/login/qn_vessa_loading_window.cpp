@@ -1,0 +1,22 @@
+#include "login/qn_vessa_loading_window.h"
+
+#include "platform/engine/engine.h"
+
+qn_VessaLoadingWindow* qn_VessaLoadingWindow::Instance() {
+  if (qn_VessaLoadingWindow* live = instance_.get()) return live;
+  engine::Engine* e = engine::Engine::Current();
+  instance_ = e ? e->FindObjectOfType<qn_VessaLoadingWindow>(/*includeInactive=*/true) : nullptr;
+  return instance_.get();
+}
+
+void qn_VessaLoadingWindow::SetActive(bool active) {
+  if (content) content->SetActive(active);
+}
+
+void qn_VessaLoadingWindow::SetText(const std::string& text) {
+  if (middleText) middleText->text = text;
+}
+
+bool qn_VessaLoadingWindow::isShowing() const {
+  return content && content->activeInHierarchy();
+}

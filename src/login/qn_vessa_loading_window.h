@@ -1,0 +1,26 @@
+#pragma once
+// qn_VessaLoadingWindow: the loading window of the login screen's start sequence and sign-in.
+// Main thread only.
+
+#include <string>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/widgets.h"
+
+class qn_VessaLoadingWindow : public engine::Behaviour {
+ public:
+  // The stored window, or the first in the loaded scenes (inactive ones included); may be none.
+  static qn_VessaLoadingWindow* Instance();
+
+  engine::GameObject* content = nullptr;
+  engine::Ref<engine::Text> middleText;
+
+  void SetActive(bool active);
+  void SetText(const std::string& text);
+  // Whether content is active in the scene.
+  bool isShowing() const;
+
+ private:
+  static inline engine::Ref<qn_VessaLoadingWindow> instance_;
+};
