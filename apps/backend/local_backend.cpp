@@ -311,6 +311,49 @@ std::optional<int> LocalBackend::OpenTicket(const std::string& nick, const std::
   return id;
 }
 
+bool LocalBackend::SetBanned(const std::string& loginName, bool banned, std::string* error) {
+  if (!OpenDatabase(error)) return false;
+  return Safely(error, [&] {
+    Database& db = *context_->db;
+    Transaction tx(db);
+    Statement find(db, "SELECT id FROM login_accounts WHERE name = ?", loginName);
+    if (!find.Next()) {
+      if (error) *error = "no account '" + loginName + "'";
+      return false;
+    }
+    const std::int64_t id = find.Int(0);
+    Statement(db, "UPDATE login_accounts SET status = ? WHERE id = ?", banned ? 3 : 0, id).Run();
+    if (banned) {
+      Statement(db,
+                "INSERT INTO bans (account_id, reason, ip, banned_by) VALUES (?, 'staff', '', "
+                "'Staff')",
+                id)
+          .Run();
+    } else {
+      Statement(db, "DELETE FROM bans WHERE account_id = ?", id).Run();
+    }
+    tx.Commit();
+    context_->Log("login: account " + loginName + (banned ? " banned" : " unbanned") +
+                  " by the staff");
+    return true;
+  });
+}
+
+bool LocalBackend::ActivatePlayer(const std::string& loginName, std::string* error) {
+  if (!OpenDatabase(error)) return false;
+  return Safely(error, [&] {
+    auto lock = context_->db->Lock();
+    Statement(*context_->db, "UPDATE login_accounts SET active = 1 WHERE name = ?", loginName)
+        .Run();
+    if (context_->db->Changes() != 1) {
+      if (error) *error = "no account '" + loginName + "'";
+      return false;
+    }
+    context_->Log("login: account " + loginName + " activated by the staff");
+    return true;
+  });
+}
+
 bool LocalBackend::AddFriend(const std::string& loginName, const std::string& friendName,
                              std::string* error) {
   if (!IsValidName(friendName)) {

@@ -28,6 +28,8 @@
 //   - The sign-in reply's fields 12 and 13 are the e-mail address and the registration date;
 //     field 14 is the account's purchase record (set by SetPurchases; the key/value save refuses
 //     the key "purchases"), field 15 the value saved under "meta".
+//   - The ban list answers "yes" for a banned account named by "name", or, for the game's check at
+//     start, for an "ip" that a ban of a still banned account recorded.
 //   - Ranking, Creator, Clans and Shop answer 404: no request of theirs is defined.
 // One-time codes, reset keys and mails go to the log (and to the dev hooks) instead of being sent.
 
@@ -92,6 +94,10 @@ class LocalBackend {
   // An open support ticket from the player with the nick name; its id, or nullopt.
   std::optional<int> OpenTicket(const std::string& nick, const std::string& title,
                                 const std::string& content, std::string* error);
+  // The staff's ban of an account (status 3, a ban record without an address) and its lifting.
+  bool SetBanned(const std::string& loginName, bool banned, std::string* error);
+  // Activates an account registered with e-mail verification, as its mailed link would.
+  bool ActivatePlayer(const std::string& loginName, std::string* error);
   bool AddFriend(const std::string& loginName, const std::string& friendName, std::string* error);
   // The purchase record served in field 14 of the account's sign-in reply.
   bool SetPurchases(const std::string& loginName, const std::string& purchases, std::string* error);

@@ -153,8 +153,16 @@ TextReply LoginData::Ban(const FormRequest& request) {
 
 TextReply LoginData::IsBanned(const FormRequest& request) {
   auto lock = context_.db->Lock();
-  Statement s(*context_.db, "SELECT 1 FROM login_accounts WHERE name = ? AND status = 3",
-              request.Field("name"));
+  if (request.fields.count("name") > 0) {
+    Statement s(*context_.db, "SELECT 1 FROM login_accounts WHERE name = ? AND status = 3",
+                request.Field("name"));
+    return {200, s.Next() ? "yes" : "no"};
+  }
+  const std::string ip = request.Field("ip");
+  Statement s(*context_.db,
+              "SELECT 1 FROM bans b JOIN login_accounts a ON a.id = b.account_id "
+              "WHERE b.ip = ? AND b.ip <> '' AND a.status = 3",
+              ip);
   return {200, s.Next() ? "yes" : "no"};
 }
 

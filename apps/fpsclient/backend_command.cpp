@@ -1,5 +1,6 @@
 // fpsclient backend: runs the local backend on loopback until SIGINT or SIGTERM, adds a
-// login-server player, or credits a wallet of its database.
+// login-server player, answers a support ticket, bans, unbans or activates an account, or credits
+// a wallet of its database.
 
 #include <pthread.h>
 
@@ -18,7 +19,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: fpsclient backend [--port P] [--db FILE]\n"
     "       fpsclient backend credit PHONE RUPEES [--db FILE]\n"
-    "       fpsclient backend player NAME PASSWORD [NICK] [--db FILE]\n";
+    "       fpsclient backend player NAME PASSWORD [NICK] [--db FILE]\n"
+    "       fpsclient backend reply-ticket ID TEXT [--db FILE]\n"
+    "       fpsclient backend ban|unban|activate NAME [--db FILE]\n";
 
 std::string RandomKey(std::size_t length) {
   static constexpr char kAlphabet[] =
@@ -127,6 +130,13 @@ int BackendCommand(const Args& args, CommonOptions options) {
   } else if ((words.size() == 3 || words.size() == 4) && words[0] == "player") {
     const std::string nick = words.size() == 4 ? words[3] : words[1];
     if (store.AddPlayer(words[1], nick, words[2], 100, &error)) return 0;
+  } else if (words.size() == 3 && words[0] == "reply-ticket" &&
+             ParseNumber(words[1], 1, INT32_MAX, &number)) {
+    if (store.ReplyToTicket(static_cast<int>(number), words[2], &error)) return 0;
+  } else if (words.size() == 2 && (words[0] == "ban" || words[0] == "unban")) {
+    if (store.SetBanned(words[1], words[0] == "ban", &error)) return 0;
+  } else if (words.size() == 2 && words[0] == "activate") {
+    if (store.ActivatePlayer(words[1], &error)) return 0;
   } else {
     std::fputs(kUsage, stderr);
     return 2;

@@ -172,5 +172,46 @@ TEST_F(BackendCommandTest, PlayerAddsALoginServerAccountThatSignsInAtOnce) {
   EXPECT_EQ(fields[10], "100");
 }
 
+TEST_F(BackendCommandTest, StaffCommandsAnswerTicketsBanAndActivateAccounts) {
+  ASSERT_EQ(Program({"backend", "player", "meera", "pw-5678", "Meera", "--db", db_}, {}).Wait(), 0);
+  const httplib::Params ticket{{"hash", H("Meera")},
+                               {"name", "Meera"},
+                               {"title", "Lost coins"},
+                               {"content", "Where did they go?"},
+                               {"type", "1"}};
+  ASSERT_EQ(Form("support", ticket).body, "success");
+  const httplib::Params check{{"hash", H("Meera")}, {"name", "Meera"}, {"type", "2"}};
+  const std::string open = Form("support", check).body;
+  const std::string id = open.substr(open.rfind('|') + 1);
+
+  const std::pair<std::vector<std::string>, int> commands[] = {
+      {{"backend", "reply-ticket", id, "Refunded, sorry!", "--db", db_}, 0},
+      {{"backend", "reply-ticket", "999", "nobody", "--db", db_}, 1},
+      {{"backend", "reply-ticket", "x", "nobody", "--db", db_}, 2},
+      {{"backend", "ban", "nobody", "--db", db_}, 1},
+  };
+  for (const auto& [args, exit] : commands) {
+    EXPECT_EQ(Program(args, {}).Wait(), exit) << args[1] << " " << args[2];
+  }
+  EXPECT_EQ(Form("support", check).body, "reply|Where did they go?|Refunded, sorry!|" + id);
+
+  const httplib::Params byName{{"typ", "1"}, {"name", "meera"}};
+  ASSERT_EQ(Program({"backend", "ban", "meera", "--db", db_}, {}).Wait(), 0);
+  EXPECT_EQ(Form("banlist", byName).body, "yes");
+  ASSERT_EQ(Program({"backend", "unban", "meera", "--db", db_}, {}).Wait(), 0);
+  EXPECT_EQ(Form("banlist", byName).body, "no");
+
+  const httplib::Params signUp{{"name", "ravi"},        {"nick", "Ravi"},
+                               {"password", "pw-1234"}, {"kills", "0"},
+                               {"deaths", "0"},         {"score", "0"},
+                               {"coins", "100"},        {"email", "ravi@example.com"},
+                               {"multiemail", "0"},     {"emailVerification", "0"},
+                               {"uIP", "127.0.0.1"},    {"hash", H("ravipw-1234")}};
+  ASSERT_EQ(Form("register", signUp).body, "success");
+  EXPECT_EQ(SignIn("ravi", "pw-1234"), std::vector<std::string>{"7"});
+  ASSERT_EQ(Program({"backend", "activate", "ravi", "--db", db_}, {}).Wait(), 0);
+  EXPECT_NE(SignIn("ravi", "pw-1234")[0].find("success"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace backend_testing
