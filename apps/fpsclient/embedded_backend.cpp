@@ -26,6 +26,10 @@ EmbeddedBackend::EmbeddedBackend(const std::string& folder,
     std::lock_guard lock(mutex_);
     codes_[phone] = code;
   };
+  options.onMail = [this](const std::string& to, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    mails_[to] = text;
+  };
   server_ = std::make_unique<backend::LocalBackend>(std::move(options));
 }
 
@@ -38,12 +42,23 @@ void EmbeddedBackend::PointAt(engine::DeploymentSettings& client) const {
   client.apiKey = apiKey_;
   client.loginServer.hostPath = server_->LoginHostPath();
   client.loginServer.secretKey = loginSecretKey_;
+  // The remembered sign-in is kept encrypted; a run without a salt of its own makes one up.
+  if (client.encryptionSalt.empty()) {
+    client.encryptionSalt = crypto::Base64Encode(crypto::RandomBytes(13));
+  }
 }
 
 std::optional<std::string> EmbeddedBackend::CodeSentTo(const std::string& phone) const {
   std::lock_guard lock(mutex_);
   auto it = codes_.find(phone);
   if (it == codes_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> EmbeddedBackend::MailTo(const std::string& address) const {
+  std::lock_guard lock(mutex_);
+  auto it = mails_.find(address);
+  if (it == mails_.end()) return std::nullopt;
   return it->second;
 }
 

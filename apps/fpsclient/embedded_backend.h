@@ -30,6 +30,8 @@ class EmbeddedBackend {
 
   // The last one-time code the backend sent to the phone number.
   std::optional<std::string> CodeSentTo(const std::string& phone) const;
+  // The text of the last mail sent to the address (reset keys, verification links).
+  std::optional<std::string> MailTo(const std::string& address) const;
   // One request of the operator's API as another player's phone sends it, with the API key set;
   // the answer, or nullopt when the exchange failed.
   std::optional<nlohmann::json> Call(const std::string& endPoint, nlohmann::json body) const;
@@ -40,4 +42,5 @@ class EmbeddedBackend {
   std::unique_ptr<backend::LocalBackend> server_;
   mutable std::mutex mutex_;  // the codes arrive on the backend's threads
   std::map<std::string, std::string> codes_;
+  std::map<std::string, std::string> mails_;
 };

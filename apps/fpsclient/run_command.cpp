@@ -78,9 +78,14 @@ int RunCommand(const Args& args, CommonOptions options) {
     data.emplace("fpsclient-run-");
     engineOptions.dataDir = data->path();
   }
-  auto engine = MakeEngine(engineOptions, *deployment);
-  if (!engine) return 2;
-  engine->SetBuildList(GameScenes());
+  std::unique_ptr<engine::Engine> engine;
+  auto launch = [&]() -> engine::Engine* {
+    engine.reset();  // a restart ends the running game first
+    engine = MakeEngine(engineOptions, *deployment);
+    if (engine) engine->SetBuildList(GameScenes());
+    return engine.get();
+  };
+  if (!launch()) return 2;
   if (!given->settings.values.empty()) ScenarioRunner(*engine).Run(given->settings);
-  return RunScenario(*engine, *scenario, options.json, stdout);
+  return RunScenario(*engine, *scenario, options.json, stdout, launch);
 }

@@ -55,10 +55,17 @@ StepResult Stopped(std::optional<std::string> why) {
 
 // ---- running -------------------------------------------------------------------------------
 
-ScenarioRunner::ScenarioRunner(engine::Engine& engine)
-    : engine_(engine),
+ScenarioRunner::ScenarioRunner(engine::Engine& engine, Relaunch relaunch)
+    : engine_(&engine),
       log_(std::make_shared<engine::MemorySink>()),
-      logged_(engine_.log().AddSink(log_)) {}
+      relaunch_(std::move(relaunch)) {
+  AddSink(log_);
+}
+
+void ScenarioRunner::AddSink(std::shared_ptr<engine::LogSink> sink) {
+  attached_.push_back(engine_->log().AddSink(sink));
+  sinks_.push_back(std::move(sink));
+}
 
 engine::GameObject* ScenarioRunner::Resolve(const std::string& path) const {
   const std::size_t slash = path.find('/');
@@ -66,7 +73,7 @@ engine::GameObject* ScenarioRunner::Resolve(const std::string& path) const {
   const std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
   engine::GameObject* firstMatch = nullptr;
   engine::GameObject* visible = nullptr;
-  engine_.ForEachObject([&](engine::GameObject& o) {
+  engine_->ForEachObject([&](engine::GameObject& o) {
     if (o.name != first || o.pendingDestroy()) return false;
     engine::GameObject* target = rest.empty() ? &o : o.Find(rest);
     if (!target || target->pendingDestroy()) return false;
@@ -93,6 +100,7 @@ std::optional<std::string> ScenarioRunner::Type(const std::string& path, const s
   if (!engine::IsVisible(*o)) return "cannot type into " + QuotedText(path) + ": " + HiddenBy(*o);
   if (!field->interactable) return "cannot type into " + QuotedText(path) + ": not interactable";
   field->text = text;
+  field->onValueChanged.Invoke(field->text);
   return std::nullopt;
 }
 
@@ -169,6 +177,17 @@ std::optional<std::string> ScenarioRunner::Check(const Expectation& e) const {
     case K::Color:
     case K::Parent:
       return CheckMatchExpectation(e, *o);
+    case K::Alpha: {
+      auto* group = o->GetComponent<engine::CanvasGroup>();
+      if (!group) return name + " has no canvas group";
+      if (std::fabs(group->alpha - e.value.get<double>()) < 1e-3) return std::nullopt;
+      return name + " has alpha " + Number(group->alpha) + ", expected " + e.value.dump();
+    }
+    case K::X: {
+      const double x = o->rect.anchoredPosition.x;
+      if (std::fabs(x - e.value.get<double>()) < 1e-3) return std::nullopt;
+      return name + " is at x " + Number(x) + ", expected " + e.value.dump();
+    }
     default:
       return std::nullopt;
   }
@@ -190,11 +209,11 @@ StepResult ScenarioRunner::Run(const ScenarioStep& step) {
 }
 
 StepResult ScenarioRunner::Do(const steps::Load& step) {
-  if (!engine_.LoadScene(step.scene)) {
+  if (!engine_->LoadScene(step.scene)) {
     return Stopped("no scene " + WrittenStep(step)["load"].dump() + " in the build");
   }
   // The scene replaces the old one at the end of this frame and starts in the next.
-  engine::RunFrames(engine_, 2);
+  engine::RunFrames(*engine_, 2);
   return {};
 }
 
@@ -210,34 +229,39 @@ StepResult ScenarioRunner::Do(const steps::Tap& step) {
   engine::GameObject* o = Resolve(path);
   if (!o) return Stopped(NoObject(path));
   auto* button = o->GetComponent<engine::Button>();
-  if (!button) return Stopped(QuotedText(path) + " is not a button");
+  auto* toggle = o->GetComponent<engine::Toggle>();
+  if (!button && !toggle) return Stopped(QuotedText(path) + " is not a button or toggle");
   if (!engine::IsVisible(*o)) {
     return Stopped("cannot tap " + QuotedText(path) + ": " + HiddenBy(*o));
   }
-  if (!button->interactable)
+  if (button ? !button->interactable : !toggle->interactable)
     return Stopped("cannot tap " + QuotedText(path) + ": not interactable");
-  button->onClick.Invoke();
+  if (button) {
+    button->onClick.Invoke();
+  } else {
+    toggle->isOn = !toggle->isOn;
+  }
   return {};
 }
 
 StepResult ScenarioRunner::Do(const steps::Frames& step) {
-  engine::RunFrames(engine_, step.count);
+  engine::RunFrames(*engine_, step.count);
   return {};
 }
 
 StepResult ScenarioRunner::Do(const steps::Seconds& step) {
   StepResult result;
-  if (!engine::RunSeconds(engine_, step.seconds)) result.note = "ran out of wall time";
+  if (!engine::RunSeconds(*engine_, step.seconds)) result.note = "ran out of wall time";
   return result;
 }
 
 StepResult ScenarioRunner::Do(const steps::Idle&) {
-  const double until = engine_.time() + kIdleGameSeconds;
-  const double wall = engine_.deployment().httpTimeoutSeconds + 30;
+  const double until = engine_->time() + kIdleGameSeconds;
+  const double wall = engine_->deployment().httpTimeoutSeconds + 30;
   engine::RunUntil(
-      engine_, [&] { return engine_.Idle(kIdleHorizon) || engine_.time() >= until; }, wall);
+      *engine_, [&] { return engine_->Idle(kIdleHorizon) || engine_->time() >= until; }, wall);
   StepResult result;
-  if (!engine_.Idle(kIdleHorizon)) {
+  if (!engine_->Idle(kIdleHorizon)) {
     result.note = "still busy after " + Number(kIdleGameSeconds) + " s of game time";
   }
   return result;
@@ -246,11 +270,11 @@ StepResult ScenarioRunner::Do(const steps::Idle&) {
 StepResult ScenarioRunner::Do(const steps::Setting& step) {
   for (auto& [key, value] : step.values) {
     if (auto* text = std::get_if<std::string>(&value)) {
-      engine_.settings().SetString(key, *text);
+      engine_->settings().SetString(key, *text);
     } else if (auto* number = std::get_if<int>(&value)) {
-      engine_.settings().SetInt(key, *number);
+      engine_->settings().SetInt(key, *number);
     } else {
-      engine_.settings().DeleteKey(key);
+      engine_->settings().DeleteKey(key);
     }
   }
   return {};
@@ -269,22 +293,33 @@ StepResult ScenarioRunner::Do(const steps::Expect& step) {
   return result;
 }
 
+StepResult ScenarioRunner::Do(const steps::Restart&) {
+  if (!relaunch_) return Stopped("the game cannot be restarted here");
+  attached_.clear();
+  engine::Engine* next = relaunch_();
+  if (!next) return Stopped("the game did not start again");
+  engine_ = next;
+  for (auto& sink : sinks_)
+    attached_.push_back(engine_->log().AddSink(sink));
+  return {};
+}
+
 StepResult ScenarioRunner::Do(const steps::Snapshot&) {
   StepResult result;
-  result.snapshot = engine::Snapshot(engine_);
+  result.snapshot = engine::Snapshot(*engine_);
   return result;
 }
 
 // ---- the whole scenario --------------------------------------------------------------------
 
-int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std::FILE* out) {
-  ScenarioRunner runner(engine);
+int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std::FILE* out,
+                ScenarioRunner::Relaunch relaunch) {
+  ScenarioRunner runner(engine, std::move(relaunch));
   engine::TerminalSink printer(out);  // the runner's own lines, coloured like the log's
   auto say = [&](const std::string& richText) {
     printer.Write({engine::LogLevel::Normal, richText});
   };
-  engine::Subscription terminal;
-  if (!json) terminal = engine.log().AddSink(std::make_shared<engine::TerminalSink>(out));
+  if (!json) runner.AddSink(std::make_shared<engine::TerminalSink>(out));
 
   Json log = Json::array(), snapshots = Json::array(), failures = Json::array(),
        notes = Json::array();
@@ -316,7 +351,6 @@ int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std
     }
     if (result.stopped) break;
   }
-  terminal.Reset();
 
   const int exitCode = failures.empty() ? 0 : 1;
   if (json) {

@@ -5,7 +5,7 @@
 //
 //   {"load": SCENE}              a scene by name or build index, loaded and started
 //   {"type": {OBJECT: TEXT}}     into input fields, in order
-//   {"tap": OBJECT}              presses the button
+//   {"tap": OBJECT}              presses the button, or flips the toggle
 //   {"frames": N}  {"seconds": S}  {"idle": true}   run the engine (game time)
 //   {"setting": {KEY: VALUE}}    stored settings: an integer, a text, or null to delete the key
 //   {"orientation": NAME}        the device's physical orientation ("LandscapeLeft", ...)
@@ -26,6 +26,8 @@
 //   {"enterState": {"object": OBJECT, "state": STATE, "layer": N}}   the object's animator
 //   {"leaveState": {"object": OBJECT, "layer": N}}                    enters or leaves a state
 //   {"health": {"actor": NAME, "health": H}}   the health of a match actor (player or bot)
+//   {"restart": true}            ends the game and launches it again on the same data folder and
+//                                settings (nothing loaded yet)
 //
 // An OBJECT is a name or a "/"-path of names where "#N" is the N-th child (from 0); of several
 // objects that match, the first visible one is taken, as a player touches what they see. Typing
@@ -33,6 +35,8 @@
 // the step as a real touch would fail. Everything runs on the engine's thread.
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,11 +55,12 @@ using ScenarioJson = nlohmann::ordered_json;
 
 // One entry of an expect step. OBJECT maps to the text of its text widget or input field;
 // OBJECT.active to whether it is visible; OBJECT.interactable; OBJECT.children to its number of
-// active children; OBJECT.height to its rectangle's height. "log": TEXT holds when a log line so
-// far contains TEXT, as written or with its rich-text tags removed; "nolog": TEXT when none does
-// (either takes a list of texts too). In a match: OBJECT.volume and OBJECT.playing of its sound
-// source, OBJECT.texture (the main texture's name of its renderer's material), OBJECT.color of its
-// text or image ("#RRGGBBAA"), OBJECT.parent (the parent's name; "" for a root object).
+// active children; OBJECT.height to its rectangle's height; OBJECT.alpha to its canvas group's
+// opacity; OBJECT.x to its rectangle's anchored horizontal position. "log": TEXT holds when a log
+// line so far contains TEXT, as written or with its rich-text tags removed; "nolog": TEXT when none
+// does (either takes a list of texts too). In a match: OBJECT.volume and OBJECT.playing of its
+// sound source, OBJECT.texture (the main texture's name of its renderer's material), OBJECT.color
+// of its text or image ("#RRGGBBAA"), OBJECT.parent (the parent's name; "" for a root object).
 // "coins": {NAME: N} holds when the kit's purse stores N coins for each name; "loadout":
 // {"primary": ID, "secondary": ID, "perks": ID} when the kit's class loadout holds those gun IDs
 // (any of the three).
@@ -66,6 +71,8 @@ struct Expectation {
     Interactable,
     Children,
     Height,
+    Alpha,
+    X,
     Log,
     NoLog,
     Volume,
@@ -199,6 +206,9 @@ std::optional<std::string> Read(const ScenarioJson& v, LeaveState& out);
 ScenarioJson Written(const LeaveState& step);
 std::optional<std::string> Read(const ScenarioJson& v, Health& out);
 ScenarioJson Written(const Health& step);
+struct Restart {
+  static constexpr std::string_view kName = "restart";
+};
 
 }  // namespace steps
 
@@ -209,7 +219,8 @@ using ScenarioStep = std::variant<  //
     steps::Kill, steps::Trigger, steps::Enable, steps::Disable, steps::EnterState,
     steps::LeaveState, steps::Health,  //
     steps::Store,                      //
-    steps::NickName>;
+    steps::NickName,                   //
+    steps::Restart>;
 
 // A match expectation (volume, playing, texture, color, parent) checked on its object: nullopt
 // when it holds, else what the object shows instead.
@@ -251,12 +262,21 @@ class ScenarioRunner {
   static constexpr double kIdleGameSeconds = 60;
   static constexpr double kIdleHorizon = 1;
 
-  explicit ScenarioRunner(engine::Engine& engine);
+  // Ends the running engine and makes the one of the game's next launch; nullptr when it could
+  // not be made.
+  using Relaunch = std::function<engine::Engine*()>;
+
+  // Without relaunch a restart step cannot be done.
+  explicit ScenarioRunner(engine::Engine& engine, Relaunch relaunch = {});
   ScenarioRunner(const ScenarioRunner&) = delete;
   ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
   StepResult Run(const ScenarioStep& step);
-  // Every log line since the runner was made.
+  // A sink that follows the runner's engine across restarts, until the runner ends.
+  void AddSink(std::shared_ptr<engine::LogSink> sink);
+  // The engine the steps run on: the latest launch.
+  engine::Engine& engine() const { return *engine_; }
+  // Every log line since the runner was made, across restarts.
   const std::vector<engine::LogEntry>& logged() const { return log_->entries; }
 
   // An object as a step names it; nullptr when there is none.
@@ -286,13 +306,16 @@ class ScenarioRunner {
   StepResult Do(const steps::Health& step);
   StepResult Do(const steps::Store& step);
   StepResult Do(const steps::NickName& step);
+  StepResult Do(const steps::Restart& step);
 
   std::optional<std::string> Type(const std::string& path, const std::string& text);
   std::optional<std::string> Check(const Expectation& expectation) const;
 
-  engine::Engine& engine_;
+  engine::Engine* engine_;
   std::shared_ptr<engine::MemorySink> log_;
-  engine::Subscription logged_;
+  Relaunch relaunch_;
+  std::vector<std::shared_ptr<engine::LogSink>> sinks_;  // the log's first
+  std::vector<engine::Subscription> attached_;
 };
 
 // Runs the steps in order. Text mode prints the log lines, snapshots and failures to out as they
@@ -300,7 +323,8 @@ class ScenarioRunner {
 // "log": [{"step", "level", "text"}], "snapshots": [{"step", "screen"}], "failures": [{"step",
 // "message"}], "notes": [...]}. Returns 0 when every step was done and every expectation held,
 // else 1.
-int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std::FILE* out);
+int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std::FILE* out,
+                ScenarioRunner::Relaunch relaunch = {});
 
 // The document --json prints for a scenario that cannot be read (exit code 2).
 ScenarioJson UnreadableScenarioDocument(const std::string& reason);

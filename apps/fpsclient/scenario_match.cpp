@@ -237,19 +237,19 @@ StepResult ScenarioRunner::Do(const steps::Trigger& step) {
   engine::GameObject* volume = Resolve(step.object);
   if (!volume) return Failed("no object " + QuotedText(step.object));
   engine::Collider* collider = nullptr;
-  engine_.ForEachObject([&](engine::GameObject& o) {
+  engine_->ForEachObject([&](engine::GameObject& o) {
     if (o.tag != step.tag || !o.activeInHierarchy() || &o == volume) return false;
     collider = o.GetComponent<engine::Collider>();
     return collider != nullptr;
   });
   engine::GameObject* probe = nullptr;
   if (!collider) {
-    probe = engine_.CreateObject("probe (" + step.tag + ")");
+    probe = engine_->CreateObject("probe (" + step.tag + ")");
     probe->tag = step.tag;
     collider = probe->AddComponent<engine::Collider>();
   }
   const bool reached = engine::EnterTrigger(*volume, *collider);
-  if (probe) engine_.Destroy(probe);
+  if (probe) engine_->Destroy(probe);
   if (!reached) return Failed(QuotedText(step.object) + " has no active trigger");
   return {};
 }

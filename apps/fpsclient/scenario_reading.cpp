@@ -19,11 +19,17 @@ constexpr int kMaxSeconds = 3600;
 constexpr int kMaxDepth = 32;
 
 constexpr std::pair<const char*, Expectation::Kind> kProperties[] = {
-    {"active", Expectation::Kind::Active},     {"interactable", Expectation::Kind::Interactable},
-    {"children", Expectation::Kind::Children}, {"height", Expectation::Kind::Height},
-    {"volume", Expectation::Kind::Volume},     {"playing", Expectation::Kind::Playing},
-    {"texture", Expectation::Kind::Texture},   {"color", Expectation::Kind::Color},
+    {"active", Expectation::Kind::Active},
+    {"interactable", Expectation::Kind::Interactable},
+    {"children", Expectation::Kind::Children},
+    {"height", Expectation::Kind::Height},
+    {"volume", Expectation::Kind::Volume},
+    {"playing", Expectation::Kind::Playing},
+    {"texture", Expectation::Kind::Texture},
+    {"color", Expectation::Kind::Color},
     {"parent", Expectation::Kind::Parent},
+    {"alpha", Expectation::Kind::Alpha},
+    {"x", Expectation::Kind::X},
 };
 
 bool IsWholeNumber(const Json& v) {
@@ -86,6 +92,8 @@ std::optional<Expectation> ParseExpectation(const std::string& key, const Json& 
       break;
     case Expectation::Kind::Height:
     case Expectation::Kind::Volume:
+    case Expectation::Kind::Alpha:
+    case Expectation::Kind::X:
       typed = value.is_number();
       wanted = "a number";
       break;
@@ -247,6 +255,14 @@ Json Written(const steps::Expect& step) {
   for (auto& e : step.expectations)
     expectations[e.key] = e.value;
   return expectations;
+}
+
+Why Read(const Json& v, steps::Restart&) {
+  if (v != true) return Takes<steps::Restart>("takes true");
+  return std::nullopt;
+}
+Json Written(const steps::Restart&) {
+  return true;
 }
 
 // The kind named `name`, read from `value`: tries each kind of ScenarioStep in turn.
