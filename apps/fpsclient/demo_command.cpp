@@ -1,8 +1,9 @@
 // fpsclient demo: starts the local backend on a free loopback port with a fresh database, points
 // the client at it and plays the main menu's whole path from the start-up scene, then a short
-// match, then the lobby's coin shop and armory across restarts of the game, showing what the
-// player sees at each step and the log. Exit code 0 when every step showed what it should, 1 when
-// one did not, 2 when the demo could not start.
+// match, then the lobby's coin shop and armory across restarts of the game, then the login
+// server's account (registration, a ticket the staff answers, the remembered sign-in, the profile,
+// a password reset), showing what the player sees at each step and the log. Exit code 0 when every
+// step showed what it should, 1 when one did not, 2 when the demo could not start.
 
 #include <algorithm>
 #include <cstdio>
@@ -400,8 +401,147 @@ void ShortMatch(Demo& demo) {
                {"ObjectPool/#2.active", false}});
 }
 
+// The multiplayer account on the login server: a name, a nick name shown to other players, an
+// e-mail for the reset key, a password.
+struct LoginPlayer {
+  std::string name, nick, email, password, newPassword;
+};
+
+void LoginScreenFadesIn(Demo& demo) {
+  demo.Heading("The multiplayer account: the login screen");
+  demo.Say("from the train selection the player opens the multiplayer account");
+  demo.Load("TrainSelectionPage");
+  demo.Tap("LoadLogin");
+  demo.Expect({{"FadeAlpha.alpha", 0},
+               {"Panel0.active", true},
+               {"content.active", false},
+               {"GuestButton.active", true},
+               {"GuestButton.interactable", true},
+               {"LoginBlock.active", true}});
+}
+
+void RegisterOnTheLoginServer(Demo& demo, const LoginPlayer& p) {
+  demo.Heading("A new player registers; the e-mail is confirmed");
+  demo.Tap("ChangePanel(1)");
+  demo.Type({{"SignUpUserName", p.name},
+             {"SignUpNickName", p.nick},
+             {"SignUpPassword", p.password},
+             {"SignUpRePassword", p.password},
+             {"SignUpEmail", p.email}});
+  demo.Tap("SignUpAccount");
+  demo.Expect({{"LogText", "Register success!"}, {"Panel4.active", true}});
+  demo.Tap("ChangePanel(0)");
+  demo.Type({{"SignInUserName", p.name}, {"SignInPassword", p.password}});
+  demo.Tap("SignInAccount");
+  demo.Expect({{"LogText", "Your account is not active yet, verify your email to active."},
+               {"Panel2.active", true}});
+  demo.Check(
+      demo.backend().MailTo(p.email).value_or("").find("Confirm your e-mail") != std::string::npos,
+      "the backend mailed a confirmation link to " + p.email);
+  std::string error;
+  demo.Say("the staff confirms the account by hand (fpsclient backend activate " + p.name + ")");
+  demo.Check(demo.backend().server().ActivatePlayer(p.name, &error),
+             "the account is active" + (error.empty() ? "" : ": " + error));
+  demo.Tap("ChangePanel(0)");
+}
+
+void SignInAndWriteATicket(Demo& demo, const LoginPlayer& p) {
+  demo.Heading("Signing in with remember-me, and a support ticket");
+  demo.Type({{"SignInUserName", p.name}, {"SignInPassword", p.password}});
+  demo.Tap("RememberMe");
+  demo.Tap("SignInAccount");
+  demo.Expect({{"LogText", "Sign In success!"},
+               {"LoginSuccessText", "Welcome <b>" + p.nick + "</b>"},
+               {"Panel3.active", true},
+               {"LoginBlock.active", false},
+               {"ReplyWindow.active", false}});
+  demo.Tap("Show");
+  demo.Type({{"TitleInput", "Lost coins"}, {"ContentInput", "My coins went missing."}});
+  demo.Tap("Send");
+  demo.Expect({{"WindowTransform.x", 0},
+               {"LogText", "Summited!"},
+               {"MessageText", "My coins went missing."},
+               {"ReplyText", "AWAITING FOR REPLY..."},
+               {"CloseTicket.interactable", false}});
+}
+
+void StaffAnswers(Demo& demo) {
+  demo.Heading("Meanwhile the staff answers the ticket");
+  std::string error;
+  demo.Say("fpsclient backend reply-ticket 1 \"We found them: 50 coins are back.\"");
+  demo.Check(demo.backend().server().ReplyToTicket(1, "We found them: 50 coins are back.", &error),
+             "the reply is on the server" + (error.empty() ? "" : ": " + error));
+}
+
+void SignedInAgainAfterARestart(Demo& demo, const LoginPlayer& p) {
+  demo.Heading("A second launch: the remembered sign-in and the staff's reply");
+  demo.Restart();
+  demo.Load("Login");
+  demo.Idle();
+  demo.Expect({{"Panel3.active", true},
+               {"SignedInName", p.nick},
+               {"LogText", "Sign In success!"},
+               {"ReplyWindow.active", true},
+               {"ReplyText", "We found them: 50 coins are back."},
+               {"CloseTicket.interactable", true}});
+  demo.Tap("Show");
+  demo.Tap("CloseTicket");
+  demo.Expect({{"LogText", "Close ticket!"}, {"ReplyWindow.active", false}});
+}
+
+void LobbyProfile(Demo& demo, const LoginPlayer& p) {
+  demo.Heading("The lobby: the profile and a new nick name");
+  demo.Tap("Continue");
+  demo.Tap("OnProfile");
+  demo.Expect({{"NameText", p.nick},
+               {"ScoreText", "0"},
+               {"KillsText", "0"},
+               {"DeathsText", "0"},
+               {"CoinsText", "100"},
+               {"PlayTimeText", "00h:00m"}});
+  demo.Tap("ChangeNameButton");
+  demo.Type({{"CurrentPassNick", p.password}, {"NewNickInput", "Ab"}});
+  demo.Tap("ChangeName");
+  demo.Expect({{"ProfileWindow/LogText", "Nick name should have 3 or more characters"}});
+  demo.Type({{"NewNickInput", p.nick + "_R"}});
+  demo.Tap("ChangeName");
+  demo.Expect({{"NameText", p.nick + "_R"}, {"SuccessWindow.active", true}});
+  demo.Tap("SuccessWindow.SetActive(false)");
+  demo.Tap("SignOut");
+  demo.Expect({{"log", "Disconnected from the networking service"}});
+}
+
+void ResetThePassword(Demo& demo, const LoginPlayer& p) {
+  demo.Heading("A forgotten password: the reset key");
+  demo.Load("Login");
+  demo.Idle();
+  demo.Say("the remembered sign-in is still there; this time the player signs out on the screen");
+  demo.Tap("SignOut");
+  demo.Tap("ChangePanel(6)");
+  demo.Type({{"ResetUserName", p.name}, {"ResetEmail", p.email}});
+  demo.Tap("SendResetKey");
+  demo.Expect({{"LogText", "An email with your reset key has ben send to your email-address"},
+               {"Panel7.active", true}});
+  const std::string mail = demo.backend().MailTo(p.email).value_or("");
+  const std::string key = mail.substr(mail.rfind(' ') + 1);
+  demo.Check(key.starts_with("LS-") && key.size() == 11, "the mail holds the reset key");
+  demo.Type({{"ResetKey", "LS-00000000"},
+             {"ResetNewPassword", p.newPassword},
+             {"ResetRePassword", p.newPassword}});
+  demo.Tap("SetNewPassword");
+  demo.Expect({{"LogText", "The reset key is not correct."}, {"Panel7.active", true}});
+  demo.Say("the player types the key from the mail");
+  demo.Type({{"ResetKey", key}}, {"ResetKey"});
+  demo.Tap("SetNewPassword");
+  demo.Expect({{"LogText", "your password has been reset successfully,you can sign in now."},
+               {"Panel0.active", true}});
+  demo.Type({{"SignInUserName", p.name}, {"SignInPassword", p.newPassword}});
+  demo.Tap("SignInAccount");
+  demo.Expect({{"LoginSuccessText", "Welcome <b>" + p.nick + "_R</b>"}, {"Panel3.active", true}});
+}
+
 // The text message is the one place a code may show; the client's log masks every secret.
-void LogHoldsNoSecrets(Demo& demo, const Player& p) {
+void LogHoldsNoSecrets(Demo& demo, const Player& p, const LoginPlayer& lp) {
   demo.Heading("The client's log holds no secret");
   const std::pair<std::string, std::string> secrets[] = {
       {"the password", p.password},
@@ -409,6 +549,14 @@ void LogHoldsNoSecrets(Demo& demo, const Player& p) {
       {"the one-time code", demo.backend().CodeSentTo(p.phone).value_or("")},
       {"the API key", demo.backend().apiKey()},
       {"the login server's secret key", demo.backend().loginSecretKey()},
+      {"the login-server password", lp.password},
+      {"the new login-server password", lp.newPassword},
+      {"the reset key",
+       [&] {
+         const std::string mail = demo.backend().MailTo(lp.email).value_or("");
+         const std::size_t at = mail.find("LS-");
+         return at == std::string::npos ? std::string() : mail.substr(at);
+       }()},
   };
   for (auto& [what, value] : secrets) {
     bool shown = value.empty();
@@ -545,6 +693,8 @@ int DemoCommand(const Args& args, CommonOptions options) {
 
   const Player player{"9876543210", "Asha Rao", "asha@example.com", RandomPassword()};
   const Player rival{"9123456780", "Ravi Kumar", "ravi@example.com", RandomPassword()};
+  const LoginPlayer loginPlayer{"asha", "Asha", "asha.rao@example.com", RandomPassword(),
+                                RandomPassword()};
   Demo demo(std::move(first), start, *printer, backend);
   StartUp(demo);
   Register(demo, player);
@@ -561,7 +711,14 @@ int DemoCommand(const Args& args, CommonOptions options) {
   CreditedAfterRestart(demo, "Asha");
   BuyAndEquip(demo, "Asha");
   ArmoryAfterRestart(demo, "Asha");
-  LogHoldsNoSecrets(demo, player);
+  LoginScreenFadesIn(demo);
+  RegisterOnTheLoginServer(demo, loginPlayer);
+  SignInAndWriteATicket(demo, loginPlayer);
+  StaffAnswers(demo);
+  SignedInAgainAfterARestart(demo, loginPlayer);
+  LobbyProfile(demo, loginPlayer);
+  ResetThePassword(demo, loginPlayer);
+  LogHoldsNoSecrets(demo, player, loginPlayer);
 
   if (demo.failures() == 0) {
     printer->Line("\n<color=green><b>demo passed</b></color>: every step showed what it should");

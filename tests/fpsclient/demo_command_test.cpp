@@ -45,6 +45,14 @@ TEST_F(DemoCommandTest, PlaysThePathFromStartUpToLogoutAndExitsZero) {
            "ok  MatchMusic.volume = 1",
            "KillerHealthText  \"HEALTH: 63\"",
            "ok  ObjectPool/#2.active = false",
+           "The multiplayer account: the login screen",
+           "ok  LogText = \"Your account is not active yet, verify your email to active.\"",
+           "ok  ReplyText = \"We found them: 50 coins are back.\"",
+           "ok  LogText = \"Close ticket!\"",
+           "ok  NameText = \"Asha_R\"",
+           "ok  LogText = \"The reset key is not correct.\"",
+           "ok  LogText = \"your password has been reset successfully,you can sign in now.\"",
+           "no log line shows the reset key in the clear",
            "demo passed",
        }) {
     EXPECT_NE(out.find(text), std::string::npos) << "missing: " << text << "\n" << out;
