@@ -40,7 +40,9 @@ const std::vector<Command>& Commands() {
       {"backend",
        {{"backend [--port P] [--db FILE]", "run the local backend on loopback"},
         {"backend credit PHONE RUPEES", "credit a wallet of the local backend (development)"},
-        {"backend player NAME PASSWORD", "add a login-server player to the local backend"}},
+        {"backend player NAME PASSWORD", "add a login-server player to the local backend"},
+        {"backend reply-ticket ID TEXT", "answer a support ticket as the staff"},
+        {"backend ban|unban|activate NAME", "ban, unban or activate a login-server account"}},
        BackendCommand},
   };
   return table;
