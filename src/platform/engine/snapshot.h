@@ -21,8 +21,9 @@ std::string PasswordStars(const std::string& text);
 
 // {"scenes": [{"name": ..., "objects": [OBJECT, ...]}]}, where an OBJECT is {"name": ...} with,
 // for each widget it has: "canvas": true, "text": ..., "input": {"text", "interactable"},
-// (and "password": true in a password field), "button": {"interactable"}, "toggle": {"isOn", "interactable"}, "image": {"sprite", "color"},
-// "slider": {"value", "min", "max"}, "group": {"alpha", "interactable"}; then "size": [width, height] and the visible "children".
+// (and "password": true in a password field), "button": {"interactable"}, "toggle": {"isOn",
+// "interactable"}, "image": {"sprite", "color"}, "slider": {"value", "min", "max"}, "group":
+// {"alpha", "interactable"}; then "size": [width, height] and the visible "children".
 nlohmann::ordered_json Snapshot(const Engine& engine);
 
 // One line per visible object, indented by depth: its name and its widgets' state. Texts are

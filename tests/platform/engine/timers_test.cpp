@@ -66,7 +66,8 @@ TEST_F(TimersTest, DueTimersFireInOrderOfDueTimeAndMayCancelLaterOnes) {
   EXPECT_EQ(fired, (std::vector<std::string>{"early", "tick"}));
   EXPECT_FALSE(timers.Has(host, "late"));
   EXPECT_TRUE(timers.Has(host, "tick"));
-  EXPECT_TRUE(timers.DueBy(0.5 + 1.0 / 60)) << "a repeating timer with no interval fires each frame";
+  EXPECT_TRUE(timers.DueBy(0.5 + 1.0 / 60))
+      << "a repeating timer with no interval fires each frame";
   timers.Cancel(host, nullptr);
   EXPECT_FALSE(timers.DueBy(1000));
 }
