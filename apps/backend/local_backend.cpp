@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <thread>
 
 #include "backend/context.h"
@@ -152,7 +153,11 @@ bool LocalBackend::Start(std::string* error) {
   httplib::Server* http = &server->http;
   // Enough workers for every kept-alive connection a client or a test opens at once.
   http->new_task_queue = [] { return new httplib::ThreadPool(32); };
-  http->set_keep_alive_timeout(1);
+  // A client keeps its connection for the whole run: the library would close it after five
+  // requests or a second idle, and every new one costs a handshake. Stopping waits for open
+  // connections, so clients close theirs first.
+  http->set_keep_alive_max_count(std::numeric_limits<std::size_t>::max());
+  http->set_keep_alive_timeout(60);
   http->set_payload_max_length(kMaxBodyBytes);
   // The library listens with a backlog of 5, which drops connections when many clients arrive
   // at once; the listening socket is caught here and given a full backlog once bound.

@@ -33,6 +33,8 @@ EmbeddedBackend::EmbeddedBackend(const std::string& folder,
   server_ = std::make_unique<backend::LocalBackend>(std::move(options));
 }
 
+EmbeddedBackend::~EmbeddedBackend() = default;
+
 bool EmbeddedBackend::Start(std::string* error) {
   return server_->Start(error);
 }
@@ -64,11 +66,15 @@ std::optional<std::string> EmbeddedBackend::MailTo(const std::string& address) c
 
 std::optional<nlohmann::json> EmbeddedBackend::Call(const std::string& endPoint,
                                                     nlohmann::json body) const {
-  httplib::Client client("127.0.0.1", server_->Port());
-  client.set_connection_timeout(5);
-  client.set_read_timeout(10);
+  std::lock_guard lock(callMutex_);
+  if (!client_) {
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
+    client_->set_connection_timeout(5);
+    client_->set_read_timeout(10);
+    client_->set_keep_alive(true);
+  }
   body["apiKey"] = apiKey_;
-  auto answer = client.Post("/api/" + endPoint, body.dump(), "application/json");
+  auto answer = client_->Post("/api/" + endPoint, body.dump(), "application/json");
   if (!answer || answer->status != 200) return std::nullopt;
   auto doc = nlohmann::json::parse(answer->body, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) return std::nullopt;

@@ -15,11 +15,17 @@
 #include "backend/local_backend.h"
 #include "platform/engine/deployment_settings.h"
 
+namespace httplib {
+class Client;
+}
+
 class EmbeddedBackend {
  public:
   // `log` gets the backend's console lines, on its threads; the script names are the client's.
   EmbeddedBackend(const std::string& folder, std::function<void(const std::string&)> log,
                   const engine::DeploymentSettings& client);
+
+  ~EmbeddedBackend();
 
   bool Start(std::string* error);
   // The client's settings pointed at this backend: its addresses and its secrets.
@@ -33,7 +39,7 @@ class EmbeddedBackend {
   // The text of the last mail sent to the address (reset keys, verification links).
   std::optional<std::string> MailTo(const std::string& address) const;
   // One request of the operator's API as another player's phone sends it, with the API key set;
-  // the answer, or nullopt when the exchange failed.
+  // the answer, or nullopt when the exchange failed. The calls share one kept-alive connection.
   std::optional<nlohmann::json> Call(const std::string& endPoint, nlohmann::json body) const;
 
  private:
@@ -43,4 +49,6 @@ class EmbeddedBackend {
   mutable std::mutex mutex_;  // the codes arrive on the backend's threads
   std::map<std::string, std::string> codes_;
   std::map<std::string, std::string> mails_;
+  mutable std::mutex callMutex_;  // the HTTP library's client is for one caller at a time
+  mutable std::unique_ptr<httplib::Client> client_;
 };

@@ -91,7 +91,7 @@ class BackendCommandTest : public BackendTest {
     options.dbPath = db_;
     Begin(options);
   }
-  void TearDown() override { backend_.reset(); }
+  void TearDown() override { End(); }
 
   engine::TempFolder temp_{"backend-command-"};
   std::filesystem::path folder_ = temp_.path();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -94,16 +95,40 @@ class BackendTest : public ::testing::Test {
   backend::Options Defaults() { return TestOptions(captured_); }
 
   void Begin(backend::Options options) {
-    backend_.reset();
+    End();
     backend_ = std::make_unique<backend::LocalBackend>(std::move(options));
     std::string error;
     ASSERT_TRUE(backend_->Start(&error)) << error;
   }
 
-  // A client per call: httplib's client is not for concurrent use.
-  std::unique_ptr<httplib::Client> Client() {
+  void TearDown() override { End(); }
+  // The backend's connections are kept for the whole run and its stop waits for them, so the
+  // test's own client goes first.
+  void End() {
+    client_.reset();
+    backend_.reset();
+  }
+
+  // One kept-alive client for the test's thread, and one for each other thread that goes, closing
+  // its connection, when that thread ends: httplib's client is not for concurrent use.
+  httplib::Client* Client() {
+    if (std::this_thread::get_id() == testThread_) {
+      if (!client_) client_ = NewClient();
+      return client_.get();
+    }
+    thread_local std::unique_ptr<httplib::Client> client;
+    thread_local int port = 0;
+    if (!client || port != backend_->Port()) {
+      port = backend_->Port();
+      client = NewClient();
+    }
+    return client.get();
+  }
+
+  std::unique_ptr<httplib::Client> NewClient() {
     auto client = std::make_unique<httplib::Client>("127.0.0.1", backend_->Port());
     client->set_read_timeout(10, 0);
+    client->set_keep_alive(true);
     return client;
   }
 
@@ -189,6 +214,8 @@ class BackendTest : public ::testing::Test {
 
   std::shared_ptr<Captured> captured_ = std::make_shared<Captured>();
   std::unique_ptr<backend::LocalBackend> backend_;
+  std::unique_ptr<httplib::Client> client_;
+  std::thread::id testThread_ = std::this_thread::get_id();
 };
 
 }  // namespace backend_testing

@@ -62,7 +62,7 @@ class LocalBackendStorage : public BackendTest {
     options.dbPath = dbPath_;
     Begin(options);
   }
-  void TearDown() override { backend_.reset(); }
+  void TearDown() override { End(); }
   engine::TempFolder folder_{"backend-test-"};
   std::string dbPath_;
 };
@@ -105,6 +105,7 @@ TEST_F(LocalBackendStorage, NoPasswordIsStoredOrLoggedInTheClear) {
                 .body,
             "success");
   ASSERT_EQ(SignIn("heron", passwords[4]).at(0), "success");
+  client_.reset();
   backend_->Stop();
 
   std::size_t files = 0;

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <limits>
+#include <set>
 #include <stdexcept>
 
 namespace testing_support {
@@ -16,6 +18,8 @@ std::string ReceivedRequest::Header(const std::string& name) const {
 ScriptedServer::ScriptedServer() : server_(std::make_unique<httplib::Server>()) {
   // Enough workers for every kept-alive connection the client opens, so none waits behind another.
   server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+  // A connection serves any number of requests, so a test can count the connections.
+  server_->set_keep_alive_max_count(std::numeric_limits<std::size_t>::max());
   server_->set_keep_alive_timeout(1);
   server_->set_tcp_nodelay(true);
   auto handle = [this](const httplib::Request& req, httplib::Response& res) {
@@ -23,8 +27,8 @@ ScriptedServer::ScriptedServer() : server_(std::make_unique<httplib::Server>()) 
     bool known = false;
     {
       std::lock_guard lock(mutex_);
-      ReceivedRequest r{
-          req.method, req.path, {req.headers.begin(), req.headers.end()}, req.body, {}};
+      ReceivedRequest r{req.method, req.path, {req.headers.begin(), req.headers.end()},
+                        req.body,   {},       req.remote_port};
       for (auto& [k, v] : req.params)
         r.form[k] = v;
       requests_.push_back(std::move(r));
@@ -90,6 +94,14 @@ std::vector<ReceivedRequest> ScriptedServer::RequestsTo(const std::string& path)
     if (r.path == path) out.push_back(r);
   }
   return out;
+}
+
+std::size_t ScriptedServer::Connections() const {
+  std::lock_guard lock(mutex_);
+  std::set<int> ports;
+  for (auto& r : requests_)
+    ports.insert(r.remotePort);
+  return ports.size();
 }
 
 void ScriptedServer::ClearRequests() {

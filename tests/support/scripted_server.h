@@ -30,6 +30,7 @@ struct ReceivedRequest {
   std::multimap<std::string, std::string> headers;
   std::string body;
   std::map<std::string, std::string> form;  // the decoded fields of a form post
+  int remotePort = 0;                       // the client's end of the connection
 
   std::string Header(const std::string& name) const;
 };
@@ -50,6 +51,8 @@ class ScriptedServer {
   std::vector<ReceivedRequest> Requests() const;
   std::vector<ReceivedRequest> RequestsTo(const std::string& path) const;
   std::size_t Count(const std::string& path) const { return RequestsTo(path).size(); }
+  // The connections the requests so far came on (told apart by the client's port).
+  std::size_t Connections() const;
   void ClearRequests();
 
  private:

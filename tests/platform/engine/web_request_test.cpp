@@ -372,6 +372,27 @@ TEST_F(WebRequestTest, DroppingTheOwnerOfExchangesWaitingToStartReleasesThem) {
   EXPECT_LE(server.Count("/never"), 1u);
 }
 
+Task FetchInTurn(std::vector<std::string> urls, int* done) {
+  for (const std::string& url : urls) {
+    auto request = WebRequest::Get(url);
+    co_await request->Send();
+    if (request->responseCode() == 200) ++*done;
+  }
+}
+
+TEST_F(WebRequestTest, OneConnectionServesAHostForTheWholeRun) {
+  server.Answer("/a", 200, "a");
+  server.Answer("/b", 200, "b");
+  std::vector<std::string> urls;
+  for (int i = 0; i < 12; ++i)
+    urls.push_back(server.Url(i % 2 ? "/a" : "/b"));
+  int done = 0;
+  host->StartCoroutine(FetchInTurn(urls, &done));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done == 12; }));
+  EXPECT_EQ(server.Requests().size(), 12u);
+  EXPECT_EQ(server.Connections(), 1u);
+}
+
 TEST_F(WebRequestTest, DroppingTheOwnerWhileWaitingReleasesTheRequest) {
   ScriptedAnswer slow{200, "ok"};
   slow.delay = std::chrono::milliseconds(200);
