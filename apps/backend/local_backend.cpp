@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "backend/context.h"
@@ -108,6 +110,10 @@ struct LocalBackend::Server {
   std::thread thread;
   RestApi rest;
   LoginServer login;
+  // The connections the requests came on, told apart by the client's end, for the closing line.
+  std::mutex mutex;
+  std::set<std::pair<std::string, int>> connections;
+  std::size_t requests = 0;
 };
 
 LocalBackend::LocalBackend(Options options) : context_(std::make_unique<Context>()) {
@@ -167,6 +173,11 @@ bool LocalBackend::Start(std::string* error) {
     self->listeningSocket = fd;
   });
   AddRoutes(*http, context_.get(), &server->rest, &server->login);
+  http->set_logger([self = server.get()](const httplib::Request& req, const httplib::Response&) {
+    std::lock_guard lock(self->mutex);
+    self->connections.emplace(req.remote_addr, req.remote_port);
+    ++self->requests;
+  });
 
   int port = options.port == 0
                  ? http->bind_to_any_port(options.host)
@@ -192,8 +203,10 @@ void LocalBackend::Stop() {
   if (server_) {
     server_->http.stop();
     if (server_->thread.joinable()) server_->thread.join();
+    const std::string served = std::to_string(server_->requests) + " requests on " +
+                               std::to_string(server_->connections.size()) + " connections";
     server_.reset();
-    context_->Log("local backend stopped");
+    context_->Log("local backend stopped (" + served + ")");
   }
   // Closing a file's connection folds the write-ahead log into it; an in-memory database stays
   // for a later Start().
