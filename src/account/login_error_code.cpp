@@ -8,7 +8,7 @@ std::optional<int> ReadLoginErrorCode(std::string_view reply) {
 
 std::string LoginErrorMessage(std::string_view reply) {
   std::optional<int> code = ReadLoginErrorCode(reply);
-  if (!code) return "Unknown error: " + std::string(reply);
+  if (!code) return std::string("Unknown error: ").append(reply);
   switch (static_cast<LoginErrorCode>(*code)) {
     case LoginErrorCode::UserNotExist:
       return "User with this name not exist";
@@ -29,6 +29,6 @@ std::string LoginErrorMessage(std::string_view reply) {
     case LoginErrorCode::UserAndEmailNotFound:
       return "User or email is not found, or they are not of the same account.";
     default:
-      return "Error code not define: " + std::string(reply);
+      return std::string("Error code not define: ").append(reply);
   }
 }

@@ -75,10 +75,10 @@ Result<void> WriteFileAtomically(const std::string& path, std::string_view conte
 std::optional<std::string> FolderWriteProblem(const std::string& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return "cannot create the folder " + folder + ": " + ec.message();
+  if (ec) return std::string("cannot create the folder ") + folder + ": " + ec.message();
   const std::string probe = folder + "/.write-check";
   if (Result<void> written = WriteFileAtomically(probe, ""); !written) {
-    return "cannot write in the folder " + folder + ": " + written.error().message;
+    return std::string("cannot write in the folder ") + folder + ": " + written.error().message;
   }
   std::filesystem::remove(probe, ec);
   return std::nullopt;
