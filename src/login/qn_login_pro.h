@@ -110,6 +110,10 @@ class qn_LoginPro : public engine::Behaviour, public kit::LoginScreen {
   // The shared opening and closing of every account request.
   void BeginRequest();
   void EndRequest();
+  // The post of a reset or change-password form and its reply: on the marker the done text and
+  // panel, otherwise the error; then the request's closing.
+  engine::Task PostAccountForm(URLType type, engine::WebForm form, std::string doneText,
+                               int donePanel);
 
   static inline engine::Ref<qn_LoginPro> instance_;
 };

@@ -1,5 +1,7 @@
 // The login controller's registration, password recovery and password change.
 
+#include <utility>
+
 #include "datastore/qn_data_base_utils.h"
 #include "kit/game_data.h"
 #include "kit/login_post.h"
@@ -90,6 +92,24 @@ engine::Task qn_LoginPro::RegisterProcess(std::string loginName, std::string nic
   EndRequest();
 }
 
+engine::Task qn_LoginPro::PostAccountForm(URLType type, engine::WebForm form, std::string doneText,
+                                          int donePanel) {
+  auto www = co_await kit::LoginPost(URL(type), form);
+  switch (kit::ReadReply(*www, kAccountReply)) {
+    case kit::Reply::Failed:
+      break;
+    case kit::Reply::Marked:
+      SetLogText(doneText);
+      ChangePanel(donePanel);
+      break;
+    case kit::Reply::Unmarked:
+      ErrorType(www->text());
+      break;
+  }
+  www.reset();
+  EndRequest();
+}
+
 engine::Task qn_LoginPro::PasswordRequest(std::string loginName, std::string email) {
   BeginRequest();
   lastKey = "LS-" + qn_DataBaseUtils::GenerateKey(8);
@@ -99,20 +119,9 @@ engine::Task qn_LoginPro::PasswordRequest(std::string loginName, std::string ema
   form.AddField("key", lastKey);
   form.AddField("step", "1");
   form.AddField("hash", RequestHash(email));
-  auto www = co_await kit::LoginPost(URL(URLType::ResetPassword), form);
-  switch (kit::ReadReply(*www, kAccountReply)) {
-    case kit::Reply::Failed:
-      break;
-    case kit::Reply::Marked:
-      SetLogText("An email with your reset key has ben send to your email-address");
-      ChangePanel(kResetKeyPanel);
-      break;
-    case kit::Reply::Unmarked:
-      ErrorType(www->text());
-      break;
-  }
-  www.reset();
-  EndRequest();
+  co_await PostAccountForm(URLType::ResetPassword, std::move(form),
+                           "An email with your reset key has ben send to your email-address",
+                           kResetKeyPanel);
 }
 
 engine::Task qn_LoginPro::ResetPasswordCall(std::string loginName, std::string newPassword) {
@@ -123,20 +132,9 @@ engine::Task qn_LoginPro::ResetPasswordCall(std::string loginName, std::string n
   form.AddField("key", lastKey);
   form.AddField("step", "2");
   form.AddField("hash", RequestHash(loginName));
-  auto www = co_await kit::LoginPost(URL(URLType::ResetPassword), form);
-  switch (kit::ReadReply(*www, kAccountReply)) {
-    case kit::Reply::Failed:
-      break;
-    case kit::Reply::Marked:
-      SetLogText("your password has been reset successfully,you can sign in now.");
-      ChangePanel(kSignInPanel);
-      break;
-    case kit::Reply::Unmarked:
-      ErrorType(www->text());
-      break;
-  }
-  www.reset();
-  EndRequest();
+  co_await PostAccountForm(URLType::ResetPassword, std::move(form),
+                           "your password has been reset successfully,you can sign in now.",
+                           kSignInPanel);
 }
 
 engine::Task qn_LoginPro::ChangePasswordRequest(std::string currentPassword,
@@ -148,18 +146,6 @@ engine::Task qn_LoginPro::ChangePasswordRequest(std::string currentPassword,
   form.AddField("password", currentPassword);
   form.AddField("newpassword", newPassword);
   form.AddField("hash", RequestHash(id));
-  auto www = co_await kit::LoginPost(URL(URLType::ChangePassword), form);
-  switch (kit::ReadReply(*www, kAccountReply)) {
-    case kit::Reply::Failed:
-      break;
-    case kit::Reply::Marked:
-      SetLogText("your password has been changed successfully.");
-      ChangePanel(kSignedInPanel);
-      break;
-    case kit::Reply::Unmarked:
-      ErrorType(www->text());
-      break;
-  }
-  www.reset();
-  EndRequest();
+  co_await PostAccountForm(URLType::ChangePassword, std::move(form),
+                           "your password has been changed successfully.", kSignedInPanel);
 }
