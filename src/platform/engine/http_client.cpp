@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <sys/epoll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/scheduler.h"
@@ -93,12 +95,13 @@ struct Refusal {
   std::string why;
 };
 
-// Why the address may not be fetched; kind None when it may.
-Refusal Check(const std::string& url, bool allowCleartext) {
+// Why the address may not be fetched; kind None when it may, with hostKey its host:port.
+Refusal Check(const std::string& url, bool allowCleartext, std::string& hostKey) {
   CURLU* u = curl_url();
   Refusal refusal;
   char* scheme = nullptr;
   char* host = nullptr;
+  char* port = nullptr;
   // The scheme first: a URL of another scheme may have no host at all (file:///...).
   if (!u || curl_url_set(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
       curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
@@ -112,14 +115,42 @@ Refusal Check(const std::string& url, bool allowCleartext) {
         WebErrorKind::RefusedByPolicy,
         "Cleartext HTTP to " + std::string(host) +
             " is not permitted (use https, or set allowCleartext in the deployment settings)"};
+  } else if (curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    hostKey = std::string(host) + ":" + port;
   }
   curl_free(scheme);
   curl_free(host);
+  curl_free(port);
   curl_url_cleanup(u);
   return refusal;
 }
 
 }  // namespace
+
+// Counts the sockets libcurl opens and closes per host; they are made and closed as libcurl would.
+struct SocketHooks {
+  static curl_socket_t Open(void* request, curlsocktype, curl_sockaddr* address) {
+    auto* r = static_cast<WebRequest*>(request);
+    const int fd = socket(address->family, address->socktype, address->protocol);
+    if (fd < 0) return CURL_SOCKET_BAD;
+    if (r->client_ && r->host_) {
+      std::vector<detail::HostUse*>& sockets = r->client_->sockets_;
+      if (sockets.size() <= std::size_t(fd)) sockets.resize(std::size_t(fd) + 1);
+      sockets[fd] = r->host_;
+      ++r->host_->open;
+    }
+    return fd;
+  }
+  static int Close(void* self, curl_socket_t fd) {
+    auto* client = static_cast<HttpClient*>(self);
+    if (std::size_t(fd) < client->sockets_.size() && client->sockets_[fd]) {
+      detail::HostUse* use = std::exchange(client->sockets_[fd], nullptr);
+      --use->open;
+      client->Forget(use);
+    }
+    return close(fd);
+  }
+};
 
 const char* WebErrorKindName(WebErrorKind kind) {
   switch (kind) {
@@ -138,16 +169,16 @@ const char* WebErrorKindName(WebErrorKind kind) {
   }
 }
 
-WebRequest::WebRequest(std::string method, std::string url, std::string body)
+WebRequest::WebRequest(Made, std::string method, std::string url, std::string body)
     : method_(std::move(method)), url_(std::move(url)), body_(std::move(body)) {}
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
-  return std::shared_ptr<WebRequest>(new WebRequest("GET", std::move(url), {}));
+  return std::make_shared<WebRequest>(Made{}, "GET", std::move(url), std::string());
 }
 
 std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body,
                                              std::string contentType) {
-  auto r = std::shared_ptr<WebRequest>(new WebRequest("POST", std::move(url), std::move(body)));
+  auto r = std::make_shared<WebRequest>(Made{}, "POST", std::move(url), std::move(body));
   r->SetRequestHeader("Content-Type", std::move(contentType));
   return r;
 }
@@ -267,7 +298,8 @@ void HttpClient::StartWaiting(std::chrono::steady_clock::time_point began) {
 void HttpClient::Start(WebRequest* r) {
   r->client_ = this;
   if (!setupError_.empty()) return Refuse(r, WebErrorKind::Connection, setupError_);
-  if (Refusal refusal = Check(r->url_, options_.allowCleartext);
+  std::string hostKey;
+  if (Refusal refusal = Check(r->url_, options_.allowCleartext, hostKey);
       refusal.kind != WebErrorKind::None) {
     if (refusal.kind == WebErrorKind::RefusedByPolicy) log_.Write(LogLevel::Warning, refusal.why);
     return Refuse(r, refusal.kind, std::move(refusal.why));
@@ -286,7 +318,8 @@ void HttpClient::Start(WebRequest* r) {
   option(CURLOPT_WRITEDATA, r);
   option(CURLOPT_HEADERFUNCTION, &HttpClient::CollectHeader);
   option(CURLOPT_HEADERDATA, r);
-  option(CURLOPT_ERRORBUFFER, r->errorBuffer_);
+  r->errorBuffer_ = std::make_unique<char[]>(CURL_ERROR_SIZE);
+  option(CURLOPT_ERRORBUFFER, r->errorBuffer_.get());
   option(CURLOPT_PRIVATE, r);
   // No Accept-Encoding and no decoding: a small compressed answer could inflate without bound.
   option(CURLOPT_HTTP_CONTENT_DECODING, 0L);
@@ -296,7 +329,15 @@ void HttpClient::Start(WebRequest* r) {
     // libcurl repeats a request only when a reused connection dies under it.
     option(CURLOPT_FRESH_CONNECT, 1L);
     option(CURLOPT_FORBID_REUSE, 1L);
+  } else if (NoneIdle(hostKey)) {
+    // libcurl looks through every connection to the host for an idle one, which costs a frame
+    // hundreds of microseconds per start with thousands open.
+    option(CURLOPT_FRESH_CONNECT, 1L);
   }
+  option(CURLOPT_OPENSOCKETFUNCTION, &SocketHooks::Open);
+  option(CURLOPT_OPENSOCKETDATA, r);
+  option(CURLOPT_CLOSESOCKETFUNCTION, &SocketHooks::Close);
+  option(CURLOPT_CLOSESOCKETDATA, this);
   option(CURLOPT_TIMEOUT_MS,
          static_cast<long>(std::max(1.0, std::ceil(options_.timeoutSeconds * 1000))));
   if (!options_.caFile.empty()) option(CURLOPT_CAINFO, options_.caFile.c_str());
@@ -318,29 +359,55 @@ void HttpClient::Start(WebRequest* r) {
   if (!headers && set == CURLE_OK) set = CURLE_OUT_OF_MEMORY;
   option(CURLOPT_HTTPHEADER, headers);
   std::string failed;
+  detail::HostUse& use = hosts_.try_emplace(hostKey, detail::HostUse{hostKey}).first->second;
+  ++use.inFlight;
+  r->host_ = &use;
   if (set != CURLE_OK) {
     failed = curl_easy_strerror(set);
   } else if (CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
     failed = curl_multi_strerror(added);
   }
   if (!failed.empty()) {
+    Release(r);
     curl_easy_cleanup(easy);
     curl_slist_free_all(headers);
     return Refuse(r, WebErrorKind::Connection, kSetUpFailed + failed);
   }
   r->easy_ = easy;
   r->headers_ = headers;
-  active_.insert(r);
+  r->inFlightAt_ = active_.insert(active_.end(), r);
+}
+
+bool HttpClient::NoneIdle(const std::string& hostKey) const {
+  const auto it = hosts_.find(hostKey);
+  if (it == hosts_.end()) return true;
+  const detail::HostUse& use = it->second;
+  // Beyond the per-host limit an exchange waits for a connection of the few allowed, and the
+  // search is short.
+  const long limit = options_.maxConnectionsPerHost;
+  return use.open <= use.inFlight && (limit <= 0 || use.inFlight < limit);
+}
+
+void HttpClient::Release(WebRequest* r) {
+  if (!r->host_) return;
+  --r->host_->inFlight;
+  Forget(r->host_);
+  r->host_ = nullptr;
+}
+
+void HttpClient::Forget(detail::HostUse* use) {
+  if (use->open == 0 && use->inFlight == 0) hosts_.erase(use->key);
 }
 
 void HttpClient::Abandon(WebRequest* r) {
   curl_multi_remove_handle(multi_, r->easy_);
+  Release(r);
   curl_easy_cleanup(static_cast<CURL*>(r->easy_));
   curl_slist_free_all(static_cast<curl_slist*>(r->headers_));
   r->easy_ = nullptr;
   r->headers_ = nullptr;
   r->client_ = nullptr;
-  active_.erase(r);
+  active_.erase(r->inFlightAt_);
 }
 
 void HttpClient::Finish(WebRequest* r, int curlCode) {
@@ -357,19 +424,20 @@ void HttpClient::Finish(WebRequest* r, int curlCode) {
   } else if (curlCode != CURLE_OK) {
     r->networkError_ = true;
     r->errorKind_ = KindOf(CURLcode(curlCode));
-    r->error_ = r->errorBuffer_[0] ? r->errorBuffer_ : curl_easy_strerror(CURLcode(curlCode));
+    r->error_ = r->errorBuffer_[0] ? r->errorBuffer_.get() : curl_easy_strerror(CURLcode(curlCode));
   } else if (r->responseCode_ >= 400) {
     r->httpError_ = true;
     r->errorKind_ = WebErrorKind::HttpStatus;
     r->error_ = "HTTP/1.1 " + std::to_string(r->responseCode_);
   }
   curl_multi_remove_handle(multi_, easy);
+  Release(r);
   curl_easy_cleanup(easy);
   curl_slist_free_all(static_cast<curl_slist*>(r->headers_));
   r->easy_ = nullptr;
   r->headers_ = nullptr;
   r->done_ = true;
-  active_.erase(r);
+  active_.erase(r->inFlightAt_);
   if (r->waiter_.handle) scheduler_.AddReady(r->waiter_);
 }
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/task.h"
@@ -48,13 +48,28 @@ struct HttpOptions {
 // fails rather than being sent again.
 enum class Delivery { Repeatable, AtMostOnce };
 
+namespace detail {
+// The sockets open to one host and the exchanges in flight to it: when every socket may be in
+// use, no connection can be idle, so a new exchange skips libcurl's search for one to reuse.
+struct HostUse {
+  std::string key;  // host:port
+  int open = 0;
+  int inFlight = 0;
+};
+}  // namespace detail
+
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
+  struct Made {  // only the makers below construct a request
+    explicit Made() = default;
+  };
+
  public:
   static std::shared_ptr<WebRequest> Get(std::string url);
   static std::shared_ptr<WebRequest> Post(std::string url, std::string body,
                                           std::string contentType);
   static std::shared_ptr<WebRequest> PostForm(std::string url, const WebForm& form);
 
+  WebRequest(Made, std::string method, std::string url, std::string body);
   WebRequest(const WebRequest&) = delete;
   WebRequest& operator=(const WebRequest&) = delete;
   ~WebRequest();  // an exchange still in flight is abandoned
@@ -97,15 +112,17 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
  private:
   friend class HttpClient;
-  WebRequest(std::string method, std::string url, std::string body);
+  friend struct SocketHooks;
   void Start(Engine& engine, detail::Waiter w);
 
   std::string method_, url_, body_, headerName_, headerValue_;
   HttpClient* client_ = nullptr;
   void* easy_ = nullptr;
   void* headers_ = nullptr;
+  detail::HostUse* host_ = nullptr;  // while in flight
   detail::Waiter waiter_;
-  std::list<WebRequest*>::iterator queued_;  // its place among those waiting to start
+  std::list<WebRequest*>::iterator queued_;      // its place among those waiting to start
+  std::list<WebRequest*>::iterator inFlightAt_;  // its place among those in flight
   bool waitingToStart_ = false;
   bool started_ = false, done_ = false, networkError_ = false, httpError_ = false;
   WebErrorKind errorKind_ = WebErrorKind::None;
@@ -114,7 +131,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   bool headersEnded_ = false, tooLarge_ = false;
   long responseCode_ = 0;
   std::string text_, error_;
-  char errorBuffer_[256] = {};
+  std::unique_ptr<char[]> errorBuffer_;  // libcurl's words on a failure, while in flight
 };
 
 class HttpClient {
@@ -153,6 +170,10 @@ class HttpClient {
   void CompleteRefused();
   static int OnSocket(void* easy, int fd, int what, void* self, void* socketData);
   static int OnTimer(void* multi, long timeoutMs, void* self);
+  friend struct SocketHooks;  // libcurl's open and close socket callbacks (http_client.cpp)
+  bool NoneIdle(const std::string& hostKey) const;
+  void Release(WebRequest* r);        // the exchange is out of flight
+  void Forget(detail::HostUse* use);  // once nothing is open or in flight to the host
 
   Scheduler& scheduler_;
   Log& log_;
@@ -161,9 +182,11 @@ class HttpClient {
   int epoll_;
   std::string setupError_;  // why the client cannot send anything, when it cannot
   std::optional<std::chrono::steady_clock::time_point> timerDue_;
-  std::unordered_set<WebRequest*> active_;
+  std::list<WebRequest*> active_;     // in flight
   std::vector<WebRequest*> refused_;  // completed with an error in the next Drive
   std::list<WebRequest*> waiting_;    // asked for, not yet started, oldest first
+  std::unordered_map<std::string, detail::HostUse> hosts_;
+  std::vector<detail::HostUse*> sockets_;  // by descriptor: the host of each open socket
   std::chrono::steady_clock::duration lastStart_{};
 };
 

@@ -73,8 +73,9 @@ struct TaskPromise {
 void Bind(TaskPromise& task, Engine& engine);
 
 // Suspends the task on a wait of its engine: at once when the engine is known, else once bound.
-template <class P>
-void WaitOn(std::coroutine_handle<P> h, std::function<void(Engine&, Waiter)> wait) {
+// `wait` is called as wait(Engine&, Waiter); it is kept only while the engine is not known.
+template <class P, class Wait>
+void WaitOn(std::coroutine_handle<P> h, Wait wait) {
   static_assert(std::is_base_of_v<TaskPromise, P>, "the engine's awaitables are for Tasks");
   TaskPromise& p = h.promise();
   Waiter waiter{h, p.life.watch()};

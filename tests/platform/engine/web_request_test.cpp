@@ -393,6 +393,27 @@ TEST_F(WebRequestTest, OneConnectionServesAHostForTheWholeRun) {
   EXPECT_EQ(server.Connections(), 1u);
 }
 
+// Three at once need three connections; the requests after them find those idle and reuse them,
+// and only then does each exchange skip the search for an idle one.
+TEST_F(WebRequestTest, ConnectionsOpenedForABurstServeTheRequestsAfterIt) {
+  ScriptedAnswer slow{200, "slow"};
+  slow.delay = std::chrono::milliseconds(100);
+  server.Answer("/slow", slow);
+  server.Answer("/a", 200, "a");
+  std::vector<std::shared_ptr<WebRequest>> burst(3);
+  std::vector<long> frames(3, 0);
+  for (int i = 0; i < 3; ++i)
+    host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/slow")), &burst[i], &frames[i]));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] {
+    return std::all_of(burst.begin(), burst.end(), [](auto& d) { return d != nullptr; });
+  }));
+  EXPECT_EQ(server.Connections(), 3u);
+  int done = 0;
+  host->StartCoroutine(FetchInTurn(std::vector<std::string>(6, server.Url("/a")), &done));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done == 6; }));
+  EXPECT_EQ(server.Connections(), 3u);
+}
+
 TEST_F(WebRequestTest, DroppingTheOwnerWhileWaitingReleasesTheRequest) {
   ScriptedAnswer slow{200, "ok"};
   slow.delay = std::chrono::milliseconds(200);
