@@ -1,18 +1,22 @@
 // The engine's frame cost with web exchanges in flight, and while many start at once. The peers
-// are loopback sockets that take connections into their backlogs and never answer, so every
-// exchange stays pending while frames run. A socket per exchange: the open-file limit is raised as
+// are loopback servers that accept and read every request and never answer, so every exchange
+// stays pending while frames run. A socket per exchange: the open-file limit is raised as
 // far as the hard limit allows, and a case that needs more is skipped with a note.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -25,15 +29,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A peer takes at most 1,000 connections, well within the kernel's cap on a listen backlog.
+// Ten peers take up to 1,000 connections each, well within the kernel's cap on a listen backlog.
+constexpr int kPeers = 10;
 constexpr int kConnectionsPerPeer = 1000;
 
+// Peers in a process of their own that accept every connection and read what comes, as a server
+// would, and never answer. Reading there acknowledges the requests there; left in the backlog
+// unread, the peers' delayed acknowledgements would fire as timer work on the client's processor,
+// hundreds at a tick, and be timed as the client's frames. Their own process also has its own
+// open-file limit, so the client's sockets alone count against the benchmark's. One process serves
+// the whole program, started before the benchmarks fill the heap: after a fork every page the two
+// processes share is copied on its first write, which would be timed as the client's.
 class SilentPeers {
  public:
-  explicit SilentPeers(int connections) {
-    const int count = std::max(1, (connections + kConnectionsPerPeer - 1) / kConnectionsPerPeer);
-    for (int i = 0; i < count; ++i) {
-      const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  static const SilentPeers& Get() {
+    static const SilentPeers peers;
+    return peers;
+  }
+  SilentPeers(const SilentPeers&) = delete;
+  SilentPeers& operator=(const SilentPeers&) = delete;
+  // The peers take turns.
+  const std::string& Url(int i) const { return urls_[i % urls_.size()]; }
+
+ private:
+  SilentPeers() {
+    std::vector<int> listening;
+    for (int i = 0; i < kPeers; ++i) {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
       sockaddr_in addr{};
       addr.sin_family = AF_INET;
       addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -41,20 +63,63 @@ class SilentPeers {
       listen(fd, kConnectionsPerPeer + 100);
       socklen_t len = sizeof addr;
       getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-      fds_.push_back(fd);
+      listening.push_back(fd);
       urls_.push_back("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/api/login");
     }
-  }
-  ~SilentPeers() {
-    for (int fd : fds_)
+    int stop[2];
+    pipe2(stop, O_CLOEXEC);
+    child_ = fork();
+    if (child_ == 0) {
+      close(stop[1]);
+      Serve(listening, stop[0]);
+      _exit(0);
+    }
+    close(stop[0]);
+    stop_ = stop[1];
+    for (int fd : listening)
       close(fd);
   }
-  // The peers take turns.
-  const std::string& Url(int i) const { return urls_[i % urls_.size()]; }
+  ~SilentPeers() {
+    close(stop_);  // the peers stop at the end of the pipe
+    waitpid(child_, nullptr, 0);
+  }
 
- private:
-  std::vector<int> fds_;
+  static void Serve(const std::vector<int>& listening, int stop) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;  // a connection it cannot accept would keep it spinning
+    setrlimit(RLIMIT_NOFILE, &limit);
+    const int epoll = epoll_create1(EPOLL_CLOEXEC);
+    auto watch = [epoll](int fd) {
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.fd = fd;
+      epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
+    };
+    watch(stop);
+    for (int fd : listening)
+      watch(fd);
+    epoll_event events[256];
+    char buffer[4096];
+    for (;;) {
+      const int n = epoll_wait(epoll, events, 256, -1);
+      for (int i = 0; i < n; ++i) {
+        const int fd = events[i].data.fd;
+        if (fd == stop) return;
+        if (std::find(listening.begin(), listening.end(), fd) != listening.end()) {
+          for (int c; (c = accept4(fd, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;)
+            watch(c);
+        } else if (const ssize_t got = read(fd, buffer, sizeof buffer);
+                   got == 0 || (got < 0 && errno != EAGAIN)) {
+          close(fd);  // leaves the epoll set with it
+        }
+      }
+    }
+  }
+
   std::vector<std::string> urls_;
+  pid_t child_ = -1;
+  int stop_ = -1;
 };
 
 // Raises the soft open-file limit for `sockets` more descriptors; false when the hard limit is
@@ -102,7 +167,7 @@ engine::EngineOptions Options(const engine::TempFolder& data) {
   engine::EngineOptions options;
   options.persistentDataPath = data.path();
   options.http.timeoutSeconds = 600;
-  options.http.maxConnectionsPerHost = 0;  // one socket per exchange: all of them really wait
+  options.http.maxConnectionsPerHost = 0;
   return options;
 }
 
@@ -113,10 +178,9 @@ double Seconds(Clock::duration d) {
 void BM_FrameWithRequestsInFlight(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   if (!RoomForSockets(state, count)) return;
-  SilentPeers peers(count);
   engine::TempFolder data("fpsclient-bench-");
   engine::Engine e(Options(data));
-  e.CreateObject("asker")->AddComponent<Asker>()->Ask(&peers, count);
+  e.CreateObject("asker")->AddComponent<Asker>()->Ask(&SilentPeers::Get(), count);
   // Let every exchange start, every connection be made and every request be written first.
   e.Frame();
   while (e.http().waiting() > 0)
@@ -141,20 +205,24 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Each iteration: a fresh engine, one frame asks for all the exchanges (making their tasks and
-// requests), and frames run until every one has started and 200 more after. The time reported
-// is the longest frame of all; the counters split it: the asking frame, the longest frame after
-// it and the longest of those in processor time, frames over 2 ms, and the frames it took to
-// start them all.
+// Each iteration: a fresh engine, one frame asks for all the exchanges (its behaviour making their
+// tasks and requests; the client's step of that frame has run before, so none starts in it), and
+// frames run until every one has started and 200 more after. The time reported is the longest of
+// the frames after the asking one, those in which the client starts the exchanges and their
+// connects complete; the counters: the longest of those in the thread's processor time, how many
+// of them took over 2 ms, the frames it took to start them all, and the asking frame.
 void BM_LongestFrameWhileExchangesStart(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   if (!RoomForSockets(state, count)) return;
-  SilentPeers peers(count);
-  double asking = 0, after = 0, cpu = 0, over = 0, frames = 0;
+  const SilentPeers& peers = SilentPeers::Get();
+  double asking = 0, cpu = 0, over = 0, frames = 0;
   for (auto _ : state) {
     engine::TempFolder data("fpsclient-bench-");
     engine::Engine e(Options(data));
     e.CreateObject("asker")->AddComponent<Asker>()->Ask(&peers, count);
+    const auto askBegin = Clock::now();
+    e.Frame();
+    asking = std::max(asking, Seconds(Clock::now() - askBegin));
     double worst = 0;
     int frame = 0, settled = 0;
     for (; settled < 200; ++frame) {
@@ -162,25 +230,18 @@ void BM_LongestFrameWhileExchangesStart(benchmark::State& state) {
       const auto begin = Clock::now();
       e.Frame();
       const double took = Seconds(Clock::now() - begin);
-      const double used = ThreadSeconds() - cpuBegin;
       worst = std::max(worst, took);
-      if (frame == 0) {
-        asking = std::max(asking, took);
-      } else {
-        after = std::max(after, took);
-        cpu = std::max(cpu, used);
-      }
+      cpu = std::max(cpu, ThreadSeconds() - cpuBegin);
       if (took > 0.002) ++over;
       if (e.http().waiting() == 0) ++settled;
     }
     state.SetIterationTime(worst);
     frames = std::max(frames, static_cast<double>(frame - 200));
   }
-  state.counters["asking_ms"] = asking * 1000;
-  state.counters["after_ms"] = after * 1000;
-  state.counters["after_cpu_ms"] = cpu * 1000;
+  state.counters["cpu_ms"] = cpu * 1000;
   state.counters["over_2ms"] = benchmark::Counter(over, benchmark::Counter::kAvgIterations);
   state.counters["frames_to_start"] = frames;
+  state.counters["asking_ms"] = asking * 1000;
 }
 BENCHMARK(BM_LongestFrameWhileExchangesStart)
     ->Arg(1000)

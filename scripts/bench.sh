@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh release
 bash scripts/bench_data.sh || echo "bench: JSON documents unavailable; those benchmarks are skipped"
-ulimit -n 8192 2>/dev/null || true  # a socket per exchange in the frame benchmark
+# A socket per exchange in the frame benchmark: as many open files as allowed.
+ulimit -n 65536 2>/dev/null || ulimit -Sn "$(ulimit -Hn)"
 for b in build/release/bench/*_bench; do
   echo "== $(basename "$b")"
   "$b" "$@"
