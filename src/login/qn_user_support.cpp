@@ -95,8 +95,12 @@ kit::LoginPost SupportRequest(const engine::WebForm& form) {
   return kit::LoginPost(settings ? settings->URL(URLType::Support) : "", form);
 }
 
-// A refusal is written as a warning with the body.
-constexpr kit::ReplyRule kTicketReply{.marker = "success", .logUnmarked = false};
+// Whether the server took a ticket post; a refusal's body is written as a warning.
+bool TicketTaken(const engine::WebRequest& www) {
+  const kit::Reply reply = kit::ReadReply(www, {.marker = "success", .logUnmarked = false});
+  if (reply == kit::Reply::Unmarked) engine::Debug::LogWarning(www.text());
+  return reply == kit::Reply::Marked;
+}
 
 engine::WebForm SupportForm(const std::string& nick) {
   engine::WebForm form;
@@ -115,19 +119,12 @@ engine::Task qn_UserSupport::SummitTicket() {
   form.AddField("type", "1");
   auto www = co_await SupportRequest(form);
 
-  switch (kit::ReadReply(*www, kTicketReply)) {
-    case kit::Reply::Failed:
-      break;
-    case kit::Reply::Marked:
-      if (qn_LoginPro* login = LoginPro.get()) login->SetLogText("Summited!");
-      SetText(MessageText, TextOf(ContentInput));
-      SetText(ReplyText, kAwaitingReply);
-      if (CloseButton) CloseButton->interactable = false;
-      SetActive(ReplyWindow, true);
-      break;
-    case kit::Reply::Unmarked:
-      engine::Debug::LogWarning(www->text());
-      break;
+  if (TicketTaken(*www)) {
+    if (qn_LoginPro* login = LoginPro.get()) login->SetLogText("Summited!");
+    SetText(MessageText, TextOf(ContentInput));
+    SetText(ReplyText, kAwaitingReply);
+    if (CloseButton) CloseButton->interactable = false;
+    SetActive(ReplyWindow, true);
   }
   www.reset();
   EndRequest();
@@ -170,16 +167,9 @@ engine::Task qn_UserSupport::CloseTicketRequest() {
   form.AddField("type", "5");
   auto www = co_await SupportRequest(form);
 
-  switch (kit::ReadReply(*www, kTicketReply)) {
-    case kit::Reply::Failed:
-      break;
-    case kit::Reply::Marked:
-      if (qn_LoginPro* login = LoginPro.get()) login->SetLogText("Close ticket!");
-      SetActive(ReplyWindow, false);
-      break;
-    case kit::Reply::Unmarked:
-      engine::Debug::LogWarning(www->text());
-      break;
+  if (TicketTaken(*www)) {
+    if (qn_LoginPro* login = LoginPro.get()) login->SetLogText("Close ticket!");
+    SetActive(ReplyWindow, false);
   }
   www.reset();
   EndRequest();
