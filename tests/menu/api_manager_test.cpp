@@ -70,6 +70,27 @@ TEST_F(APIManagerTest, EachBuilderSendsItsRecordToItsEndpoint) {
   }
 }
 
+// The menu's requests one after another come on the sign-in's connection; a withdrawal moves
+// money and goes on one of its own, so it can never be sent twice, and the next request is back on
+// the first.
+TEST_F(APIManagerTest, TheMenusRequestsShareOneConnectionAndAWithdrawalTakesItsOwn) {
+  SignIn(400);
+  Api().VersionCheckRequest();
+  Idle();
+  Api().GamesPlayedByUserRequestBody();
+  Idle();
+  Api().WithdrawRequest("Asha", "SBI", "00012", "SBIN0001", 150);
+  Idle();
+  Api().LogoutRequest();
+  Idle();
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[1].remotePort, requests[0].remotePort);
+  EXPECT_NE(requests[2].remotePort, requests[0].remotePort);
+  EXPECT_EQ(requests[3].remotePort, requests[0].remotePort);
+  EXPECT_EQ(server.Connections(), 2u);
+}
+
 TEST_F(APIManagerTest, ARefusedLoginKeepsTheFieldsAndSaysSo) {
   server.Answer("/api/login", 200, testing_support::LoginAnswer(400, /*status=*/0));
   Type("usernamePotrait", "9876543210");
