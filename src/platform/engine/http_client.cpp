@@ -127,11 +127,12 @@ Refusal Check(const std::string& url, bool allowCleartext, std::string& hostKey)
 
 }  // namespace
 
-// Counts the sockets libcurl opens and closes per host; they are made and closed as libcurl would.
+// Counts the sockets libcurl opens and closes per host. They are made as libcurl would, and kept
+// from programs the game starts.
 struct SocketHooks {
   static curl_socket_t Open(void* request, curlsocktype, curl_sockaddr* address) {
     auto* r = static_cast<WebRequest*>(request);
-    const int fd = socket(address->family, address->socktype, address->protocol);
+    const int fd = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (fd < 0) return CURL_SOCKET_BAD;
     if (r->client_ && r->host_) {
       std::vector<detail::HostUse*>& sockets = r->client_->sockets_;
