@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "account/login_user_info.h"
+#include "kit/player_shop_data.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/temp_folder.h"
 
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // without one they would go to standard error and drown the fuzzer's own output.
   static engine::TempFolder folder("sign_in_reply_fuzz-");
   static engine::Engine engine(engine::EngineOptions{.persistentDataPath = folder.path()});
+  PlayerShopData::ServeAccountRecords();
   const std::string reply(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> fields;
   std::size_t start = 0;

@@ -23,6 +23,7 @@
 #include "commands.h"
 #include "datastore/qn_data_base.h"
 #include "kit/login_settings.h"
+#include "kit/player_shop_data.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/number_text.h"
 #include "platform/engine/runner.h"
@@ -343,6 +344,7 @@ std::optional<LoginUserInfo> SignIn(Session& s, const std::string& name,
     return std::nullopt;
   }
   LoginUserInfo info;
+  PlayerShopData::ServeAccountRecords();
   if (engine::Result<void> read = info.ParseFullData(fields); !read) {
     *message = read.error().message;
     engine::Debug::LogError(*message);

@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t kReplyFields = 16;
 
+LoginUserInfo::ShopRecordReader shopRecordReader = nullptr;
+
 struct NumberField {
   std::size_t index;
   const char* name;
@@ -40,6 +42,10 @@ engine::Error Refuse(std::string message) {
 
 }  // namespace
 
+void LoginUserInfo::ReadShopRecordsWith(ShopRecordReader reader) {
+  shopRecordReader = reader;
+}
+
 engine::Result<void> LoginUserInfo::ParseFullData(const std::vector<std::string>& fields) {
   if (fields.size() < kReplyFields) {
     return Refuse("The sign-in reply has " + std::to_string(fields.size()) +
@@ -63,7 +69,12 @@ engine::Result<void> LoginUserInfo::ParseFullData(const std::vector<std::string>
   }
   read.SetFriends(fields[9]);
   read.SavedIP = fields[11];
-  read.ShopData.emplace().ReadAccountFields(fields);
+  if (shopRecordReader) {
+    read.ShopData = shopRecordReader(fields);
+  } else {
+    engine::Debug::LogError("No shop record reader: the sign-in is read without its purchases.");
+    read.ShopData.reset();
+  }
   read.metaData.emplace();
   if (!fields[15].empty()) {
     if (auto meta = qn_UserMetaData::FromString(fields[15])) {

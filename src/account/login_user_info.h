@@ -6,18 +6,27 @@
 // 6 play time (s), 7 status, 8 account ID, 9 friends joined by "/", 10 coins, 11 address on record,
 // 12 and 13 unused, 14 purchases text, 15 free-form data as JSON or empty; further fields ignored.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "account/qn_user_meta_data.h"
-#include "catalogue/player_shop_data.h"
 #include "platform/engine/result.h"
 #include "platform/engine/web_form.h"
+
+class PlayerShopData;  // the game kit's record of a player's purchases (kit/player_shop_data.h)
 
 class LoginUserInfo {
  public:
   enum class Status { NormalUser = 0, Admin = 1, Moderator = 2, Banned = 3 };
+
+  // Makes the shop record of a sign-in from the reply's fields. The record is the kit's, and the
+  // kit sits above this one, so it hands its reader over (PlayerShopData::ServeAccountRecords);
+  // a reply read before that has no shop record and says so in an error line.
+  using ShopRecordReader =
+      std::shared_ptr<const PlayerShopData> (*)(const std::vector<std::string>& fields);
+  static void ReadShopRecordsWith(ShopRecordReader reader);
 
   // Fills the record from the fields of a success reply. With fewer than 16 fields, or a number
   // field (3 to 8, 10) that does not read as a 32-bit integer, the record is left as it was and
@@ -49,6 +58,6 @@ class LoginUserInfo {
   std::string SavedIP;  // the address the server has on record
   std::optional<qn_UserMetaData> metaData;  // none until a sign-in reply has been read
   std::vector<std::string> FriendList;
-  Status UserStatus = Status::NormalUser;  // a number outside 0 to 3 is kept as it came
-  std::optional<PlayerShopData> ShopData;  // none until a sign-in reply has been read
+  Status UserStatus = Status::NormalUser;          // a number outside 0 to 3 is kept as it came
+  std::shared_ptr<const PlayerShopData> ShopData;  // none until a sign-in reply has been read
 };

@@ -9,6 +9,7 @@
 #include "kit/game_data.h"
 #include "kit/login_post.h"
 #include "kit/login_settings.h"
+#include "kit/player_shop_data.h"
 #include "login/qn_vessa_loading_window.h"
 #include "login/reply_fields.h"
 #include "platform/engine/engine.h"
@@ -42,6 +43,7 @@ std::string qn_LoginPro::Md5Sum(const std::string& text) {
 // ---- start of the screen -------------------------------------------------------------------
 
 void qn_LoginPro::Awake() {
+  PlayerShopData::ServeAccountRecords();
   engine::Engine* e = engine::Engine::Current();
   if (e && !e->FindObjectOfType<qn_DataBase>(/*includeInactive=*/true) && DataBaseTemplate) {
     DataBaseTemplate();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/player_shop_data.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -28,7 +29,13 @@ std::vector<std::string> Reply() {
       "",        "x",       "0,3-2,1-", R"({"rawData":{"WeaponsLoadouts":"0,8,6","ClassKit":2}})"};
 }
 
-class LoginUserInfoTest : public testing_support::EngineTest {};
+class LoginUserInfoTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    PlayerShopData::ServeAccountRecords();
+  }
+};
 
 TEST_F(LoginUserInfoTest, ANewRecordMeansNobodyIsSignedIn) {
   LoginUserInfo info;

@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "kit/login_settings.h"
+#include "kit/player_shop_data.h"
 #include "login/qn_vessa_loading_window.h"
 #include "login_fixture.h"
 #include "platform/engine/runner.h"
@@ -97,6 +98,18 @@ TEST_F(LoginTest, ASignInHandsTheAccountToTheDataStoreAndWelcomesThePlayer) {
   EXPECT_TRUE(store().isLogged);
   EXPECT_EQ(net::NetworkService::LocalNickName(), "Ann");
   EXPECT_FALSE(Logged("pw-ann-1"));
+}
+
+// The shop record is the kit's: the login controller hands its reader to the account record.
+TEST_F(LoginTest, ASignedInAccountCarriesWhatThePlayerBought) {
+  server.Answer(
+      Path("login"), 200,
+      "success|ann|Ann|3|2|100|3660|0|42|bob/cy|250|10.0.0.9|a@b.in|2026-01-01|0,3-2,1-|");
+  SignIn("ann", "pw-ann-1");
+  ASSERT_TRUE(store().LocalUser);
+  ASSERT_TRUE(store().LocalUser->ShopData);
+  EXPECT_EQ(store().LocalUser->ShopData->rawPurchases, "0,3-2,1-");
+  EXPECT_TRUE(store().LocalUser->ShopData->IsPurchased(ShopItemType::PlayerSkin, 1));
 }
 
 TEST_F(LoginTest, OnlyAdministratorsAndModeratorsGetTheAdminButton) {

@@ -1,4 +1,4 @@
-#include "catalogue/player_shop_data.h"
+#include "kit/player_shop_data.h"
 
 #include <gtest/gtest.h>
 

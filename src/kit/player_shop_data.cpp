@@ -1,6 +1,9 @@
-#include "catalogue/player_shop_data.h"
+#include "kit/player_shop_data.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "account/login_user_info.h"
 
 #include "catalogue/qn_shop_data.h"
 #include "platform/engine/log.h"
@@ -10,6 +13,14 @@ namespace {
 constexpr std::size_t kPurchasesField = 14;
 
 }  // namespace
+
+void PlayerShopData::ServeAccountRecords() {
+  LoginUserInfo::ReadShopRecordsWith([](const std::vector<std::string>& fields) {
+    auto shop = std::make_shared<PlayerShopData>();
+    shop->ReadAccountFields(fields);
+    return std::shared_ptr<const PlayerShopData>(std::move(shop));
+  });
+}
 
 void PlayerShopData::ReadAccountFields(const std::vector<std::string>& fields) {
   rawPurchases = fields.size() > kPurchasesField ? fields[kPurchasesField] : std::string();

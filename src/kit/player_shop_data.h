@@ -9,6 +9,10 @@
 
 class PlayerShopData {
  public:
+  // Has the account record read its sign-ins' purchases into this record: it sits below the kit
+  // and cannot name it. Whatever reads a sign-in reply calls this first; calling again is harmless.
+  static void ServeAccountRecords();
+
   // Reads the fields of a sign-in reply: keeps field 14 (the empty text when missing) as
   // rawPurchases and decodes it. A text that does not decode gives no purchases and a warning in
   // the log: what the player bought must never keep the player from signing in.
