@@ -1,6 +1,6 @@
 #pragma once
-// Sample records of the binary format, shared by its tests and its fuzz target: the armory save
-// file's shape, and one that holds every kind of value the format has.
+// Sample records of the binary format, shared by its tests and its fuzz target: one that holds
+// every kind of value the format has. The armory save file's own record is in store/.
 
 #include <cstdint>
 #include <string>
@@ -8,26 +8,6 @@
 #include <vector>
 
 namespace binary_samples {
-
-// The shape of the armory save file.
-struct PurchaseWeaponData {
-  static constexpr std::string_view kBinaryTypeName = "PurchaseWeaponData";
-  std::vector<std::string> buyItem;
-  std::vector<std::string> purchasedItem;
-  std::string primaryItem;
-  std::string secondaryItem;
-  std::string supportItem;
-
-  template <class Archive>
-  void Visit(Archive& archive) {
-    archive.Field("buyItem", buyItem);
-    archive.Field("purchasedItem", purchasedItem);
-    archive.Field("primaryItem", primaryItem);
-    archive.Field("secondaryItem", secondaryItem);
-    archive.Field("supportItem", supportItem);
-  }
-  bool operator==(const PurchaseWeaponData&) const = default;
-};
 
 struct Stats {
   std::int32_t kills = 0;

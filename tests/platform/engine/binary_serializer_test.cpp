@@ -1,5 +1,6 @@
 #include "platform/engine/binary_serializer.h"
 #include "platform/engine/temp_folder.h"
+#include "store/purchase_weapon_data.h"
 #include "support/binary_records.h"
 
 #include <bit>
@@ -20,7 +21,6 @@ using Bytes = std::vector<std::uint8_t>;
 using engine::BinaryError;
 
 using binary_samples::Profile;
-using binary_samples::PurchaseWeaponData;
 using binary_samples::Stats;
 
 // The same fields under another type name.
