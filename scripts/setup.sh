@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs from Debian's packages; quick when everything is there already.
 set -euo pipefail
+source "$(dirname "$0")/apt_packages.sh"
 
 packages=(
   g++ cmake ninja-build pkg-config git
@@ -9,16 +10,5 @@ packages=(
   rapidjson-dev libsimdjson-dev zlib1g-dev
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
+mapfile -t missing < <(apt_missing "${packages[@]}")
+apt_install setup "${missing[@]}"
