@@ -135,19 +135,19 @@ struct SocketHooks {
     const int fd = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (fd < 0) return CURL_SOCKET_BAD;
     if (r->client_ && r->host_) {
-      std::vector<detail::HostUse*>& sockets = r->client_->sockets_;
+      std::vector<detail::HostEntry*>& sockets = r->client_->sockets_;
       if (sockets.size() <= std::size_t(fd)) sockets.resize(std::size_t(fd) + 1);
       sockets[fd] = r->host_;
-      ++r->host_->open;
+      ++r->host_->second.open;
     }
     return fd;
   }
   static int Close(void* self, curl_socket_t fd) {
     auto* client = static_cast<HttpClient*>(self);
     if (std::size_t(fd) < client->sockets_.size() && client->sockets_[fd]) {
-      detail::HostUse* use = std::exchange(client->sockets_[fd], nullptr);
-      --use->open;
-      client->Forget(use);
+      detail::HostEntry* host = std::exchange(client->sockets_[fd], nullptr);
+      --host->second.open;
+      client->Forget(host);
     }
     return close(fd);
   }
@@ -360,9 +360,9 @@ void HttpClient::Start(WebRequest* r) {
   if (!headers && set == CURLE_OK) set = CURLE_OUT_OF_MEMORY;
   option(CURLOPT_HTTPHEADER, headers);
   std::string failed;
-  detail::HostUse& use = hosts_.try_emplace(hostKey, detail::HostUse{hostKey}).first->second;
-  ++use.inFlight;
-  r->host_ = &use;
+  detail::HostEntry& host = *hosts_.try_emplace(hostKey).first;
+  ++host.second.inFlight;
+  r->host_ = &host;
   if (set != CURLE_OK) {
     failed = curl_easy_strerror(set);
   } else if (CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
@@ -391,13 +391,13 @@ bool HttpClient::NoneIdle(const std::string& hostKey) const {
 
 void HttpClient::Release(WebRequest* r) {
   if (!r->host_) return;
-  --r->host_->inFlight;
+  --r->host_->second.inFlight;
   Forget(r->host_);
   r->host_ = nullptr;
 }
 
-void HttpClient::Forget(detail::HostUse* use) {
-  if (use->open == 0 && use->inFlight == 0) hosts_.erase(use->key);
+void HttpClient::Forget(detail::HostEntry* host) {
+  if (host->second.open == 0 && host->second.inFlight == 0) hosts_.erase(hosts_.find(host->first));
 }
 
 void HttpClient::Abandon(WebRequest* r) {

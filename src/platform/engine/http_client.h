@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/task.h"
@@ -52,10 +53,10 @@ namespace detail {
 // The sockets open to one host and the exchanges in flight to it: when every socket may be in
 // use, no connection can be idle, so a new exchange skips libcurl's search for one to reuse.
 struct HostUse {
-  std::string key;  // host:port
   int open = 0;
   int inFlight = 0;
 };
+using HostEntry = std::pair<const std::string, HostUse>;  // host:port and its use
 }  // namespace detail
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
@@ -119,7 +120,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   HttpClient* client_ = nullptr;
   void* easy_ = nullptr;
   void* headers_ = nullptr;
-  detail::HostUse* host_ = nullptr;  // while in flight
+  detail::HostEntry* host_ = nullptr;  // while in flight
   detail::Waiter waiter_;
   std::list<WebRequest*>::iterator queued_;      // its place among those waiting to start
   std::list<WebRequest*>::iterator inFlightAt_;  // its place among those in flight
@@ -172,8 +173,8 @@ class HttpClient {
   static int OnTimer(void* multi, long timeoutMs, void* self);
   friend struct SocketHooks;  // libcurl's open and close socket callbacks (http_client.cpp)
   bool NoneIdle(const std::string& hostKey) const;
-  void Release(WebRequest* r);        // the exchange is out of flight
-  void Forget(detail::HostUse* use);  // once nothing is open or in flight to the host
+  void Release(WebRequest* r);           // the exchange is out of flight
+  void Forget(detail::HostEntry* host);  // once nothing is open or in flight to it
 
   Scheduler& scheduler_;
   Log& log_;
@@ -186,7 +187,7 @@ class HttpClient {
   std::vector<WebRequest*> refused_;  // completed with an error in the next Drive
   std::list<WebRequest*> waiting_;    // asked for, not yet started, oldest first
   std::unordered_map<std::string, detail::HostUse> hosts_;
-  std::vector<detail::HostUse*> sockets_;  // by descriptor: the host of each open socket
+  std::vector<detail::HostEntry*> sockets_;  // by descriptor: the host of each open socket
   std::chrono::steady_clock::duration lastStart_{};
 };
 
