@@ -13,18 +13,6 @@
 
 namespace {
 
-std::string TextOf(const engine::Ref<engine::InputField>& field) {
-  return field ? field->text : std::string();
-}
-
-void SetText(const engine::Ref<engine::Text>& widget, const std::string& text) {
-  if (widget) widget->text = text;
-}
-
-void SetActive(engine::GameObject* object, bool active) {
-  if (object) object->SetActive(active);
-}
-
 std::string URL(URLType type) {
   const kit::LoginSettings* settings = kit::LoginSettings::Instance();
   return settings ? settings->URL(type) : std::string();

@@ -14,18 +14,6 @@ namespace {
 
 constexpr const char* kAwaitingReply = "AWAITING FOR REPLY...";
 
-std::string TextOf(const engine::Ref<engine::InputField>& field) {
-  return field ? field->text : std::string();
-}
-
-void SetText(const engine::Ref<engine::Text>& widget, const std::string& text) {
-  if (widget) widget->text = text;
-}
-
-void SetActive(engine::GameObject* object, bool active) {
-  if (object) object->SetActive(active);
-}
-
 }  // namespace
 
 void qn_UserSupport::Awake() {

@@ -13,10 +13,6 @@ namespace {
 
 constexpr float kMatchRowHeight = 210;
 
-void SetText(const engine::Ref<engine::Text>& widget, const std::string& text) {
-  if (widget) widget->text = text;
-}
-
 void SetVisible(const engine::Ref<engine::GameObject>& object, bool visible) {
   if (object) object->SetActive(visible);
 }

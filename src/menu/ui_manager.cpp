@@ -16,10 +16,6 @@
 
 namespace {
 
-std::string TextOf(const engine::Ref<engine::InputField>& field) {
-  return field ? field->text : std::string();
-}
-
 bool Blank(const engine::Ref<engine::InputField>& field) {
   return Trim(TextOf(field)).empty();
 }

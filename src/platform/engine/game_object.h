@@ -106,4 +106,9 @@ class GameObject {
   std::vector<std::unique_ptr<GameObject>> children_;
 };
 
+// For an object a screen may leave unset: nothing to change.
+inline void SetActive(GameObject* object, bool active) {
+  if (object) object->SetActive(active);
+}
+
 }  // namespace engine

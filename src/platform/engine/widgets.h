@@ -104,4 +104,12 @@ class LayoutGroup : public Component {
   float spacing = 0;
 };
 
+// For the widgets a screen may leave unset: the empty text, and nothing to change.
+inline std::string TextOf(const Ref<InputField>& field) {
+  return field ? field->text : std::string();
+}
+inline void SetText(const Ref<Text>& widget, const std::string& text) {
+  if (widget) widget->text = text;
+}
+
 }  // namespace engine
