@@ -18,6 +18,8 @@ enum class ErrorCode {
   Io,         // a file or device could not be read or written
   Malformed,  // the input is not in the expected form
   WrongType,  // a value of the input has the wrong type or range
+  Missing,    // there is no such file or entry
+  TooLarge,   // the input is larger or nested deeper than the limit for its kind
 };
 
 struct Error {
