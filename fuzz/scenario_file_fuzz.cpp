@@ -1,0 +1,30 @@
+// Scenario files as `fpsclient run` reads them: the steps, and the "given" part (a data folder's
+// starting state). Any text reads or is refused with a reason; the steps that read, written as the
+// file has them, read back to the same steps. Never a crash.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "scenario.h"
+#include "scenario_given.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::string error;
+  if (const auto scenario = Scenario::Parse(text, &error)) {
+    for (const ScenarioStep& step : scenario->steps) {
+      const ScenarioJson written = WrittenStep(step);
+      std::string why;
+      const auto again = ParseStep(written, &why);
+      if (!again || WrittenStep(*again) != written) std::abort();
+    }
+  } else if (error.empty()) {
+    std::abort();
+  }
+  error.clear();
+  if (!ScenarioGiven::Parse(text, &error) && error.empty()) std::abort();
+  return 0;
+}
