@@ -8,12 +8,13 @@ seconds=${1:-30}
 jobs=${FUZZ_JOBS:-4}
 bash scripts/build.sh fuzz
 out=build/fuzz/runs
-rm -rf "$out"
+rm -rf "$out" build/fuzz/findings
 mkdir -p "$out" build/fuzz/findings
 
 # Targets that read JSON or text take inputs up to 300 KB, enough for a document nested 100,000
 # deep followed by another member, and start from such a document (the bounds of a mutated input
-# grow too slowly to reach one in a short run); the others keep libFuzzer's own length limit.
+# grow too slowly to reach one in a short run), and from a small document, so that most runs stay
+# quick; the others keep libFuzzer's own length limit.
 deep=$(python3 -c 'print("{\"a\":" + "[" * 100000 + "]" * 100000 + ",\"b\":1}", end="")')
 seed() {  # seed TARGET: writes the target's seeds into its corpus folder
   local corpus=$out/$1.corpus
@@ -30,6 +31,7 @@ seed() {  # seed TARGET: writes the target's seeds into its corpus folder
       cp scenarios/*.json "$corpus/" ;;
     *) printf '%s' "$deep" >"$corpus/deep" ;;
   esac
+  printf '{"a":[1,"b"],"c":{"d":null}}' >"$corpus/small"
 }
 max_len() {
   case $1 in
