@@ -177,7 +177,7 @@ TEST(DeploymentSettings, AFileThatDoesNotReadSaysWhyByCodeAndNamesTheFile) {
     const char* says;
   };
   const Case cases[] = {
-      {"none.json", nullptr, engine::ErrorCode::Io, "cannot open"},
+      {"none.json", nullptr, engine::ErrorCode::Missing, "no such file"},
       {"broken.json", "{\"apiKey\":", engine::ErrorCode::Malformed, "not valid JSON"},
       {"list.json", "[1]", engine::ErrorCode::Malformed, "must be a JSON object"},
       {"number.json", "{\"apiKey\":7}", engine::ErrorCode::WrongType, "wrong type: apiKey"},
