@@ -20,6 +20,7 @@
 //   - withdrawPayment, requestGameSession and storeGameSessionData need the user signed in (a
 //     login not followed by a logout).
 //   - forgotPassword mails (logs) a link to a small password form served by the backend.
+//   - A body nested deeper than 64 arrays or objects is refused as one that is not JSON.
 // Login-server side: LoginHostPath() + "/" + script + ".php", form posts as the game sends them
 // (Init, and the e-mail verification link on the Register script, are GETs).
 //   - A request whose "hash" does not check is answered HTTP 403 "Invalid request hash".
