@@ -285,6 +285,35 @@ std::optional<int> LocalBackend::WalletBalance(const std::string& phone) {
   return balance;
 }
 
+std::optional<std::string> LocalBackend::AuthorizePayment(const std::string& phone, int amount,
+                                                          int tax, std::string* error) {
+  if (tax < 0 || tax >= amount || (amount - tax) % 100 != 0) {
+    if (error) *error = "the amount less its tax must be a positive number of whole rupees";
+    return std::nullopt;
+  }
+  if (!OpenDatabase(error)) return std::nullopt;
+  const std::string number = Trimmed(phone);
+  const std::string paymentId = "pay_" + RandomToken().substr(0, 14);
+  std::optional<std::string> made;
+  Safely(error, [&] {
+    auto lock = context_->db->Lock();
+    Statement(*context_->db,
+              "INSERT INTO authorized_payments (payment_id, user_id, amount, amount_gst) "
+              "SELECT ?, id, ?, ? FROM rest_users WHERE phone = ?",
+              paymentId, amount, tax, number)
+        .Run();
+    if (context_->db->Changes() != 1) {
+      if (error) *error = "no account with the phone number '" + number + "'";
+      return false;
+    }
+    context_->Log("payment " + paymentId + " of Rs. " + std::to_string((amount - tax) / 100) +
+                  " authorised for " + number);
+    made = paymentId;
+    return true;
+  });
+  return made;
+}
+
 bool LocalBackend::AddPlayer(const std::string& loginName, const std::string& nickName,
                              const std::string& password, int coins, std::string* error) {
   if (!IsValidName(loginName) || !IsValidName(nickName) || password.empty() || coins < 0) {

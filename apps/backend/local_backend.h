@@ -15,10 +15,14 @@
 //   - gamebetactivity / gameplayactivity carry no key: "username" is the account's phone number,
 //     the account must be signed in, and neither moves money (the fee is taken by
 //     requestGameSession); the bet answer's gameToken is needed to report the outcome.
-//   - capturePayment: amount and amountGST in hundredths of a rupee; amount - amountGST, whole
-//     rupees, is credited once per paymentId.
-//   - withdrawPayment, requestGameSession and storeGameSessionData need the user signed in (a
-//     login not followed by a logout).
+//   - userId: the wire carries nothing else that tells one caller from another (the API key is
+//     every client's), so each login answers a fresh random number for that sign-in, and every
+//     request carrying userId acts on the account signed in under it, until its logout; any other
+//     number is refused with the endpoint's status 0. verifyOTP answers the account's own number,
+//     which no request takes. An account keeps its 8 newest sign-ins.
+//   - capturePayment: only a payment authorised (AuthorizePayment, standing in for the gateway)
+//     for the account of the userId, with the same amount and amountGST in hundredths of a rupee;
+//     amount - amountGST, whole rupees, is credited once.
 //   - forgotPassword mails (logs) a link to a small password form served by the backend.
 //   - A body nested deeper than 64 arrays or objects is refused as one that is not JSON.
 // Login-server side: LoginHostPath() + "/" + script + ".php", form posts as the game sends them
@@ -90,6 +94,11 @@ class LocalBackend {
   bool AddAccount(const RestAccount& account, std::string* error);
   bool CreditWallet(const std::string& phone, int rupees, std::string* error);
   std::optional<int> WalletBalance(const std::string& phone);
+  // Stands in for the payment gateway: a deposit by the account of `phone`, authorised and waiting
+  // for its capture; amount and tax in hundredths of a rupee, as the capture sends them. The
+  // payment's ID, or nothing (and *error).
+  std::optional<std::string> AuthorizePayment(const std::string& phone, int amount, int tax,
+                                              std::string* error);
   // The staff's answer to a support ticket, shown by the next ticket check.
   bool ReplyToTicket(int ticketId, const std::string& reply, std::string* error);
   // An open support ticket from the player with the nick name; its id, or nullopt.
