@@ -25,6 +25,9 @@
 //     amount - amountGST, whole rupees, is credited once.
 //   - forgotPassword mails (logs) a link to a small password form served by the backend.
 //   - A body nested deeper than 64 arrays or objects is refused as one that is not JSON.
+// Both sides: a request whose Host header is not the backend's own loopback address and port
+// ("localhost:PORT" and Options::hostNames too) is answered 421 (400 without a Host); one with an
+// Origin header of another site 403; a body above 1 MiB 413. REST refusals carry {"status":0}.
 // Login-server side: LoginHostPath() + "/" + script + ".php", form posts as the game sends them
 // (Init, and the e-mail verification link on the Register script, are GETs).
 //   - A request whose "hash" does not check is answered HTTP 403 "Invalid request hash".
@@ -50,6 +53,9 @@ namespace backend {
 struct Options {
   std::string host = "127.0.0.1";   // loopback only; refuse anything else
   int port = 0;                     // 0 = a free port
+  // Further names a request's Host header may carry, as given or with ":PORT" (a tunnel's, say);
+  // the backend's own address and "localhost" with its port are always taken.
+  std::vector<std::string> hostNames;
   std::string dbPath;               // SQLite file; empty = in-memory database
   std::string apiKey;               // checked on every REST request whose record carries apiKey
   std::string loginSecretKey;       // the login server's shared secret for H(x)
