@@ -51,8 +51,8 @@
 namespace backend {
 
 struct Options {
-  std::string host = "127.0.0.1";   // loopback only; refuse anything else
-  int port = 0;                     // 0 = a free port
+  std::string host = "127.0.0.1";  // loopback only; refuse anything else
+  int port = 0;                    // 0 = a free port
   // Further names a request's Host header may carry, as given or with ":PORT" (a tunnel's, say);
   // the backend's own address and "localhost" with its port are always taken.
   std::vector<std::string> hostNames;

@@ -23,12 +23,8 @@ class ForgedRequestsTest : public BackendTest {
   }
 
   json Withdrawal(int userId, int hundredths) {
-    return {{"apiKey", kApiKey},
-            {"userId", userId},
-            {"beneficiaryName", "Mallory"},
-            {"bankName", "Far Bank"},
-            {"bankAccountNumber", "666"},
-            {"ifscCode", "FARB0000666"},
+    return {{"apiKey", kApiKey},      {"userId", userId},           {"beneficiaryName", "Mallory"},
+            {"bankName", "Far Bank"}, {"bankAccountNumber", "666"}, {"ifscCode", "FARB0000666"},
             {"amount", hundredths}};
   }
 
@@ -76,57 +72,59 @@ TEST_F(ForgedRequestsTest, EachForgedRequestIsRefusedAndNoWalletChanges) {
   const std::string port = std::to_string(backend_->Port());
   const httplib::Headers otherName = {{"Host", "evil.example:" + port}};
   const httplib::Headers otherSite = {{"Origin", "http://evil.example"}};
-  const std::string deepBody = R"({"a":)" + Deep(100000) + "," + Withdrawal(victim, 100).dump().substr(1);
+  const std::string deepBody =
+      R"({"a":)" + Deep(100000) + "," + Withdrawal(victim, 100).dump().substr(1);
   json oversized = Withdrawal(victim, 100);
   oversized["pad"] = std::string(2 << 20, 'x');
-  const std::string coinSave =
-      FormBody({{"typ", "6"}, {"name", victimLogin}, {"coins", "999999"}, {"hash", H(victimLogin)}});
+  const std::string coinSave = FormBody(
+      {{"typ", "6"}, {"name", victimLogin}, {"coins", "999999"}, {"hash", H(victimLogin)}});
   const std::string deepPurchase = FormBody(
       {{"typ", "7"},
        {"name", victimLogin},
        {"hash", H(victimLogin)},
-       {"data", "%7B%22x%22%3A" + Deep(3000) +
-                    "%2C%22productID%22%3A%22p%22%2C%22coins%22%3A500%2C%22receipt%22%3A%22r%22%7D"}});
+       {"data",
+        "%7B%22x%22%3A" + Deep(3000) +
+            "%2C%22productID%22%3A%22p%22%2C%22coins%22%3A500%2C%22receipt%22%3A%22r%22%7D"}});
 
   struct Row {
     const char* what;
     std::string path;
     std::string body;
-    httplib::Headers headers;
-    const char* type;
     int http;
     std::string answer;  // the REST refusal, or a text the login server's refusal holds
+    httplib::Headers headers = {};
   };
-  const std::string refusal = R"({"status":0})";
+  const std::string refused = R"({"status":0})";
   const Row rows[] = {
       {"a withdrawal naming the victim's account by its number", "/api/withdrawPayment",
-       Withdrawal(victimAccount, 1000000).dump(), {}, kJson, 200, refusal},
+       Withdrawal(victimAccount, 1000000).dump(), 200, refused},
       {"a withdrawal naming a guessed userId", "/api/withdrawPayment",
-       Withdrawal(mallory ^ 1, 1000000).dump(), {}, kJson, 200, refusal},
+       Withdrawal(mallory ^ 1, 1000000).dump(), 200, refused},
       {"a capture of a made-up paymentId", "/api/capturePayment",
-       Capture(mallory, "pay_00000000000001", 1000000).dump(), {}, kJson, 200, refusal},
+       Capture(mallory, "pay_00000000000001", 1000000).dump(), 200, refused},
       {"a second capture of a real payment", "/api/capturePayment",
-       Capture(mallory, *mallorysPayment, 10000).dump(), {}, kJson, 200, refusal},
+       Capture(mallory, *mallorysPayment, 10000).dump(), 200, refused},
       {"a capture of the victim's payment into another wallet", "/api/capturePayment",
-       Capture(mallory, *victimsPayment, 50000).dump(), {}, kJson, 200, refusal},
+       Capture(mallory, *victimsPayment, 50000).dump(), 200, refused},
       {"the victim's own withdrawal under another site's name", "/api/withdrawPayment",
-       Withdrawal(victim, 1000000).dump(), otherName, kJson, 421, refusal},
+       Withdrawal(victim, 1000000).dump(), 421, refused, otherName},
       {"the victim's own withdrawal posted by a page of another site", "/api/withdrawPayment",
-       Withdrawal(victim, 1000000).dump(), otherSite, kJson, 403, refusal},
-      {"a login-server coin save under another site's name", "/game/database.php", coinSave,
-       otherName, kForm, 421, "evil.example"},
+       Withdrawal(victim, 1000000).dump(), 403, refused, otherSite},
+      {"a login-server coin save under another site's name", "/game/database.php", coinSave, 421,
+       "evil.example", otherName},
       {"the victim's own withdrawal with a member nested 100,000 deep", "/api/withdrawPayment",
-       deepBody, {}, kJson, 400, refusal},
-      {"a coin purchase whose data nests 3,000 deep (a form takes 8 KiB)", "/game/database.php", deepPurchase, {},
-       kForm, 200, "Invalid purchase"},
+       deepBody, 400, refused},
+      {"a coin purchase whose data nests 3,000 deep (a form takes 8 KiB)", "/game/database.php",
+       deepPurchase, 200, "Invalid purchase"},
       {"the victim's own withdrawal in a body above 1 MiB", "/api/withdrawPayment",
-       oversized.dump(), {}, kJson, 413, ""},
+       oversized.dump(), 413, ""},
   };
   for (const Row& row : rows) {
-    const TextAnswer answer = Raw(row.path, row.body, row.headers, row.type);
+    const bool form = row.path.rfind("/game/", 0) == 0;
+    const TextAnswer answer = Raw(row.path, row.body, row.headers, form ? kForm : kJson);
     EXPECT_EQ(answer.http, row.http) << row.what;
-    if (row.answer == refusal) {
-      EXPECT_EQ(answer.body, refusal) << row.what;
+    if (row.answer == refused) {
+      EXPECT_EQ(answer.body, refused) << row.what;
     } else {
       EXPECT_NE(answer.body.find(row.answer), std::string::npos) << row.what << ": " << answer.body;
     }
@@ -173,9 +171,9 @@ TEST_F(ForgedRequestsTest, TheBackendAnswersToItsOwnNamesOnly) {
     if (!c.origin.empty()) headers.emplace("Origin", c.origin);
     EXPECT_EQ(Raw("/api/gameVersionCheck", check, headers, "application/json").http, c.http)
         << "Host " << c.host << ", Origin " << c.origin;
-    EXPECT_EQ(Raw("/game/banlist.php", "name=nobody", headers, "application/x-www-form-urlencoded")
-                  .http,
-              c.http)
+    EXPECT_EQ(
+        Raw("/game/banlist.php", "name=nobody", headers, "application/x-www-form-urlencoded").http,
+        c.http)
         << "Host " << c.host << ", Origin " << c.origin;
   }
   EXPECT_NE(captured_->Log().find("refused POST /api/gameVersionCheck: not a host of this backend"),
