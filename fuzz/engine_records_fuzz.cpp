@@ -1,7 +1,7 @@
 // The engine's JSON records as they are read from outside: every REST answer record (what
 // engine::json::Read makes of a body) and the account's free-form data (qn_UserMetaData, field 15
 // of a sign-in reply). Any text reads as the record or as none; a record that reads, written and
-// read again, writes the same text. Never a crash.
+// read again, writes the same text; one refused says why. Never a crash.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,10 @@ namespace {
 template <class Record>
 void ReadsOrRefuses(std::string_view text) {
   const auto record = engine::json::Read<Record>(text);
-  if (!record) return;
+  if (!record) {
+    if (record.error().message.empty()) std::abort();
+    return;
+  }
   const std::string written = engine::json::Write(*record);
   const auto again = engine::json::Read<Record>(written);
   if (!again || engine::json::Write(*again) != written) std::abort();
