@@ -6,6 +6,7 @@
 
 #include "platform/engine/screen.h"
 #include "platform/engine/snapshot.h"
+#include "platform/engine/tap_check.h"
 #include "platform/engine/widgets.h"
 
 namespace {
@@ -16,19 +17,6 @@ using Json = ScenarioJson;
 // bytes print as U+FFFD instead of ending the run.
 std::string Dumped(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-// Why a touch cannot reach the object: the nearest inactive object or disabled canvas at or
-// above it.
-std::string HiddenBy(const engine::GameObject& object) {
-  for (const engine::GameObject* at = &object; at; at = at->parent()) {
-    if (!at->activeSelf())
-      return at == &object ? "inactive" : QuotedText(at->name) + " is inactive";
-    if (auto* c = at->GetComponent<engine::Canvas>(); c && !c->enabled) {
-      return at == &object ? "its canvas is disabled" : QuotedText(at->name) + " is disabled";
-    }
-  }
-  return "inactive";
 }
 
 std::string NoObject(const std::string& path) {
@@ -97,8 +85,10 @@ std::optional<std::string> ScenarioRunner::Type(const std::string& path, const s
   if (!o) return NoObject(path);
   auto* field = o->GetComponent<engine::InputField>();
   if (!field) return QuotedText(path) + " is not an input field";
-  if (!engine::IsVisible(*o)) return "cannot type into " + QuotedText(path) + ": " + HiddenBy(*o);
-  if (!field->interactable) return "cannot type into " + QuotedText(path) + ": not interactable";
+  // A field is typed into after a tap on it.
+  if (const engine::TapCheck tap = engine::CheckTap(*o); !tap.reaches()) {
+    return "cannot type into " + QuotedText(path) + ": " + tap.Why();
+  }
   field->text = text;
   field->onValueChanged.Invoke(field->text);
   return std::nullopt;
@@ -146,7 +136,7 @@ std::optional<std::string> ScenarioRunner::Check(const Expectation& e) const {
       const bool visible = engine::IsVisible(*o);
       if (visible == e.value.get<bool>()) return std::nullopt;
       return name + (visible ? " is visible, expected hidden"
-                             : " is hidden (" + HiddenBy(*o) + "), expected visible");
+                             : " is hidden (" + engine::CheckTap(*o).Why() + "), expected visible");
     }
     case K::Interactable: {
       std::optional<bool> actual;
@@ -231,11 +221,9 @@ StepResult ScenarioRunner::Do(const steps::Tap& step) {
   auto* button = o->GetComponent<engine::Button>();
   auto* toggle = o->GetComponent<engine::Toggle>();
   if (!button && !toggle) return Stopped(QuotedText(path) + " is not a button or toggle");
-  if (!engine::IsVisible(*o)) {
-    return Stopped("cannot tap " + QuotedText(path) + ": " + HiddenBy(*o));
+  if (const engine::TapCheck tap = engine::CheckTap(*o); !tap.reaches()) {
+    return Stopped("cannot tap " + QuotedText(path) + ": " + tap.Why());
   }
-  if (button ? !button->interactable : !toggle->interactable)
-    return Stopped("cannot tap " + QuotedText(path) + ": not interactable");
   if (button) {
     button->onClick.Invoke();
   } else {

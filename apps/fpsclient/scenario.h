@@ -31,8 +31,9 @@
 //
 // An OBJECT is a name or a "/"-path of names where "#N" is the N-th child (from 0); of several
 // objects that match, the first visible one is taken, as a player touches what they see. Typing
-// into a hidden or non-interactable field, or tapping a hidden or non-interactable button, fails
-// the step as a real touch would fail. Everything runs on the engine's thread.
+// into a field or tapping a button that a finger could not reach (hidden, not interactable, or
+// covered by a popup: engine::CheckTap) fails the step, naming what stops it, as a real touch
+// would fail. Everything runs on the engine's thread.
 
 #include <cstdio>
 #include <functional>
