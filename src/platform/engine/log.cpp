@@ -132,12 +132,8 @@ void FileSink::Write(const LogEntry& entry) {
 
 Subscription Log::AddSink(std::shared_ptr<LogSink> sink) {
   std::lock_guard lock(mutex_);
-  if (!hadSink_) {
-    hadSink_ = true;
-    for (auto& entry : early_)
-      sink->Write(entry);
-    early_.clear();
-  }
+  for (auto& entry : setUp_)
+    sink->Write(entry);
   sinks_.push_back(sink);
   return Subscription(life_.watch(), [this, sink] {
     std::lock_guard lock(mutex_);
@@ -148,10 +144,16 @@ Subscription Log::AddSink(std::shared_ptr<LogSink> sink) {
 void Log::Write(LogLevel level, std::string text) {
   std::lock_guard lock(mutex_);
   LogEntry entry{level, std::move(text)};
-  constexpr std::size_t kEarlyLines = 256;
-  if (!hadSink_ && early_.size() < kEarlyLines) early_.push_back(entry);
+  constexpr std::size_t kSetUpLines = 256;
+  if (settingUp_ && setUp_.size() < kSetUpLines) setUp_.push_back(entry);
   for (auto& sink : sinks_)
     sink->Write(entry);
+}
+
+void Log::EndSetUp() {
+  std::lock_guard lock(mutex_);
+  settingUp_ = false;
+  setUp_ = {};
 }
 
 namespace Debug {
