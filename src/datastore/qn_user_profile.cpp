@@ -9,6 +9,7 @@
 #include "platform/crypto/utf16.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/text_cut.h"
 #include "platform/net/network_service.h"
 
 namespace {
@@ -52,8 +53,10 @@ void qn_UserProfile::OnLogin() {
   if (!store) return;
   // A signed-out store holds an empty record: the window then shows nobody's data.
   const LoginUserInfo user = store->LocalUser.value_or(LoginUserInfo{});
-  SetText(ProfileNameText, user.NickName);
-  SetText(NameText, user.NickName);
+  // The nick name is the server's text, of any length.
+  const std::string nick = engine::ForScreen(user.NickName);
+  SetText(ProfileNameText, nick);
+  SetText(NameText, nick);
   SetText(ScoreText, std::to_string(user.Score));
   SetText(KillsText, std::to_string(user.Kills));
   SetText(DeathsText, std::to_string(user.Deaths));
@@ -111,8 +114,8 @@ engine::Task qn_UserProfile::ChangeNameRequest(std::string newNick) {
   qn_DataBase* now = qn_DataBase::Instance();
   if (now && now->LocalUser) now->LocalUser->NickName = newNick;
   net::NetworkService::SetLocalNickName(newNick);
-  SetText(ProfileNameText, newNick);
-  SetText(NameText, newNick);
+  SetText(ProfileNameText, engine::ForScreen(newNick));
+  SetText(NameText, engine::ForScreen(newNick));
   engine::Debug::Log("Change nick name!");
   SetActive(SuccessWindow, true);
 }
@@ -177,7 +180,7 @@ void qn_UserProfile::OpenRanking() {
 
 void qn_UserProfile::SetLog(const std::string& text) {
   if (!LogText) return;
-  LogText->text = text;
+  LogText->text = engine::ForScreen(text);
   Invoke("CleanLog", kLogSeconds, [this] { CleanLog(); });
 }
 

@@ -9,6 +9,7 @@
 #include "platform/engine/http_client.h"
 #include "platform/engine/log.h"
 #include "platform/engine/number_text.h"
+#include "platform/engine/text_cut.h"
 
 namespace {
 
@@ -133,12 +134,12 @@ engine::Task qn_UserSupport::CheckTicket() {
       // A ticket without its ID could never be closed: show nothing rather than half of it.
       engine::Debug::LogWarning("Ticket check reply not understood: " + www->text());
     } else {
-      SetText(MessageText, fields[1]);
+      SetText(MessageText, engine::ForScreen(fields[1]));
       if (fields[2].empty()) {
         SetText(ReplyText, kAwaitingReply);
       } else {
         if (CloseButton) CloseButton->interactable = true;
-        SetText(ReplyText, fields[2]);
+        SetText(ReplyText, engine::ForScreen(fields[2]));
       }
       PendingReplyID = *id;
       SetActive(ReplyWindow, true);

@@ -1,6 +1,7 @@
 #include "login/qn_user_support.h"
 #include "login_fixture.h"
 #include "platform/engine/runner.h"
+#include "platform/engine/text_cut.h"
 
 namespace login_testing {
 namespace {
@@ -135,6 +136,27 @@ TEST_F(SupportTest, ARefusedClosingIsLoggedAndKeepsTheTicket) {
   EXPECT_TRUE(Shown("ReplyWindow"));
   EXPECT_FALSE(Interactable("CloseTicket"));
   EXPECT_TRUE(Logged("Ticket not found"));
+}
+
+TEST_F(SupportTest, AnOversizedTicketIsShownCutAndAnOversizedRefusalLoggedCut) {
+  const std::string message(4 << 20, 'm'), answer(4 << 20, 'a'), ellipsis = "\u2026";
+  server.Answer(Path("support"), 200, "reply|" + message + "|" + answer + "|43");
+  SignIn();
+  EXPECT_EQ(Text("MessageText"), std::string(engine::kShownCharacters - 1, 'm') + ellipsis);
+  EXPECT_EQ(Text("ReplyText"), std::string(engine::kShownCharacters - 1, 'a') + ellipsis);
+  EXPECT_EQ(support().PendingReplyID, 43);
+
+  server.Answer(Path("support"), 200, std::string(4 << 20, 'n'));
+  Tap("CloseTicket");
+  Idle();
+  EXPECT_TRUE(Shown("ReplyWindow"));
+  bool cut = false;
+  for (const engine::LogEntry& e : logs().entries) {
+    EXPECT_LE(e.text.size(), engine::kLogTextBytes + 1024);
+    cut = cut ||
+          e.text.find(" [... " + std::to_string(4 << 20) + " bytes in all]") != std::string::npos;
+  }
+  EXPECT_TRUE(cut) << "the refusal is logged in part";
 }
 
 TEST_F(SupportTest, TheWindowSlidesInAndTwoQuickShowsEndAway) {
