@@ -109,7 +109,8 @@ engine::Task qn_UserProfile::ChangeNameRequest(std::string newNick) {
   form.AddField("nick", newNick);
   form.AddField("typ", "4");
   form.AddField("hash", RequestHash(loginName));
-  auto www = co_await kit::LoginPost(URL(URLType::DataBase), form);
+  // Sent again after a kept-alive connection died, a change that went through could be refused.
+  auto www = co_await kit::LoginPost(URL(URLType::DataBase), form, engine::Delivery::AtMostOnce);
   if (kit::ReadReply(*www, {.marker = "successcn"}) != kit::Reply::Marked) co_return;
   qn_DataBase* now = qn_DataBase::Instance();
   if (now && now->LocalUser) now->LocalUser->NickName = newNick;
@@ -152,7 +153,8 @@ engine::Task qn_UserProfile::ChangePassRequest(std::string currentPassword,
   form.AddField("password", currentPassword);
   form.AddField("newpassword", newPassword);
   form.AddField("hash", RequestHash(id));
-  auto www = co_await kit::LoginPost(URL(URLType::ChangePassword), form);
+  auto www =
+      co_await kit::LoginPost(URL(URLType::ChangePassword), form, engine::Delivery::AtMostOnce);
   switch (
       kit::ReadReply(*www, {.marker = "success", .errorPrefix = "Error: ", .logUnmarked = false})) {
     case kit::Reply::Failed:

@@ -79,9 +79,11 @@ void qn_UserSupport::EndRequest() {
 
 namespace {
 
-kit::LoginPost SupportRequest(const engine::WebForm& form) {
+// A submission or a closing changes the tickets, so it goes AtMostOnce: sent twice, one ticket
+// would be written twice. The check only reads.
+kit::LoginPost SupportRequest(const engine::WebForm& form, engine::Delivery delivery) {
   const kit::LoginSettings* settings = kit::LoginSettings::Instance();
-  return kit::LoginPost(settings ? settings->URL(URLType::Support) : "", form);
+  return kit::LoginPost(settings ? settings->URL(URLType::Support) : "", form, delivery);
 }
 
 // Whether the server took a ticket post; a refusal's body is written as a warning.
@@ -106,7 +108,7 @@ engine::Task qn_UserSupport::SummitTicket() {
   form.AddField("title", TextOf(TitleInput));
   form.AddField("content", TextOf(ContentInput));
   form.AddField("type", "1");
-  auto www = co_await SupportRequest(form);
+  auto www = co_await SupportRequest(form, engine::Delivery::AtMostOnce);
 
   if (TicketTaken(*www)) {
     if (qn_LoginPro* login = LoginPro.get()) login->SetLogText("Summited!");
@@ -123,7 +125,7 @@ engine::Task qn_UserSupport::CheckTicket() {
   BeginRequest();
   engine::WebForm form = SupportForm(NickName());
   form.AddField("type", "2");
-  auto www = co_await SupportRequest(form);
+  auto www = co_await SupportRequest(form, engine::Delivery::Repeatable);
 
   if (kit::Failed(*www, kit::Failures::ConnectionOrStatus)) {
     engine::Debug::LogError(www->error());
@@ -154,7 +156,7 @@ engine::Task qn_UserSupport::CloseTicketRequest() {
   engine::WebForm form = SupportForm(NickName());
   form.AddField("id", PendingReplyID);
   form.AddField("type", "5");
-  auto www = co_await SupportRequest(form);
+  auto www = co_await SupportRequest(form, engine::Delivery::AtMostOnce);
 
   if (TicketTaken(*www)) {
     if (qn_LoginPro* login = LoginPro.get()) login->SetLogText("Close ticket!");
