@@ -136,12 +136,12 @@ engine::Task qn_UserSupport::CheckTicket() {
       // A ticket without its ID could never be closed: show nothing rather than half of it.
       engine::Debug::LogWarning("Ticket check reply not understood: " + www->text());
     } else {
-      SetText(MessageText, engine::ForScreen(fields[1]));
+      SetText(MessageText, engine::ForScreen(fields[1], kShownTicketCharacters));
       if (fields[2].empty()) {
         SetText(ReplyText, kAwaitingReply);
       } else {
         if (CloseButton) CloseButton->interactable = true;
-        SetText(ReplyText, engine::ForScreen(fields[2]));
+        SetText(ReplyText, engine::ForScreen(fields[2], kShownTicketCharacters));
       }
       PendingReplyID = *id;
       SetActive(ReplyWindow, true);

@@ -1,7 +1,6 @@
 #include "login/qn_user_support.h"
 #include "login_fixture.h"
 #include "platform/engine/runner.h"
-#include "platform/engine/text_cut.h"
 
 namespace login_testing {
 namespace {
@@ -142,8 +141,9 @@ TEST_F(SupportTest, AnOversizedTicketIsShownCutAndAnOversizedRefusalLoggedCut) {
   const std::string message(4 << 20, 'm'), answer(4 << 20, 'a'), ellipsis = "\u2026";
   server.Answer(Path("support"), 200, "reply|" + message + "|" + answer + "|43");
   SignIn();
-  EXPECT_EQ(Text("MessageText"), std::string(engine::kShownCharacters - 1, 'm') + ellipsis);
-  EXPECT_EQ(Text("ReplyText"), std::string(engine::kShownCharacters - 1, 'a') + ellipsis);
+  const std::size_t shown = qn_UserSupport::kShownTicketCharacters - 1;
+  EXPECT_EQ(Text("MessageText"), std::string(shown, 'm') + ellipsis);
+  EXPECT_EQ(Text("ReplyText"), std::string(shown, 'a') + ellipsis);
   EXPECT_EQ(support().PendingReplyID, 43);
 
   server.Answer(Path("support"), 200, std::string(4 << 20, 'n'));

@@ -26,11 +26,11 @@ std::string_view Utf8Head(std::string_view text, std::size_t maxBytes) {
   return text.substr(0, cut);
 }
 
-std::string ForScreen(std::string_view text) {
+std::string ForScreen(std::string_view text, std::size_t maxCharacters) {
   std::size_t end = 0, kept = 0;
   for (std::size_t count = 0; end < text.size(); ++count) {
-    if (count == kShownCharacters - 1) kept = end;
-    if (count == kShownCharacters) return std::string(text.substr(0, kept)) + "\u2026";
+    if (count + 1 == maxCharacters) kept = end;
+    if (count == maxCharacters) return std::string(text.substr(0, kept)) + "\u2026";
     end = CharacterEnd(text, end);
   }
   return std::string(text);

@@ -12,11 +12,11 @@ namespace engine {
 // (a byte and the continuation bytes after it, at most three).
 std::string_view Utf8Head(std::string_view text, std::size_t maxBytes);
 
-// How much of a server's text a screen shows: a message line, a nick name, a ticket's reply.
+// How much of a server's text a screen shows on a line: a message line, a nick name.
 inline constexpr std::size_t kShownCharacters = 300;
 
-// The text whole when it has at most kShownCharacters characters; else its first
-// kShownCharacters - 1 followed by "…".
-std::string ForScreen(std::string_view text);
+// The text whole when it has at most maxCharacters characters (at least 1); else its first
+// maxCharacters - 1 followed by "…".
+std::string ForScreen(std::string_view text, std::size_t maxCharacters = kShownCharacters);
 
 }  // namespace engine

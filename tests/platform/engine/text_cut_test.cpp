@@ -36,6 +36,9 @@ TEST(TextCutTest, AScreenShowsAFewHundredCharactersAndAnEllipsisNeverCuttingACha
   for (const Case& c : cases) {
     EXPECT_EQ(engine::ForScreen(c.text), c.shown) << c.what;
   }
+  EXPECT_EQ(engine::ForScreen("paragraph", 4), "par" + ellipsis);
+  EXPECT_EQ(engine::ForScreen("a", 1), "a");
+  EXPECT_EQ(engine::ForScreen("ab", 1), ellipsis);
 }
 
 TEST(TextCutTest, AHeadEndsBeforeTheCharacterTheLimitFallsIn) {
