@@ -311,6 +311,12 @@ int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std
 
   Json log = Json::array(), snapshots = Json::array(), failures = Json::array(),
        notes = Json::array();
+  // The game's start, before the first step: a damaged settings file kept aside, for one.
+  for (std::size_t i = 0; json && i < runner.logged().size(); ++i) {
+    const engine::LogEntry& entry = runner.logged()[i];
+    log.push_back(
+        {{"step", 0}, {"level", engine::LogLevelName(entry.level)}, {"text", entry.text}});
+  }
   int ran = 0;
   for (const ScenarioStep& step : scenario.steps) {
     const int number = ++ran;

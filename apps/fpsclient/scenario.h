@@ -321,9 +321,9 @@ class ScenarioRunner {
 
 // Runs the steps in order. Text mode prints the log lines, snapshots and failures to out as they
 // come; JSON mode prints one document at the end: {"ok", "exitCode", "steps" (how many ran),
-// "log": [{"step", "level", "text"}], "snapshots": [{"step", "screen"}], "failures": [{"step",
-// "message"}], "notes": [...]}. Returns 0 when every step was done and every expectation held,
-// else 1.
+// "log": [{"step", "level", "text"}] (step 0: the game's start, before the first step),
+// "snapshots": [{"step", "screen"}], "failures": [{"step", "message"}], "notes": [...]}. Returns 0
+// when every step was done and every expectation held, else 1.
 int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std::FILE* out,
                 ScenarioRunner::Relaunch relaunch = {});
 

@@ -4,6 +4,7 @@
 #include "kit/login_screen.h"
 #include "kit/login_settings.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/text_cut.h"
 
 namespace kit {
 
@@ -60,7 +61,7 @@ bool SignInForm::SignInAccount() {
 }
 
 void SignInForm::FillSignedIn(const LoginUserInfo& user) {
-  if (SignedInName) SignedInName->text = user.NickName;
+  if (SignedInName) SignedInName->text = engine::ForScreen(user.NickName);
   if (SignedInStats) {
     SignedInStats->text = "Score " + std::to_string(user.Score) + "  Kills " +
                           std::to_string(user.Kills) + "  Deaths " + std::to_string(user.Deaths) +

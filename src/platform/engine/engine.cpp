@@ -88,7 +88,8 @@ void Engine::Frame() {
     time_ = std::chrono::duration<double>(now - start_).count();
     lastFrame_ = now;
   }
-  ++frameCount_;
+  // The program has attached its outputs by now; later ones need not hear how the game started.
+  if (++frameCount_ == 1) log_.EndSetUp();
   inFrame_ = true;
   Running running(*this);
 
