@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -152,6 +153,7 @@ void Store::LoadPurchases() {
   auto broken = [&](const std::string& text) {
     return notUtf8 && text.find(kReplacement) != std::string::npos;
   };
+  std::set<std::string> transactions;
 
   if (auto list = doc->find("unconfirmed"); list != doc->end() && !list->is_array()) {
     dropped.Add("the unconfirmed purchases (not a list)");
@@ -162,12 +164,11 @@ void Store::LoadPurchases() {
                         Text(entry, "receipt")};
       std::string name = "unconfirmed purchase " + std::to_string(i + 1);
       if (!p.transactionID.empty()) name += " (transaction " + Shown(p.transactionID) + ")";
-      if (broken(entry.dump())) {
+      if (notUtf8 && broken(entry.dump())) {
         dropped.Add(name + ": text that is not UTF-8");
       } else if (!entry.is_object() || p.transactionID.empty() || p.productId.empty()) {
         dropped.Add(name + ": not a purchase with a transaction ID and a product ID");
-      } else if (std::any_of(unconfirmed_.begin(), unconfirmed_.end(),
-                             [&](const auto& q) { return q.transactionID == p.transactionID; })) {
+      } else if (!transactions.insert(p.transactionID).second) {
         dropped.Add(name + ": the transaction again");
       } else {
         unconfirmed_.push_back(std::move(p));
@@ -181,7 +182,7 @@ void Store::LoadPurchases() {
     for (std::size_t i = 0; i < list->size(); ++i) {
       const Json& entry = (*list)[i];
       const std::string name = "deferred purchase " + std::to_string(i + 1);
-      if (broken(entry.dump())) {
+      if (notUtf8 && broken(entry.dump())) {
         dropped.Add(name + ": text that is not UTF-8");
       } else if (!entry.is_string() || entry.get<std::string>().empty()) {
         dropped.Add(name + ": not a product ID");
