@@ -171,7 +171,7 @@ TEST_F(RunCommandTest, ScenariosThatCannotBeReadExitTwoBeforeAnyStepRuns) {
     const char* content;
     const char* message;
   } cases[] = {
-      {"not json", "not JSON"},
+      {"not json", "not valid JSON"},
       {R"({"step": []})", R"(a scenario is a JSON object with a list "steps")"},
       {R"({"steps": [{"load": "MainMenu"}, {"idle": true}, {"tapp": "x"}]})",
        R"(step 3: unknown step "tapp")"},
@@ -199,7 +199,7 @@ TEST_F(RunCommandTest, ScenariosThatCannotBeReadExitTwoBeforeAnyStepRuns) {
   {
     auto run = RunFile(deep);
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_NE(run.err.find("nested deeper than 32"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nests deeper than 64"), std::string::npos) << run.err;
   }
   for (auto& c : cases) {
     auto run = RunFile(c.content);
@@ -217,7 +217,7 @@ TEST_F(RunCommandTest, ScenariosThatCannotBeReadExitTwoBeforeAnyStepRuns) {
 
   auto missing = testing_support::RunFpsclient("", "run " + folder.path() + "/none.json");
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("none.json: cannot open the file"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("none.json: no such file"), std::string::npos) << missing.err;
 }
 
 // The log carries the server's bytes as they came; the document must still be JSON.
