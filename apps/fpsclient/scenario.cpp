@@ -256,16 +256,19 @@ StepResult ScenarioRunner::Do(const steps::Idle&) {
 }
 
 StepResult ScenarioRunner::Do(const steps::Setting& step) {
+  StepResult result;
   for (auto& [key, value] : step.values) {
+    engine::Result<void> stored;
     if (auto* text = std::get_if<std::string>(&value)) {
-      engine_->settings().SetString(key, *text);
+      stored = engine_->settings().SetString(key, *text);
     } else if (auto* number = std::get_if<int>(&value)) {
-      engine_->settings().SetInt(key, *number);
+      stored = engine_->settings().SetInt(key, *number);
     } else {
-      engine_->settings().DeleteKey(key);
+      stored = engine_->settings().DeleteKey(key);
     }
+    if (!stored) result.failures.push_back(stored.error().message);
   }
-  return {};
+  return result;
 }
 
 StepResult ScenarioRunner::Do(const steps::Orientation& step) {

@@ -119,7 +119,7 @@ TEST_F(MainMenuSceneTest, EveryButtonIsBoundToTheOperationItIsNamedAfter) {
   ui.amountText->text = "";
   Tap("Withdraw");
   EXPECT_EQ(Message(), "Please enter an amount");
-  engine().settings().SetInt("TutorialComplete", 1);
+  ASSERT_TRUE(engine().settings().SetInt("TutorialComplete", 1));
   Tap("LoadGame");
   EXPECT_EQ(Message(), "Deposit Rs. 20 or more to play");
   ui.newversionURL = "https://example.com/v6";
