@@ -63,6 +63,7 @@ TEST_F(RunCommandTest, EveryStepKindDrivesTheMainMenuAndJsonReportsIt) {
     {"expect": {"log": "Loading multiplayer mode", "loadingPopup.active": true}},
     {"orientation": "LandscapeLeft"}, {"frames": 3}, {"seconds": 0.5},
     {"snapshot": true},
+    {"load": "MainMenu"}, {"idle": true},
     {"setting": {"TutorialComplete": null}},
     {"tap": "LoadGame"}, {"idle": true},
     {"expect": {"TutorialMode.active": true, "log": "Loading next scene: TutorialMode"}}
@@ -72,7 +73,7 @@ TEST_F(RunCommandTest, EveryStepKindDrivesTheMainMenuAndJsonReportsIt) {
   const Json doc = Json::parse(run.out);
   EXPECT_EQ(doc["ok"], true);
   EXPECT_EQ(doc["exitCode"], 0);
-  EXPECT_EQ(doc["steps"], 18);
+  EXPECT_EQ(doc["steps"], 20);
   EXPECT_TRUE(doc["failures"].empty()) << doc["failures"].dump(2);
 
   ASSERT_EQ(doc["snapshots"].size(), 1u);
@@ -156,6 +157,35 @@ TEST_F(RunCommandTest, TouchesARealScreenWouldRefuseStopTheScenario) {
         << c.step << "\n"
         << run.out;
     EXPECT_EQ(run.out.find("step 4"), std::string::npos) << c.step << ": later steps ran";
+  }
+}
+
+// A popup takes the taps meant for the screen below it: Play under the loading popup of a granted
+// session pays no second entry fee, and a message covers the panel it was shown over.
+TEST_F(RunCommandTest, ATapUnderAPopupFailsNamingThePopupAndSendsNothing) {
+  struct Case {
+    std::string steps;
+    const char* message;
+    std::size_t sessions;  // requests for a game session
+  } cases[] = {
+      {std::string(kSignInSteps) + R"(, {"setting": {"TutorialComplete": 1}},
+         {"tap": "LoadGame"}, {"idle": true}, {"tap": "LoadGame"}, {"idle": true})",
+       R"(failed step 9: cannot tap "LoadGame": covered by "loadingPopup")", 1},
+      {R"({"load": "MainMenu"}, {"idle": true}, {"tap": "OnLoginButtonClick"},
+         {"type": {"usernamePotrait": "9000000001"}})",
+       R"(failed step 4: cannot type into "usernamePotrait": covered by "loginErrorPopup")", 0},
+      {R"({"load": "MainMenu"}, {"idle": true}, {"tap": "ShowForgotPasswordPopup"},
+         {"tap": "CloseForgotPasswordPopup"}, {"tap": "ShowForgotPasswordPopup"},
+         {"tap": "ShowRegisterPanel"})",
+       R"(failed step 6: cannot tap "ShowRegisterPanel": covered by "forgotPasswordPopup")", 0},
+  };
+  for (auto& c : cases) {
+    server.ClearRequests();
+    auto run = Run("[" + c.steps + R"(, {"expect": {"log": "never written"}}])");
+    EXPECT_EQ(run.status, 1) << c.steps << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << c.steps << "\n" << run.out;
+    EXPECT_EQ(run.out.find("never written"), std::string::npos) << c.steps << ": later steps ran";
+    EXPECT_EQ(server.Count("/api/requestGameSession"), c.sessions) << c.steps;
   }
 }
 
