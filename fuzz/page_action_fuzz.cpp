@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/json_text.h"
 #include "scenario.h"
 
 namespace {
@@ -35,8 +36,9 @@ void Action(const ScenarioJson& body, std::initializer_list<const char*> members
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const ScenarioJson body = ScenarioJson::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (body.is_discarded() || !body.is_object()) return 0;
+  const engine::Result<ScenarioJson> parsed = engine::json::Parse<ScenarioJson>(text);
+  if (!parsed || !parsed->is_object()) return 0;
+  const ScenarioJson& body = *parsed;
   Action(body, {"object"}, "tap");
   Action(body, {"object", "text"}, "type");
   Action(body, {"name"}, "orientation");

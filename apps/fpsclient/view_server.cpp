@@ -8,6 +8,8 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/engine/json_text.h"
+
 namespace {
 
 using Json = ScenarioJson;
@@ -39,11 +41,14 @@ void Refuse(httplib::Response& res, int status, const std::string& message) {
 std::optional<ScenarioStep> ReadAction(const httplib::Request& req, httplib::Response& res,
                                        const std::vector<std::string>& members,
                                        const std::function<Json(const Json&)>& written) {
-  const Json body = Json::parse(req.body, nullptr, /*allow_exceptions=*/false);
-  if (body.is_discarded() || !body.is_object()) {
+  // Nested past the limit is refused from the text, before a tree deep enough to overflow the
+  // stack is built.
+  const engine::Result<Json> parsed = engine::json::Parse<Json>(req.body);
+  if (!parsed || !parsed->is_object()) {
     Refuse(res, 400, "the body is not a JSON object");
     return std::nullopt;
   }
+  const Json& body = *parsed;
   for (const std::string& member : members) {
     if (!body.contains(member) || !body[member].is_string()) {
       Refuse(res, 400, "the body needs a text \"" + member + "\"");

@@ -157,6 +157,19 @@ TEST_F(ViewCommandTest, BadRequestsAreRefusedWithAMessageAndChangeNothing) {
   EXPECT_EQ(after.dump().find("secret"), std::string::npos);
 }
 
+// 100,000 levels followed by another member: a tree of them overflows the stack when copied.
+TEST_F(ViewCommandTest, ADeeplyNestedBodyIsRefusedAndThePageGoesOn) {
+  const std::string deep =
+      R"({"object":)" + std::string(100000, '[') + std::string(100000, ']') + R"(,"more":"x"})";
+  auto answer = client_.Post("/tap", deep, "application/json");
+  ASSERT_TRUE(answer) << "no answer";
+  EXPECT_GE(answer->status, 400);
+  EXPECT_LT(answer->status, 500);
+  auto state = client_.Get("/state");
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->status, 200);
+}
+
 TEST_F(ViewCommandTest, ActionsReachTheScreensAndPasswordsShowAsStars) {
   auto post = [&](const char* path, const Json& body) {
     auto answer = client_.Post(path, body.dump(), "application/json");
