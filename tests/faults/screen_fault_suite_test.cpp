@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <functional>
@@ -25,7 +26,6 @@
 #include "kit/form_poster.h"
 #include "login/qn_login_pro.h"
 #include "login/qn_user_support.h"
-#include "login/qn_vessa_loading_window.h"
 #include "platform/engine/runner.h"
 #include "platform/engine/widgets.h"
 #include "scenes/scenes.h"
@@ -39,8 +39,10 @@ using testing_support::Hostility;
 
 constexpr double kTimeOut = 1.0;
 constexpr std::size_t kLimit = 1u << 20;
-// Server text on a screen or in a log line: what the log keeps of a text, and its line's words.
-constexpr std::size_t kShownLimit = kLoggedTextBytes + 1024;
+// Server text in a log line: what the log keeps of a text, and the line's own words. On a screen:
+// a ticket's paragraph of 2,000 characters, the longest a screen shows, of up to four bytes each.
+constexpr std::size_t kLoggedLimit = kLoggedTextBytes + 1024;
+constexpr std::size_t kScreenLimit = 2000 * 4 + 64;
 constexpr const char* kSecret = "Kx9!faultSecret";
 constexpr const char* kSalt = "ASNFZ4mrze/+3LqYdg==";
 constexpr const char* kPassword = "pw-ann-1";
@@ -66,28 +68,14 @@ std::string RichText() {
   return std::string(kServerTag) + "<color=#ff0000>Hacked</color></size>";
 }
 
-// A sign-in reply of 16 fields for "ann" (ID 42), fields replaceable one by one.
+// A sign-in reply of 16 fields for "ann" (ID 42), with the nick name, kills, free-form data and
+// separator given (the fields themselves hold no separator).
 std::string SignInReply(const std::string& nick = "Ann", const std::string& kills = "3",
                         const std::string& meta = "", char separator = '|') {
-  const std::vector<std::string> fields = {"success",
-                                           "ann",
-                                           nick,
-                                           kills,
-                                           "2",
-                                           "100",
-                                           "3660",
-                                           "0",
-                                           "42",
-                                           "bob/cy",
-                                           "250",
-                                           "10.0.0.9",
-                                           "ann@example.com",
-                                           "2026-01-01",
-                                           "",
-                                           meta};
-  std::string reply;
-  for (const std::string& f : fields)
-    reply += f + separator;
+  std::string reply = "success|ann|" + nick + "|" + kills +
+                      "|2|100|3660|0|42|bob/cy|250|10.0.0.9|ann@example.com|2026-01-01||" + meta +
+                      "|";
+  std::replace(reply.begin(), reply.end(), '|', separator);
   return reply;
 }
 
@@ -156,23 +144,15 @@ struct ScreenRequest {
 
 class ScreenFaults : public testing_support::EngineTest {
  public:
-  // A new server, and a new engine on the login scene, its start sequence run.
+  // A new engine (a new launch of the game) on the login scene; its start runs as frames do.
   void StartLogin() {
-    engine::EngineOptions options;
-    options.http.timeoutSeconds = kTimeOut;
-    options.http.maxResponseBytes = kLimit;
-    Restart(options);
-    UseDeployment();
+    Launch();
     engine().LoadScene(std::string("Login"));
   }
 
   // A new engine with a signed-in data store, on the lobby with the profile open.
   void OpenLobby() {
-    engine::EngineOptions options;
-    options.http.timeoutSeconds = kTimeOut;
-    options.http.maxResponseBytes = kLimit;
-    Restart(options);
-    UseDeployment();
+    Launch();
     auto* store = engine().CreateObject("DataBase")->AddComponent<qn_DataBase>();
     LoginUserInfo info;
     info.LoginName = "ann";
@@ -239,10 +219,6 @@ class ScreenFaults : public testing_support::EngineTest {
   qn_LoginPro& login() { return *qn_LoginPro::Instance(); }
   qn_UserSupport& support() { return *engine().FindObjectOfType<qn_UserSupport>(); }
   qn_DataBase& store() { return *qn_DataBase::Instance(); }
-  bool LoadingWindowShown() {
-    const qn_VessaLoadingWindow* window = qn_VessaLoadingWindow::Instance();
-    return window && window->isShowing();
-  }
 
   std::unique_ptr<HostileServer> server;
 
@@ -289,10 +265,11 @@ class ScreenFaults : public testing_support::EngineTest {
     std::vector<engine::LogEntry> lines(before->entries.begin() + logged, before->entries.end());
     if (logs_ != before) lines.insert(lines.end(), logs_->entries.begin(), logs_->entries.end());
     for (const engine::LogEntry& line : lines)
-      EXPECT_LE(line.text.size(), kShownLimit) << "a log line of " << line.text.size() << " bytes";
+      EXPECT_LE(line.text.size(), kLoggedLimit) << "a log line of " << line.text.size() << " bytes";
     engine().ForEachObject([](engine::GameObject& o) {
       if (auto* t = o.GetComponent<engine::Text>()) {
-        EXPECT_LE(t->text.size(), kShownLimit) << o.name << " shows " << t->text.size() << " bytes";
+        EXPECT_LE(t->text.size(), kScreenLimit)
+            << o.name << " shows " << t->text.size() << " bytes";
         EXPECT_EQ(t->text.find(kServerTag), std::string::npos)
             << o.name << " shows the server's rich-text tags: " << t->text.substr(0, 200);
       }
@@ -309,7 +286,12 @@ class ScreenFaults : public testing_support::EngineTest {
     return false;
   }
 
-  void UseDeployment() {
+  // The engine's time-out and answer limit are the suite's; the login server is the hostile one.
+  void Launch() {
+    engine::EngineOptions options;
+    options.http.timeoutSeconds = kTimeOut;
+    options.http.maxResponseBytes = kLimit;
+    Restart(options);
     engine::DeploymentSettings deployment;
     deployment.loginServer.hostPath = server->Url("/game");
     deployment.loginServer.secretKey = kSecret;
