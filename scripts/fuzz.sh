@@ -15,7 +15,8 @@ mkdir -p "$out" build/fuzz/findings
 # deep followed by another member, and start from such a document (the bounds of a mutated input
 # grow too slowly to reach one in a short run), and from a small document, so that most runs stay
 # quick; the others keep libFuzzer's own length limit.
-deep=$(python3 -c 'print("{\"a\":" + "[" * 100000 + "]" * 100000 + ",\"b\":1}", end="")')
+levels() { head -c 100000 /dev/zero | tr '\0' "$1"; }
+deep="{\"a\":$(levels '[')$(levels ']'),\"b\":1}"
 seed() {  # seed TARGET: writes the target's seeds into its corpus folder
   local corpus=$out/$1.corpus
   mkdir -p "$corpus"
