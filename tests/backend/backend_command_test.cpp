@@ -155,7 +155,7 @@ TEST_F(BackendCommandTest, CreditAddsRupeesToAnAccountOfTheRunningBackendsDataba
     Program program(c.args, {});
     EXPECT_EQ(program.Wait(), c.exit) << c.args[3];
   }
-  EXPECT_EQ(backend_->WalletBalance("9777"), 75);
+  EXPECT_EQ(Balance("9777"), 75);
 }
 
 TEST_F(BackendCommandTest, PlayerAddsALoginServerAccountThatSignsInAtOnce) {
