@@ -24,22 +24,23 @@ namespace {
 
 // The key and secret are short, so the fuzzer can find a key that passes.
 backend::Context& Backend() {
-  static backend::Context context;
-  static const bool ready = [] {
-    context.options.apiKey = "k";
-    context.options.loginSecretKey = "s";
-    context.options.log = [](const std::string&) {};
-    context.options.onOneTimeCode = [](const std::string&, const std::string&) {};
-    context.options.onMail = [](const std::string&, const std::string&) {};
-    std::string error;
-    if (!backend::LoginServer::CompleteScripts(context.options.scripts, &error)) std::abort();
-    context.db = backend::Database::Open("", &error);
-    if (!context.db) std::abort();
-    auto lock = context.db->Lock();
-    backend::CreateSchema(*context.db);
-    return true;
-  }();
-  (void)ready;
+  static backend::Context context([] {
+    backend::Options options;
+    options.apiKey = "k";
+    options.loginSecretKey = "s";
+    options.log = [](const std::string&) {};
+    options.onOneTimeCode = [](const std::string&, const std::string&) {};
+    options.onMail = [](const std::string&, const std::string&) {};
+    if (!backend::LoginServer::CompleteScripts(options.scripts)) std::abort();
+    return options;
+  }());
+  if (!context.db) {
+    auto db = backend::Database::Open("");  // in memory
+    if (!db) std::abort();
+    auto lock = (*db)->Lock();
+    backend::CreateSchema(**db);
+    context.db = std::move(*db);
+  }
   return context;
 }
 
