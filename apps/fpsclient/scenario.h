@@ -50,6 +50,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/result.h"
 #include "platform/engine/screen.h"
 #include "platform/purchasing/store.h"
 
@@ -295,17 +296,16 @@ std::string QuotedText(const std::string& text);
 // A number as scenarios write it: a whole number without a fraction.
 ScenarioJson WrittenNumber(double v);
 
-// A step from its JSON object ({NAME: VALUE}), or nullopt with the reason, naming the step's key,
-// in *error.
-std::optional<ScenarioStep> ParseStep(const ScenarioJson& step, std::string* error);
+// A step from its JSON object ({NAME: VALUE}), or why it does not read, naming the step's key.
+engine::Result<ScenarioStep> ParseStep(const ScenarioJson& step);
 // The step as written: {NAME: VALUE}.
 ScenarioJson WrittenStep(const ScenarioStep& step);
 
 struct Scenario {
   std::vector<ScenarioStep> steps;
 
-  // The whole scenario, or nullopt with the reason (naming the step, counted from 1) in *error.
-  static std::optional<Scenario> Parse(std::string_view text, std::string* error);
+  // The whole scenario, or why it does not read (naming the step, counted from 1).
+  static engine::Result<Scenario> Parse(std::string_view text);
 };
 
 struct StepResult {

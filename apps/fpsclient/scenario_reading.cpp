@@ -299,19 +299,14 @@ Json Written(const steps::Restart&) {
 
 // The kind named `name`, read from `value`: tries each kind of ScenarioStep in turn.
 template <std::size_t I = 0>
-std::optional<ScenarioStep> ReadKind(const std::string& name, const Json& value,
-                                     std::string* error) {
+engine::Result<ScenarioStep> ReadKind(const std::string& name, const Json& value) {
   if constexpr (I == std::variant_size_v<ScenarioStep>) {
-    *error = "unknown step " + QuotedText(name);
-    return std::nullopt;
+    return engine::Error{engine::ErrorCode::Malformed, "unknown step " + QuotedText(name)};
   } else {
     using Step = std::variant_alternative_t<I, ScenarioStep>;
-    if (name != Step::kName) return ReadKind<I + 1>(name, value, error);
+    if (name != Step::kName) return ReadKind<I + 1>(name, value);
     Step step;
-    if (Why why = Read(value, step)) {
-      *error = std::move(*why);
-      return std::nullopt;
-    }
+    if (Why why = Read(value, step)) return engine::Error{engine::ErrorCode::WrongType, *why};
     return ScenarioStep(std::move(step));
   }
 }
@@ -327,12 +322,12 @@ std::string QuotedText(const std::string& text) {
   return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::optional<ScenarioStep> ParseStep(const Json& step, std::string* error) {
+engine::Result<ScenarioStep> ParseStep(const Json& step) {
   if (!step.is_object() || step.size() != 1) {
-    *error = "a step is an object with one member, not " + step.dump();
-    return std::nullopt;
+    return engine::Error{engine::ErrorCode::Malformed,
+                         "a step is an object with one member, not " + step.dump()};
   }
-  return ReadKind(step.begin().key(), step.begin().value(), error);
+  return ReadKind(step.begin().key(), step.begin().value());
 }
 
 Json WrittenStep(const ScenarioStep& step) {
@@ -343,25 +338,21 @@ Json WrittenStep(const ScenarioStep& step) {
       step);
 }
 
-std::optional<Scenario> Scenario::Parse(std::string_view text, std::string* error) {
+engine::Result<Scenario> Scenario::Parse(std::string_view text) {
   // The nesting is checked on the text: building a deep document already overflows the stack.
   engine::Result<Json> parsed = engine::json::Parse<Json>(text);
-  if (!parsed) {
-    *error = parsed.error().message;
-    return std::nullopt;
-  }
+  if (!parsed) return parsed.error();
   Json& doc = *parsed;
   if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
-    *error = "a scenario is a JSON object with a list \"steps\"";
-    return std::nullopt;
+    return engine::Error{engine::ErrorCode::Malformed,
+                         "a scenario is a JSON object with a list \"steps\""};
   }
   Scenario scenario;
   for (std::size_t i = 0; i < doc["steps"].size(); ++i) {
-    std::string why;
-    auto step = ParseStep(doc["steps"][i], &why);
+    auto step = ParseStep(doc["steps"][i]);
     if (!step) {
-      *error = "step " + std::to_string(i + 1) + ": " + why;
-      return std::nullopt;
+      return engine::Error{step.error().code,
+                           "step " + std::to_string(i + 1) + ": " + step.error().message};
     }
     scenario.steps.push_back(std::move(*step));
   }

@@ -54,10 +54,12 @@ std::optional<ScenarioStep> ReadAction(const httplib::Request& req, httplib::Res
     Refuse(res, 400, "the body has members other than the action's");
     return std::nullopt;
   }
-  std::string error;
-  auto step = ParseStep(written(body), &error);
-  if (!step) Refuse(res, 400, error);
-  return step;
+  auto step = ParseStep(written(body));
+  if (!step) {
+    Refuse(res, 400, step.error().message);
+    return std::nullopt;
+  }
+  return std::move(*step);
 }
 
 bool IsLoopback(const std::string& address) {
