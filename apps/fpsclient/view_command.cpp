@@ -193,6 +193,7 @@ int ViewCommand(const Args& args, CommonOptions options) {
     if (options.dataDir.empty()) options.dataDir = folder->path() + "/data";
   }
   auto engine = MakeEngine(options, *deployment, /*simulatedClock=*/false);
+  if (!engine) return 2;
   engine->SetBuildList(GameScenes());
   ScenarioRunner runner(*engine);
 

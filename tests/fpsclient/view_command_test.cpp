@@ -19,6 +19,9 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "program.h"
+#include "support/engine_fixture.h"
+
 namespace {
 
 using Json = nlohmann::json;
@@ -220,6 +223,27 @@ TEST_F(ViewCommandTest, ItListensOn127001Alone) {
   inet_pton(AF_INET, "127.0.0.2", &other.sin_addr);
   EXPECT_NE(connect(s, reinterpret_cast<sockaddr*>(&other), sizeof other), 0);
   close(s);
+}
+
+// As `run`, `account` and `api` do: a data folder that cannot be written stops the program at
+// once with one message naming it, before any page is served.
+TEST(ViewCommand, AnUnusableDataFolderStopsItWithAMessage) {
+  testing_support::TempFolder folder;
+  const std::string file = folder.path() + "/a-file";
+  std::ofstream(file) << "not a folder";
+  const std::string env =
+      "FPSCLIENT_APIBASEURL=http://127.0.0.1:9/api/ "
+      "FPSCLIENT_LOGINSERVER_HOSTPATH=http://127.0.0.1:9/game timeout 60";
+  for (const std::string& data : {file, file + "/under"}) {
+    for (const char* demo : {"", "--demo "}) {
+      SCOPED_TRACE(std::string(demo) + data);
+      auto run = testing_support::RunFpsclient(env, std::string("view ") + demo + "--data " + data);
+      EXPECT_EQ(run.status, 2) << run.out << run.err;
+      EXPECT_NE(run.err.find("the data folder is unusable"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(data), std::string::npos) << run.err;
+      EXPECT_EQ(run.out.find("open http://"), std::string::npos) << run.out;
+    }
+  }
 }
 
 }  // namespace
