@@ -212,7 +212,7 @@ int ViewCommand(const Args& args, CommonOptions options) {
   std::fflush(stdout);
   const auto run = [&](const ScenarioStep& step) -> ViewServer::Answer {
     for (auto& name : Named(step)) {
-      if (!runner.Resolve(name)) return {404, "no object " + QuotedText(name)};
+      if (!runner.Resolve(name)) return {404, "no object " + ViewServer::Quoted(name)};
     }
     const StepResult result = runner.Run(step);
     if (result.stopped) return {409, result.failures.front()};

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/crypto/crypto.h"
+#include "platform/engine/json_text.h"
+
 namespace {
 
 using Json = ScenarioJson;
@@ -15,6 +18,11 @@ using Json = ScenarioJson;
 // How long a page's request for news waits, and how long an action waits for the engine.
 constexpr auto kNewsWait = std::chrono::seconds(5);
 constexpr auto kEngineWait = std::chrono::seconds(10);
+constexpr std::size_t kQuotedLimit = 100;
+
+constexpr const char* kTokenHeader = "X-Fpsclient-Token";
+// Where index.html takes the run's token.
+constexpr std::string_view kTokenMark = "{{token}}";
 
 struct PageFile {
   const char* path;
@@ -34,16 +42,51 @@ void Refuse(httplib::Response& res, int status, const std::string& message) {
                   "application/json");
 }
 
+// Why a request may not be served, or nullopt when it may. Bound to loopback, no other machine
+// reaches the server; these keep out a page of another site that a browser on this one shows:
+// sent from there (its Origin), under a name of that site pointed at 127.0.0.1 (the Host), or
+// without the token that only the page served here holds. Such a request gets no preflight, but
+// a custom header would need one, which is never approved.
+std::optional<std::string> Refusal(const httplib::Request& req, int port,
+                                   const std::string& token) {
+  const std::string suffix = ":" + std::to_string(port);
+  const auto own = [&](const std::string& host) {
+    return host == "127.0.0.1" + suffix || host == "localhost" + suffix || host == "[::1]" + suffix;
+  };
+  if (req.get_header_value_count("Host") != 1 || !own(req.get_header_value("Host"))) {
+    return "the page answers only as 127.0.0.1" + suffix;
+  }
+  if (req.has_header("Origin")) {
+    const std::string origin = req.get_header_value("Origin");
+    if (req.get_header_value_count("Origin") != 1 || origin.rfind("http://", 0) != 0 ||
+        !own(origin.substr(7))) {
+      return "requests from another site's page are refused";
+    }
+  }
+  const bool pageFile =
+      req.method == "GET" && std::any_of(std::begin(kPageFiles), std::end(kPageFiles),
+                                         [&](auto& page) { return req.path == page.path; });
+  if (!pageFile && !crypto::ConstantTimeEqual(req.get_header_value(kTokenHeader), token)) {
+    return "no page token: only the page served here may ask; reload it";
+  }
+  return std::nullopt;
+}
+
 // The action's body as the scenario step it stands for, or nullopt after refusing it. `members`
 // are the body's members, every one a text, none other allowed.
 std::optional<ScenarioStep> ReadAction(const httplib::Request& req, httplib::Response& res,
                                        const std::vector<std::string>& members,
                                        const std::function<Json(const Json&)>& written) {
-  const Json body = Json::parse(req.body, nullptr, /*allow_exceptions=*/false);
-  if (body.is_discarded() || !body.is_object()) {
+  auto parsed = engine::json::Parse<Json>(req.body);
+  if (!parsed && parsed.error().code == engine::ErrorCode::TooLarge) {
+    Refuse(res, 400, "the body: " + parsed.error().message);
+    return std::nullopt;
+  }
+  if (!parsed || !parsed->is_object()) {
     Refuse(res, 400, "the body is not a JSON object");
     return std::nullopt;
   }
+  const Json& body = *parsed;
   for (const std::string& member : members) {
     if (!body.contains(member) || !body[member].is_string()) {
       Refuse(res, 400, "the body needs a text \"" + member + "\"");
@@ -67,7 +110,9 @@ bool IsLoopback(const std::string& address) {
 }  // namespace
 
 ViewServer::ViewServer(std::string pageFolder)
-    : pageFolder_(std::move(pageFolder)), http_(std::make_unique<httplib::Server>()) {}
+    : pageFolder_(std::move(pageFolder)),
+      token_(crypto::ToHex(crypto::RandomBytes(16))),
+      http_(std::make_unique<httplib::Server>()) {}
 
 ViewServer::~ViewServer() {
   {
@@ -82,19 +127,28 @@ ViewServer::~ViewServer() {
   if (thread_.joinable()) thread_.join();
 }
 
+std::string ViewServer::Quoted(const std::string& text) {
+  if (text.size() <= kQuotedLimit) return QuotedText(text);
+  std::size_t cut = kQuotedLimit;
+  // Not inside a character: back to the first byte of the one the cut falls in.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    --cut;
+  return QuotedText(text.substr(0, cut)) + "… (" + std::to_string(text.size()) + " bytes)";
+}
+
 bool ViewServer::Start(int port, std::string* error) {
+  if (token_.empty()) {
+    *error = "no random token for the page";
+    return false;
+  }
   httplib::Server& http = *http_;
-  // Bound to loopback, so no other machine reaches it; the checks below also keep out a page of
-  // another site that a browser was pointed at this port under a borrowed name.
   http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (!IsLoopback(req.remote_addr)) {
       Refuse(res, 403, "only this machine may use the page");
       return httplib::Server::HandlerResponse::Handled;
     }
-    const std::string host = req.get_header_value("Host");
-    const std::string suffix = ":" + std::to_string(port_);
-    if (host != "127.0.0.1" + suffix && host != "localhost" + suffix) {
-      Refuse(res, 403, "the page answers only as 127.0.0.1" + suffix);
+    if (auto why = Refusal(req, port_, token_)) {
+      Refuse(res, 403, *why);
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
@@ -103,10 +157,14 @@ bool ViewServer::Start(int port, std::string* error) {
     http.Get(page.path, [this, &page](const httplib::Request&, httplib::Response& res) {
       std::ifstream in(pageFolder_ + "/" + page.file, std::ios::binary);
       if (!in) return Refuse(res, 500, std::string("the page's file ") + page.file + " is missing");
-      std::stringstream text;
-      text << in.rdbuf();
+      std::stringstream read;
+      read << in.rdbuf();
+      std::string text = read.str();
+      if (const auto mark = text.find(kTokenMark); mark != std::string::npos) {
+        text.replace(mark, kTokenMark.size(), token_);
+      }
       res.set_header("Cache-Control", "no-store");
-      res.set_content(text.str(), page.type);
+      res.set_content(text, page.type);
     });
   }
   http.Get("/state", [this](const httplib::Request& req, httplib::Response& res) {
@@ -146,7 +204,7 @@ bool ViewServer::Start(int port, std::string* error) {
   http.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
     // Called for every refusal; only one without a message of its own is an unknown page.
     if (res.status == 404 && res.body.empty()) {
-      Refuse(res, 404, "no such page: " + req.method + " " + req.path);
+      Refuse(res, 404, "no such page: " + req.method + " " + Quoted(req.path));
     }
   });
 

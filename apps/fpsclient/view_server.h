@@ -5,6 +5,10 @@
 // /orientation {"name"}. An action becomes the scenario step of the same kind and waits for the
 // engine's thread to run it (RunPending); a bad request is answered 4xx with a message and
 // reaches the engine not at all.
+//
+// Only the page's own script drives it: every request but those for the page's files carries the
+// run's token (the page has it, in the header X-Fpsclient-Token), none comes from another origin
+// or under another host name.
 
 #include <condition_variable>
 #include <deque>
@@ -44,6 +48,10 @@ class ViewServer {
   // Engine thread: runs the actions that came in since the last call, in order; how many.
   std::size_t RunPending(const StepRunner& run);
 
+  // A text from a request as an answer quotes it: at most about 100 bytes of it, so a request
+  // is never echoed whole.
+  static std::string Quoted(const std::string& text);
+
  private:
   struct Pending {
     ScenarioStep step;
@@ -53,6 +61,7 @@ class ViewServer {
   Answer Submit(ScenarioStep step);
 
   std::string pageFolder_;
+  const std::string token_;
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
   int port_ = 0;

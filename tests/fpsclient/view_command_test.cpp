@@ -1,6 +1,6 @@
 // fpsclient view, run as a developer runs it, and its page's server spoken to over real HTTP on
 // loopback: bad requests are refused with a message and change nothing, good ones reach the
-// screens, and the server listens on 127.0.0.1 alone.
+// screens, the server listens on 127.0.0.1 alone and answers only the page it served.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -83,6 +83,15 @@ class ViewCommandTest : public testing::Test {
   void SetUp() override {
     ASSERT_GT(program_.port(), 0) << "the program printed no address";
     client_.set_read_timeout(15);
+    // The page holds the run's token, which every request of its script carries.
+    auto page = client_.Get("/");
+    ASSERT_TRUE(page && page->status == 200);
+    std::smatch token;
+    ASSERT_TRUE(std::regex_search(
+        page->body, token, std::regex(R"re(name="fpsclient-token" content="([0-9a-f]{32})")re")))
+        << page->body;
+    token_ = token[1];
+    client_.set_default_headers({{kTokenHeader, token_}});
     // The main menu settles once the version check has been answered.
     ASSERT_TRUE(WaitFor([&](const Json& s) { return Holds(s, "loginPanel"); })) << Screen();
   }
@@ -115,8 +124,10 @@ class ViewCommandTest : public testing::Test {
     return last;
   }
 
+  static constexpr const char* kTokenHeader = "X-Fpsclient-Token";
   ViewProgram program_;
   httplib::Client client_{"127.0.0.1", program_.port()};
+  std::string token_;
 };
 
 TEST_F(ViewCommandTest, BadRequestsAreRefusedWithAMessageAndChangeNothing) {
@@ -172,7 +183,12 @@ TEST_F(ViewCommandTest, ActionsReachTheScreensAndPasswordsShowAsStars) {
     return s.dump().find("\"**************\"") != std::string::npos;
   })) << Screen();
   EXPECT_EQ(Screen().find("pw-very-secret"), std::string::npos);
-  EXPECT_EQ(post("/orientation", {{"name", "LandscapeLeft"}}), 200);
+  // As a browser sends it from the page, under either of the machine's names.
+  const std::string own = "localhost:" + std::to_string(program_.port());
+  auto turned = client_.Post("/orientation", {{"Host", own}, {"Origin", "http://" + own}},
+                             Json{{"name", "LandscapeLeft"}}.dump(), "application/json");
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned->status, 200) << turned->body;
   EXPECT_TRUE(WaitFor([&](const Json& s) {
     return s["state"]["orientation"]["device"] == "LandscapeLeft";
   })) << Screen();
@@ -185,6 +201,7 @@ TEST_F(ViewCommandTest, ThePageIsServedFromItsFiles) {
     ASSERT_TRUE(answer) << path;
     EXPECT_EQ(answer->status, 200) << path;
     EXPECT_FALSE(answer->body.empty()) << path;
+    EXPECT_EQ(answer->body.find("{{token}}"), std::string::npos) << path;
   }
 }
 
@@ -223,6 +240,91 @@ TEST_F(ViewCommandTest, ItListensOn127001Alone) {
   inet_pton(AF_INET, "127.0.0.2", &other.sin_addr);
   EXPECT_NE(connect(s, reinterpret_cast<sockaddr*>(&other), sizeof other), 0);
   close(s);
+}
+
+// What a page of another site can send (a form or a fetch without preflight: text/plain, no
+// custom header), what a name of another site pointed at 127.0.0.1 brings, and names too long to
+// quote whole: each refused with a short message, and none of them taps, types or turns.
+TEST_F(ViewCommandTest, HostileRequestsAreRefusedAndReachNothing) {
+  const Json before = Settled();
+  const std::string port = std::to_string(program_.port());
+  const auto from = [](const std::string& origin) { return httplib::Headers{{"Origin", origin}}; };
+  const auto as = [](const std::string& host) { return httplib::Headers{{"Host", host}}; };
+  const httplib::Headers wrongToken = {{kTokenHeader, std::string(32, '0')}};
+  const std::string tap = R"({"object": "ShowRegisterPanel"})";
+  const std::string type = R"({"object": "usernamePotrait", "text": "secret"})";
+  const std::string turn = R"({"name": "LandscapeLeft"})";
+  const std::string longName = R"({"object": ")" + std::string(60000, 'n') + "\"}";
+  const std::string deep =
+      R"({"object": )" + std::string(100, '[') + std::string(100, ']') + R"(, "x": 1})";
+  const std::string longPath = "GET /" + std::string(7000, 'p');
+  // Bodies go as text/plain, which a page elsewhere sends without asking first. The token is
+  // added unless `what` says "without token" or the case sends one of its own.
+  struct Case {
+    const char* what;
+    std::string request;
+    httplib::Headers headers;
+    std::string body;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"another site's page", "POST /tap", from("http://attacker.example"), tap, 403,
+       "another site"},
+      {"another site's page without token", "POST /tap", from("http://attacker.example"), tap, 403,
+       "another site"},
+      {"a sandboxed page", "POST /tap", from("null"), tap, 403, "another site"},
+      {"a page on another port", "POST /tap", from("http://127.0.0.1:1"), tap, 403, "another site"},
+      {"the page's host over https", "POST /tap", from("https://127.0.0.1:" + port), tap, 403,
+       "another site"},
+      {"a tap without token", "POST /tap", {}, tap, 403, "token"},
+      {"the page's origin without token", "POST /tap", from("http://127.0.0.1:" + port), tap, 403,
+       "token"},
+      {"a wrong token", "POST /tap", wrongToken, tap, 403, "token"},
+      {"typing without token", "POST /type", {}, type, 403, "token"},
+      {"turning without token", "POST /orientation", {}, turn, 403, "token"},
+      {"the state without token", "GET /state", {}, "", 403, "token"},
+      {"another host name", "POST /tap", as("attacker.example:" + port), tap, 403, "only as"},
+      {"another port in Host", "POST /tap", as("127.0.0.1:1"), tap, 403, "only as"},
+      {"a name of 60,000 bytes", "POST /tap", {}, longName, 404, "no object \"nnnn"},
+      {"a path of 7,000 bytes", longPath, {}, "", 404, "no such page"},
+      {"a deep body", "POST /tap", {}, deep, 400, "nests deeper than 64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    httplib::Client client("127.0.0.1", program_.port());
+    client.set_read_timeout(15);
+    httplib::Headers headers = c.headers;
+    if (std::string(c.what).find("without token") == std::string::npos &&
+        !headers.count(kTokenHeader)) {
+      headers.emplace(kTokenHeader, token_);
+    }
+    const std::size_t space = c.request.find(' ');
+    const std::string path = c.request.substr(space + 1);
+    auto answer = c.request.rfind("GET ", 0) == 0
+                      ? client.Get(path, headers)
+                      : client.Post(path, headers, c.body, "text/plain");
+    if (!answer) {
+      ADD_FAILURE() << "no answer: " << httplib::to_string(answer.error());
+      continue;
+    }
+    EXPECT_EQ(answer->status, c.status) << answer->body.substr(0, 300);
+    const Json doc = Json::parse(answer->body, nullptr, false);
+    if (!doc.is_object() || !doc.contains("error") || !doc["error"].is_string()) {
+      ADD_FAILURE() << "not refused: " << answer->body.substr(0, 300);
+      continue;
+    }
+    const std::string error = doc["error"];
+    EXPECT_NE(error.find(c.message), std::string::npos) << error.substr(0, 300);
+    // An answer quotes at most about a hundred bytes of what it was sent.
+    EXPECT_LT(error.size(), 200u) << error.substr(0, 300);
+  }
+  const Json after = State();
+  EXPECT_EQ(after["version"], before["version"]) << "a refused request changed the screen";
+  EXPECT_EQ(after["state"]["screen"], before["state"]["screen"]);
+  EXPECT_EQ(after["state"]["orientation"], before["state"]["orientation"]);
+  const std::string shown = after.dump();
+  EXPECT_FALSE(Holds(after, "registerPanel"));
+  EXPECT_EQ(shown.find("secret"), std::string::npos);
 }
 
 // As `run`, `account` and `api` do: a data folder that cannot be written stops the program at
