@@ -208,6 +208,8 @@ int ViewCommand(const Args& args, CommonOptions options) {
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  // A browser may close a connection while an answer is being written to it.
+  std::signal(SIGPIPE, SIG_IGN);
   std::printf("fpsclient view: open http://127.0.0.1:%d/ (Ctrl-C stops)\n", server.port());
   std::fflush(stdout);
   const auto run = [&](const ScenarioStep& step) -> ViewServer::Answer {

@@ -8,7 +8,10 @@
 //
 // Only the page's own script drives it: every request but those for the page's files carries the
 // run's token (the page has it, in the header X-Fpsclient-Token), none comes from another origin
-// or under another host name.
+// or under another host name. The server is bounded: a body of at most 64 KiB, a typed text of at
+// most 4,096 bytes (a longer one is refused, not cut), 32 connections and 8 waits for news at
+// once (the ones past that are turned away at once, 503 and 429), a request that arrives whole
+// within a few seconds and an answer taken within a few more.
 
 #include <condition_variable>
 #include <deque>
@@ -70,6 +73,7 @@ class ViewServer {
   std::condition_variable published_;
   std::string state_ = "{}";
   long version_ = 0;
+  int waiting_ = 0;  // requests for news waiting for it
   bool stopping_ = false;
   std::deque<std::shared_ptr<Pending>> pending_;
 };
