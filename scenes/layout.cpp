@@ -8,6 +8,20 @@ engine::GameObject* Panel(engine::GameObject* parent, const std::string& name, b
   return panel;
 }
 
+engine::Canvas* Layer(engine::GameObject* object, int order, bool blocksRaycasts) {
+  auto* canvas = object->AddComponent<engine::Canvas>();
+  canvas->sortingOrder = order;
+  canvas->blocksRaycasts = blocksRaycasts;
+  return canvas;
+}
+
+engine::GameObject* Popup(engine::GameObject* parent, const std::string& name, int order,
+                          bool shown) {
+  engine::GameObject* popup = Panel(parent, name, shown);
+  Layer(popup, order, /*blocksRaycasts=*/true);
+  return popup;
+}
+
 engine::Text* Label(engine::GameObject* parent, const std::string& name, const std::string& text) {
   auto* widget = parent->AddChild(name)->AddComponent<engine::Text>();
   widget->text = text;

@@ -10,7 +10,8 @@ namespace {
 using Type = engine::InputField::ContentType;
 
 void LayOutProfileWindow(engine::GameObject* o, qn_UserProfile* profile) {
-  engine::GameObject* window = profile->ProfileWindow = layout::Panel(o, "ProfileWindow", false);
+  engine::GameObject* window = profile->ProfileWindow =
+      layout::Popup(o, "ProfileWindow", layout::kWindow);
   profile->ProfileNameText = layout::Label(window, "ProfileNameText", "");
   profile->ScoreText = layout::Label(window, "ScoreText", "");
   profile->KillsText = layout::Label(window, "KillsText", "");
@@ -28,21 +29,26 @@ void LayOutProfileWindow(engine::GameObject* o, qn_UserProfile* profile) {
         }
       })->gameObject();
 
+  // The nick-name and settings panels open beside the profile window, over it, and close with it
+  // (OnProfile); they cover none of it.
   engine::GameObject* name = profile->ChangeNameWindow =
       layout::Panel(o, "ChangeNameWindow", false);
+  layout::Layer(name, layout::kWindow + 1, /*blocksRaycasts=*/false);
   profile->CurrentPassNick = layout::Field(name, "CurrentPassNick", Type::Password);
   profile->NewNickInput = layout::Field(name, "NewNickInput");
   layout::Bind(name, "ChangeName", "Save", profile, [](qn_UserProfile& p) { p.ChangeName(); });
 
   engine::GameObject* settings = profile->SettingsWindow =
       layout::Panel(o, "SettingsWindow", false);
+  layout::Layer(settings, layout::kWindow + 1, /*blocksRaycasts=*/false);
   profile->CurrentPassInput = layout::Field(settings, "CurrentPassInput", Type::Password);
   profile->NewPassInput = layout::Field(settings, "NewPassInput", Type::Password);
   profile->RePassInput = layout::Field(settings, "RePassInput", Type::Password);
   layout::Bind(settings, "ChangePass", "Change password", profile,
                [](qn_UserProfile& p) { p.ChangePass(); });
 
-  engine::GameObject* success = profile->SuccessWindow = layout::Panel(o, "SuccessWindow", false);
+  engine::GameObject* success = profile->SuccessWindow =
+      layout::Popup(o, "SuccessWindow", layout::kMessage);
   layout::Label(success, "SuccessText", "Saved.");
   layout::Bind(success, "SuccessWindow.SetActive(false)", "OK", profile,
                [](qn_UserProfile& p) { p.SuccessWindow->SetActive(false); });
@@ -57,7 +63,9 @@ void BuildLobbyScene(engine::Scene& scene) {
 
   auto* profile = root->AddChild("qn_UserProfile")->AddComponent<qn_UserProfile>();
   engine::GameObject* o = profile->gameObject();
+  // The bar opens and closes the profile window, so it stays above the windows.
   engine::GameObject* bar = layout::Panel(o, "ProfileBar", true);
+  layout::Layer(bar, layout::kBar, /*blocksRaycasts=*/false);
   profile->NameText = layout::Label(bar, "NameText", "");
   profile->BarCoinsText = layout::Label(bar, "BarCoinsText", "");
   layout::Bind(bar, "OnProfile", "Profile", profile, [](qn_UserProfile& p) { p.OnProfile(); });
@@ -66,7 +74,7 @@ void BuildLobbyScene(engine::Scene& scene) {
   LayOutProfileWindow(o, profile);
 
   auto* ranking = root->AddChild("RankingWindow")->AddComponent<kit::RankingWindow>();
-  ranking->Window = layout::Panel(ranking->gameObject(), "Window", false);
+  ranking->Window = layout::Popup(ranking->gameObject(), "Window", layout::kWindow);
   layout::Label(ranking->Window, "RankingTitle", "Ranking");
   layout::Bind(ranking->Window, "Close", "Close", ranking,
                [](kit::RankingWindow& r) { r.Close(); });

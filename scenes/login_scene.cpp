@@ -112,25 +112,27 @@ void LayOutPanels(engine::GameObject* root, qn_LoginPro* login) {
 }
 
 void LayOutScreen(engine::GameObject* root, qn_LoginPro* login) {
-  login->LoadingUI = layout::Panel(root, "LoadingUI", false);
-  login->TermsAndConditions = layout::Panel(root, "TermsAndConditions", false);
+  login->LoadingUI = layout::Popup(root, "LoadingUI", layout::kLoading);
+  login->TermsAndConditions = layout::Popup(root, "TermsAndConditions", layout::kWindow);
   layout::Label(login->TermsAndConditions, "TermsText", "Play fair. Be kind. Have fun.");
   layout::Bind(login->TermsAndConditions, "ShowTerms(false)", "Close", login,
                [](qn_LoginPro& l) { l.ShowTerms(false); });
-  login->OutdatedUI = layout::Panel(root, "OutdatedUI", false);
+  login->OutdatedUI = layout::Popup(root, "OutdatedUI", layout::kFinal);
   layout::Label(login->OutdatedUI, "OutdatedText", "Please update the game to play online.");
   login->PanelAnim = root->AddChild("PanelAnim")->AddComponent<engine::Animator>();
   login->PanelAnim->stateLengths["change"] = kPanelChangeSeconds;
   login->LogText = layout::Label(root, "LogText", "");
-  login->FadeAlpha = root->AddChild("FadeAlpha")->AddComponent<engine::CanvasGroup>();
+  engine::GameObject* fade = root->AddChild("FadeAlpha");
+  layout::Layer(fade, layout::kFade, /*blocksRaycasts=*/false);
+  login->FadeAlpha = fade->AddComponent<engine::CanvasGroup>();
   login->FadeAlpha->alpha = 0;
 
   auto* window = root->AddChild("qn_VessaLoadingWindow")->AddComponent<qn_VessaLoadingWindow>();
-  window->content = layout::Panel(window->gameObject(), "content", false);
+  window->content = layout::Popup(window->gameObject(), "content", layout::kLoading);
   window->middleText = layout::Label(window->content, "middleText", "Loading...");
 
   auto* ban = root->AddChild("BanCheck")->AddComponent<kit::BanCheck>();
-  ban->BanScreen = layout::Panel(ban->gameObject(), "BanScreen", false);
+  ban->BanScreen = layout::Popup(ban->gameObject(), "BanScreen", layout::kFinal);
   layout::Label(ban->BanScreen, "BanText", "This account or device is banned.");
 }
 
@@ -138,7 +140,10 @@ void LayOutSupport(engine::GameObject* root, qn_LoginPro* login) {
   auto* support = root->AddChild("qn_UserSupport")->AddComponent<qn_UserSupport>();
   engine::GameObject* o = support->gameObject();
   layout::Bind(o, "Show", "Support", support, [](qn_UserSupport& s) { s.Show(); });
+  // The window slides in beside the screen and covers nothing of it; what covers its form
+  // (the sign-in notice, the busy indicator) covers the window alone.
   support->WindowTransform = o->AddChild("WindowTransform");
+  layout::Layer(support->WindowTransform, layout::kWindow, /*blocksRaycasts=*/false);
   support->WindowTransform->rect.anchoredPosition.x = support->WindowSize;
   engine::GameObject* w = support->WindowTransform;
   support->TitleInput = layout::Field(w, "TitleInput");
@@ -156,8 +161,8 @@ void LayOutSupport(engine::GameObject* root, qn_LoginPro* login) {
   support->ReplyText = layout::Label(support->ReplyWindow, "ReplyText", "");
   support->CloseButton = layout::Bind(support->ReplyWindow, "CloseTicket", "Close ticket", support,
                                       [](qn_UserSupport& s) { s.CloseTicket(); });
-  support->Loading = layout::Panel(w, "Loading", false);
-  support->LoginBlock = layout::Panel(w, "LoginBlock", true);
+  support->Loading = layout::Popup(w, "Loading", layout::kLoading);
+  support->LoginBlock = layout::Popup(w, "LoginBlock", layout::kWindow + 1, /*shown=*/true);
   layout::Label(support->LoginBlock, "LoginBlockText", "Sign in to write to the staff.");
 
   engine::Ref<qn_UserSupport> ref = support;

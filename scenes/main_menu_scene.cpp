@@ -22,8 +22,8 @@ void Bind(engine::GameObject* parent, const std::string& name, const std::string
   layout::Button(parent, name, label, engine::WeakCall(ui, operation));
 }
 
-engine::Canvas* AddCanvas(engine::Scene& scene, const std::string& name, bool enabled) {
-  auto* canvas = scene.CreateObject(name)->AddComponent<engine::Canvas>();
+engine::Canvas* AddCanvas(engine::Scene& scene, const std::string& name, bool enabled, int order) {
+  auto* canvas = layout::Layer(scene.CreateObject(name), order, /*blocksRaycasts=*/false);
   canvas->enabled = enabled;
   return canvas;
 }
@@ -47,13 +47,14 @@ void LayOutLogin(engine::GameObject* canvas, UIManager& ui) {
        &UIManager::OnSignUpButtonClick);
   Bind(ui.registerPanel.get(), "ShowLoginPanel", "Back to login", &ui, &UIManager::ShowLoginPanel);
 
-  ui.verifyOTPPanel = layout::Panel(canvas, "verifyOTPPanel", false);
+  // The verify step and the reset popup open over the login and registration panels.
+  ui.verifyOTPPanel = layout::Popup(canvas, "verifyOTPPanel", layout::kWindow);
   ui.OTPText = layout::Field(ui.verifyOTPPanel.get(), "OTPText", Type::IntegerNumber);
   Bind(ui.verifyOTPPanel.get(), "VerifyOTPButton", "Verify", &ui, &UIManager::VerifyOTPButton);
   Bind(ui.verifyOTPPanel.get(), "CloseVerifyOTPPanel", "Close", &ui,
        &UIManager::CloseVerifyOTPPanel);
 
-  ui.forgotPasswordPopup = layout::Panel(canvas, "forgotPasswordPopup", false);
+  ui.forgotPasswordPopup = layout::Popup(canvas, "forgotPasswordPopup", layout::kWindow);
   ui.ForgotPasswordMailText =
       layout::Field(ui.forgotPasswordPopup.get(), "ForgotPasswordMailText", Type::EmailAddress);
   Bind(ui.forgotPasswordPopup.get(), "ForgotPassword", "Send reset link", &ui,
@@ -94,17 +95,19 @@ void LayOutProfile(engine::GameObject* canvas, UIManager& ui) {
   activator->NativeAds3 = layout::Panel(ads, "NativeAds3", false);
 }
 
+// A message may come from a dialog, a request may start from a message (logout), and the
+// new-version popup is answered while the loading popup stays up.
 void LayOutPopups(engine::GameObject* canvas, UIManager& ui) {
-  ui.loginErrorPopup = layout::Panel(canvas, "loginErrorPopup", false);
+  ui.loginErrorPopup = layout::Popup(canvas, "loginErrorPopup", layout::kMessage);
   ui.loginPromptText = layout::Label(ui.loginErrorPopup.get(), "loginPromptText", "");
   Bind(ui.loginErrorPopup.get(), "CloseLoginErrorPopup", "OK", &ui,
        &UIManager::CloseLoginErrorPopup);
 
-  ui.loadingPopup = layout::Panel(canvas, "loadingPopup", false);
+  ui.loadingPopup = layout::Popup(canvas, "loadingPopup", layout::kLoading);
   ui.loadingPopup->AddComponent<IgnoreUiRaycastWhenInactive>();
   ui.loadingPopup->AddChild("loadingIcon")->AddComponent<RotateIcon>();
 
-  ui.newVersionPopup = layout::Panel(canvas, "newVersionPopup", false);
+  ui.newVersionPopup = layout::Popup(canvas, "newVersionPopup", layout::kAlert);
   layout::Label(ui.newVersionPopup.get(), "newVersionText",
                 "A new version of the game is available");
   Bind(ui.newVersionPopup.get(), "NewVersionOpen", "Update", &ui, &UIManager::NewVersionOpen);
@@ -125,11 +128,11 @@ void BuildMainMenuScene(engine::Scene& scene) {
   auto* ui = scene.CreateObject("UIManager")->AddComponent<UIManager>();
   scene.CreateObject("OrientationManager")->AddComponent<OrientationManager>();
 
-  ui->loginCanvas = AddCanvas(scene, "loginCanvas", true);
+  ui->loginCanvas = AddCanvas(scene, "loginCanvas", true, layout::kScreen);
   LayOutLogin(ui->loginCanvas->gameObject(), *ui);
-  ui->userProfileCanvas = AddCanvas(scene, "userProfileCanvas", false);
+  ui->userProfileCanvas = AddCanvas(scene, "userProfileCanvas", false, layout::kScreen);
   LayOutProfile(ui->userProfileCanvas->gameObject(), *ui);
-  LayOutPopups(AddCanvas(scene, "popupCanvas", true)->gameObject(), *ui);
+  LayOutPopups(AddCanvas(scene, "popupCanvas", true, layout::kMessage)->gameObject(), *ui);
 }
 
 engine::GameObject* BuildMatchRow(engine::GameObject* parent) {

@@ -44,6 +44,18 @@
 //
 // Every button object carries a Text with its label.
 //
+// Popups, windows and busy indicators are canvases of their own, drawn at the orders of layout.h;
+// while shown, each takes the taps meant for what it covers (engine::CheckTap). The main menu:
+// verifyOTPPanel and forgotPasswordPopup over the login canvas, loginErrorPopup over those,
+// loadingPopup over every message, newVersionPopup over the loading popup. The login screen:
+// TermsAndConditions over the panels, LoadingUI and the loading window's content over the screen
+// and the support window, OutdatedUI and BanScreen over everything; the support window covers
+// nothing, its LoginBlock and Loading cover the window alone; FadeAlpha takes no taps. The lobby:
+// armoryWindow, shopWindow, ProfileWindow and RankingWindow/Window over LobbyBar; ProfileBar over
+// the windows (it opens and closes the profile); ChangeNameWindow and SettingsWindow beside the
+// profile window, covering none of it; SuccessWindow over everything; notEnoughCoins over the
+// armory and loadingOverlay over the shop alone; the shop's notificationPanel takes no taps.
+//
 // The match, by object name:
 //   MatchManager         the kit's match manager (actors by name) and match screen
 //   ObjectPool           two parked Decals; Decals/Decal one on the wall (back to the pool 5 s

@@ -111,7 +111,7 @@ void LayOutArmory(engine::GameObject* window, kit::Lobby& lobby) {
   armory->equippedText = layout::Label(window, "equippedText", "Equipped");
   armory->equippedText->gameObject()->SetActive(false);
   armory->playerCash = layout::Label(window, "playerCash", "");
-  armory->notEnoughCoins = layout::Panel(window, "notEnoughCoins", false);
+  armory->notEnoughCoins = layout::Popup(window, "notEnoughCoins", layout::kMessage);
   layout::Label(armory->notEnoughCoins, "notEnoughCoinsText", "Not enough coins");
   engine::GameObject* notice = armory->notEnoughCoins;
   layout::Button(notice, "CloseNotEnoughCoins", "OK", [notice] { notice->SetActive(false); });
@@ -145,11 +145,13 @@ void LayOutCoinShop(engine::GameObject* window, kit::Lobby& lobby) {
            [i](kit::ShopScreen& s) { s.BuyCoinPack(static_cast<int>(i)); });
     }
   }
-  shop->loadingOverlay = layout::Panel(window, "loadingOverlay", false);
+  shop->loadingOverlay = layout::Popup(window, "loadingOverlay", layout::kLoading);
   layout::Label(shop->loadingOverlay, "loadingText", "Please wait...");
   engine::GameObject* notification = window->AddChild("notification");
   shop->notification = notification->AddComponent<kit::NotificationWidget>();
+  // The notice fades by itself and takes no taps.
   shop->notification->panel = layout::Panel(notification, "notificationPanel", false);
+  layout::Layer(shop->notification->panel, layout::kMessage, /*blocksRaycasts=*/false);
   shop->notification->text = layout::Label(shop->notification->panel, "notificationText", "");
   Bind(window, "CloseWindows", "Close", &lobby, [](kit::Lobby& l) { l.CloseWindows(); });
 }
@@ -161,8 +163,8 @@ void LayOutLobbyStore(engine::GameObject* root, kit::Lobby& lobby) {
   lobby.coinsText = layout::Label(bar, "coinsText", "");
   Bind(bar, "ShowArmory", "Armory", &lobby, [](kit::Lobby& l) { l.ShowArmory(); });
   Bind(bar, "ShowShop", "Coin shop", &lobby, [](kit::Lobby& l) { l.ShowShop(); });
-  lobby.armoryWindow = layout::Panel(root, "armoryWindow", false);
+  lobby.armoryWindow = layout::Popup(root, "armoryWindow", layout::kWindow);
   LayOutArmory(lobby.armoryWindow, lobby);
-  lobby.shopWindow = layout::Panel(root, "shopWindow", false);
+  lobby.shopWindow = layout::Popup(root, "shopWindow", layout::kWindow);
   LayOutCoinShop(lobby.shopWindow, lobby);
 }

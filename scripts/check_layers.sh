@@ -63,9 +63,9 @@ for folder in "${folders[@]}"; do
         echo "$rel:$line: includes \"$inc\" ($(if [[ -n "$to" ]]; then echo "$to"; else echo "outside the layers"; fi)), which $folder may not use" >&2
         status=1
       fi
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]\([^">]*\)[">].*/\1/p' "$file" |
-      grep -n . || true)
-  done < <(find "$root/$folder" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+    done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$file" |
+      sed -n 's/^\([0-9]*\):[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]\([^">]*\)[">].*/\1:\2/p' || true)
+  done < <(find "$root/$folder" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 done
 if ((status == 0)); then echo "layers: every include follows scripts/layers.txt"; fi
 exit $status

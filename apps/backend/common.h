@@ -30,4 +30,12 @@ bool LooksLikeEmail(std::string_view text);
 // 32 lower-case hex digits from the secure random source.
 std::string RandomToken();
 
+// Deeper than any document the game sends; far below what would hurt the parser's stack.
+inline constexpr int kJsonNestingLimit = 64;
+
+// Arrays and objects in `text` nest no deeper than `limit` ([] is depth 1), brackets inside
+// strings not counted. Measured on the text, so a hostile document is refused before anything is
+// built from it; whether the rest is valid JSON is the parser's to say.
+bool NestsWithin(std::string_view text, int limit = kJsonNestingLimit);
+
 }  // namespace backend

@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -24,6 +25,53 @@ namespace backend {
 namespace {
 
 constexpr std::size_t kMaxBodyBytes = 1 << 20;
+// How long a request may take to arrive, and its answer to leave, once begun.
+constexpr int kReadWriteSeconds = 5;
+
+std::string Lowered(std::string text) {
+  for (char& c : text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Every Host header value the backend answers to: its own address and "localhost" with its port
+// (bare on port 80, as clients then send it), and the names of the settings.
+std::set<std::string> HostsOf(const Options& options, int port) {
+  const std::string suffix = ":" + std::to_string(port);
+  std::set<std::string> hosts;
+  auto add = [&](const std::string& name) {
+    hosts.insert(Lowered(name) + suffix);
+    if (port == 80) hosts.insert(Lowered(name));
+  };
+  add(options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host);
+  add("localhost");
+  for (const std::string& name : options.hostNames) {
+    hosts.insert(Lowered(name));
+    add(name);
+  }
+  return hosts;
+}
+
+// Why the request is not for this backend; status 0 when it is. A page of another site in a
+// browser reaches a loopback port too, under a name of its own that resolves here (the Host
+// tells) or straight at the address with a form or a script (the browser's Origin tells; the
+// client sends none, the reset page its own).
+struct Misdirected {
+  int status = 0;
+  std::string why;
+};
+Misdirected CheckAddressing(const httplib::Request& req, const std::set<std::string>& hosts) {
+  if (!req.has_header("Host")) return {400, "no Host header"};
+  const std::string host = Lowered(req.get_header_value("Host"));
+  if (hosts.count(host) == 0) return {421, "not a host of this backend: " + host.substr(0, 80)};
+  if (req.has_header("Origin")) {
+    const std::string origin = Lowered(req.get_header_value("Origin"));
+    if (origin.rfind("http://", 0) != 0 || hosts.count(origin.substr(7)) == 0) {
+      return {403, "a request from another site: " + origin.substr(0, 80)};
+    }
+  }
+  return {};
+}
 
 bool IsLoopback(const std::string& host) {
   in_addr v4{};
@@ -114,6 +162,7 @@ struct LocalBackend::Server {
   std::mutex mutex;
   std::set<std::pair<std::string, int>> connections;
   std::size_t requests = 0;
+  std::set<std::string> hosts;  // the Host header values answered, lower case
 };
 
 LocalBackend::LocalBackend(Options options) : context_(std::make_unique<Context>()) {
@@ -172,6 +221,22 @@ bool LocalBackend::Start(std::string* error) {
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     self->listeningSocket = fd;
   });
+  http->set_read_timeout(kReadWriteSeconds);
+  http->set_write_timeout(kReadWriteSeconds);
+  // Read once the port is known, before the first request.
+  http->set_pre_routing_handler([context = context_.get(), self = server.get()](
+                                    const httplib::Request& req, httplib::Response& res) {
+    const Misdirected refused = CheckAddressing(req, self->hosts);
+    if (refused.status == 0) return httplib::Server::HandlerResponse::Unhandled;
+    context->Log("refused " + req.method + " " + req.path.substr(0, 80) + ": " + refused.why);
+    res.status = refused.status;
+    if (req.path.rfind("/api/", 0) == 0 && req.path != "/api/resetPassword") {
+      res.set_content(R"({"status":0})", "application/json");
+    } else {
+      res.set_content(refused.why, "text/plain; charset=utf-8");
+    }
+    return httplib::Server::HandlerResponse::Handled;
+  });
   AddRoutes(*http, context_.get(), &server->rest, &server->login);
   http->set_logger([self = server.get()](const httplib::Request& req, const httplib::Response&) {
     std::lock_guard lock(self->mutex);
@@ -187,6 +252,7 @@ bool LocalBackend::Start(std::string* error) {
   }
   if (server->listeningSocket >= 0) ::listen(server->listeningSocket, SOMAXCONN);
   context_->port = port;
+  server->hosts = HostsOf(options, port);
   std::string host =
       options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
   context_->origin = "http://" + host + ":" + std::to_string(port);
@@ -283,6 +349,35 @@ std::optional<int> LocalBackend::WalletBalance(const std::string& phone) {
     return true;
   });
   return balance;
+}
+
+std::optional<std::string> LocalBackend::AuthorizePayment(const std::string& phone, int amount,
+                                                          int tax, std::string* error) {
+  if (tax < 0 || tax >= amount || (amount - tax) % 100 != 0) {
+    if (error) *error = "the amount less its tax must be a positive number of whole rupees";
+    return std::nullopt;
+  }
+  if (!OpenDatabase(error)) return std::nullopt;
+  const std::string number = Trimmed(phone);
+  const std::string paymentId = "pay_" + RandomToken().substr(0, 14);
+  std::optional<std::string> made;
+  Safely(error, [&] {
+    auto lock = context_->db->Lock();
+    Statement(*context_->db,
+              "INSERT INTO authorized_payments (payment_id, user_id, amount, amount_gst) "
+              "SELECT ?, id, ?, ? FROM rest_users WHERE phone = ?",
+              paymentId, amount, tax, number)
+        .Run();
+    if (context_->db->Changes() != 1) {
+      if (error) *error = "no account with the phone number '" + number + "'";
+      return false;
+    }
+    context_->Log("payment " + paymentId + " of Rs. " + std::to_string((amount - tax) / 100) +
+                  " authorised for " + number);
+    made = paymentId;
+    return true;
+  });
+  return made;
 }
 
 bool LocalBackend::AddPlayer(const std::string& loginName, const std::string& nickName,

@@ -15,11 +15,19 @@
 //   - gamebetactivity / gameplayactivity carry no key: "username" is the account's phone number,
 //     the account must be signed in, and neither moves money (the fee is taken by
 //     requestGameSession); the bet answer's gameToken is needed to report the outcome.
-//   - capturePayment: amount and amountGST in hundredths of a rupee; amount - amountGST, whole
-//     rupees, is credited once per paymentId.
-//   - withdrawPayment, requestGameSession and storeGameSessionData need the user signed in (a
-//     login not followed by a logout).
+//   - userId: the wire carries nothing else that tells one caller from another (the API key is
+//     every client's), so each login answers a fresh random number for that sign-in, and every
+//     request carrying userId acts on the account signed in under it, until its logout; any other
+//     number is refused with the endpoint's status 0. verifyOTP answers the account's own number,
+//     which no request takes. An account keeps its 8 newest sign-ins.
+//   - capturePayment: only a payment authorised (AuthorizePayment, standing in for the gateway)
+//     for the account of the userId, with the same amount and amountGST in hundredths of a rupee;
+//     amount - amountGST, whole rupees, is credited once.
 //   - forgotPassword mails (logs) a link to a small password form served by the backend.
+//   - A body nested deeper than 64 arrays or objects is refused as one that is not JSON.
+// Both sides: a request whose Host header is not the backend's own loopback address and port
+// ("localhost:PORT" and Options::hostNames too) is answered 421 (400 without a Host); one with an
+// Origin header of another site 403; a body above 1 MiB 413. REST refusals carry {"status":0}.
 // Login-server side: LoginHostPath() + "/" + script + ".php", form posts as the game sends them
 // (Init, and the e-mail verification link on the Register script, are GETs).
 //   - A request whose "hash" does not check is answered HTTP 403 "Invalid request hash".
@@ -43,8 +51,11 @@
 namespace backend {
 
 struct Options {
-  std::string host = "127.0.0.1";   // loopback only; refuse anything else
-  int port = 0;                     // 0 = a free port
+  std::string host = "127.0.0.1";  // loopback only; refuse anything else
+  int port = 0;                    // 0 = a free port
+  // Further names a request's Host header may carry, as given or with ":PORT" (a tunnel's, say);
+  // the backend's own address and "localhost" with its port are always taken.
+  std::vector<std::string> hostNames;
   std::string dbPath;               // SQLite file; empty = in-memory database
   std::string apiKey;               // checked on every REST request whose record carries apiKey
   std::string loginSecretKey;       // the login server's shared secret for H(x)
@@ -89,6 +100,11 @@ class LocalBackend {
   bool AddAccount(const RestAccount& account, std::string* error);
   bool CreditWallet(const std::string& phone, int rupees, std::string* error);
   std::optional<int> WalletBalance(const std::string& phone);
+  // Stands in for the payment gateway: a deposit by the account of `phone`, authorised and waiting
+  // for its capture; amount and tax in hundredths of a rupee, as the capture sends them. The
+  // payment's ID, or nothing (and *error).
+  std::optional<std::string> AuthorizePayment(const std::string& phone, int amount, int tax,
+                                              std::string* error);
   // The staff's answer to a support ticket, shown by the next ticket check.
   bool ReplyToTicket(int ticketId, const std::string& reply, std::string* error);
   // An open support ticket from the player with the nick name; its id, or nullopt.

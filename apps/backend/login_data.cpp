@@ -79,7 +79,9 @@ TextReply LoginData::SetCoins(const FormRequest& request, std::int64_t id) {
 }
 
 TextReply LoginData::RecordPurchase(const FormRequest& request, std::int64_t id) {
-  auto data = nlohmann::json::parse(request.Field("data"), nullptr, false);
+  const std::string text = request.Field("data");
+  if (!NestsWithin(text)) return {200, "Invalid purchase"};
+  auto data = nlohmann::json::parse(text, nullptr, false);
   if (data.is_discarded() || !data.is_object()) return {200, "Invalid purchase"};
   auto member = [&](const char* name) { return data.value(name, nlohmann::json()); };
   auto product = member("productID");

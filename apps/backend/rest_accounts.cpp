@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 #include "backend/password_hash.h"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr std::chrono::seconds kResetLinkLifetime{3600};
 constexpr std::size_t kMaxPhoneLength = 32;
+// Sign-ins of one account kept at once: its phones and tools; a further one ends the oldest.
+constexpr int kSessionsPerAccount = 8;
 
 std::string OtpKey(const std::string& phone) {
   return "otp:" + phone;
@@ -75,18 +78,36 @@ OrderedJson RestAccounts::Login(const Json& body) {
     context_.Log("api login: refused for " + user);
     return Status(0);
   }
-  auto lock = context_.db->Lock();
-  Statement(*context_.db, "UPDATE rest_users SET signed_in = 1 WHERE id = ?", id).Run();
+  Database& db = *context_.db;
+  Transaction tx(db);
+  std::int64_t session = 0;
+  do {
+    session = std::int64_t{crypto::RandomIndex(INT32_MAX)} + 1;
+    Statement(db, "INSERT OR IGNORE INTO rest_sessions (number, user_id) VALUES (?, ?)", session,
+              id)
+        .Run();
+  } while (db.Changes() != 1);
+  // Sign-ins never signed out (a phone that was lost, a client killed) do not pile up: each
+  // would stay a number that acts for the account.
+  Statement(db,
+            "DELETE FROM rest_sessions WHERE user_id = ?1 AND id NOT IN (SELECT id FROM "
+            "rest_sessions WHERE user_id = ?1 ORDER BY id DESC LIMIT ?2)",
+            id, kSessionsPerAccount)
+      .Run();
+  OrderedJson account = AccountData(id);
+  account["userId"] = session;
+  tx.Commit();
   context_.Log("api login: user " + std::to_string(id) + " signed in");
-  return OrderedJson{{"status", 1}, {"data", AccountData(id)}};
+  return OrderedJson{{"status", 1}, {"data", account}};
 }
 
 OrderedJson RestAccounts::Logout(const Json& body) {
-  auto id = IntMember(body, "userId");
-  if (!id) return Status(0);
+  auto session = IntMember(body, "userId");
+  if (!session) return Status(0);
   auto lock = context_.db->Lock();
-  Statement(*context_.db, "UPDATE rest_users SET signed_in = 0 WHERE id = ?", *id).Run();
-  if (context_.db->Changes() != 1) return Status(0);
+  auto id = SessionAccount(*context_.db, *session);
+  if (!id) return Status(0);
+  Statement(*context_.db, "DELETE FROM rest_sessions WHERE number = ?", *session).Run();
   context_.Log("api logout: user " + std::to_string(*id));
   return Status(1);
 }

@@ -1,5 +1,6 @@
 #include "backend/rest_api.h"
 
+#include "backend/common.h"
 #include "platform/crypto/crypto.h"
 
 namespace backend {
@@ -29,6 +30,11 @@ RestApi::RestApi(Context& context)
 JsonReply RestApi::Handle(const std::string& endpoint, const std::string& body) {
   auto it = endpoints_.find(endpoint);
   if (it == endpoints_.end()) return {404, Status(0)};
+  if (!NestsWithin(body)) {
+    context_.Log("api " + endpoint + ": refused, the body nests deeper than " +
+                 std::to_string(kJsonNestingLimit));
+    return {400, Status(0)};
+  }
   Json request = Json::parse(body, nullptr, false);
   if (request.is_discarded() || !request.is_object()) return {400, Status(0)};
   if (it->second.keyed) {

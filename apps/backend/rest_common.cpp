@@ -21,9 +21,10 @@ std::optional<double> NumberMember(const Json& body, const char* name) {
   return it->get<double>();
 }
 
-bool SignedIn(Database& db, std::int64_t userId) {
-  Statement s(db, "SELECT signed_in FROM rest_users WHERE id = ?", userId);
-  return s.Next() && s.Int(0) == 1;
+std::optional<std::int64_t> SessionAccount(Database& db, std::int64_t userId) {
+  Statement s(db, "SELECT user_id FROM rest_sessions WHERE number = ?", userId);
+  if (!s.Next()) return std::nullopt;
+  return s.Int(0);
 }
 
 }  // namespace backend

@@ -45,7 +45,11 @@ inline OrderedJson Status(int status) {
   return OrderedJson{{"status", status}};
 }
 
-// The user exists and has logged in since the last logout. Caller holds the lock.
-bool SignedIn(Database& db, std::int64_t userId);
+// The REST wire tells callers apart by nothing but the userId a login answered (the API key is
+// every client's), so each login answers a fresh random number that stands for that sign-in
+// alone; requests name their account through it. The account signed in under `userId` until its
+// logout, or nothing for any other number (an account's own number included). Caller holds the
+// lock.
+std::optional<std::int64_t> SessionAccount(Database& db, std::int64_t userId);
 
 }  // namespace backend

@@ -26,12 +26,13 @@ void Credit(Database& db, std::int64_t userId, std::int64_t rupees) {
 }  // namespace
 
 OrderedJson RestGames::RequestGameSession(const Json& body) {
-  auto id = IntMember(body, "userId");
+  auto session = IntMember(body, "userId");
   auto gameId = IntMember(body, "gameId");
-  if (!id || !gameId || IntMember(body, "betAmount") != kEntryFee) return Status(0);
+  if (!session || !gameId || IntMember(body, "betAmount") != kEntryFee) return Status(0);
   Database& db = *context_.db;
   Transaction tx(db);
-  if (!SignedIn(db, *id)) return Status(0);
+  auto id = SessionAccount(db, *session);
+  if (!id) return Status(0);
   Statement(db, "UPDATE rest_users SET wallet = wallet - ? WHERE id = ? AND wallet >= ?", kEntryFee,
             *id, kEntryFee)
       .Run();
@@ -67,11 +68,13 @@ OrderedJson RestGames::RequestGameSession(const Json& body) {
 }
 
 OrderedJson RestGames::StoreGameSessionData(const Json& body) {
-  auto id = IntMember(body, "userId");
+  auto session = IntMember(body, "userId");
   auto gameId = IntMember(body, "gameId");
   auto sessionId = TextMember(body, "sessionId");
   auto data = body.find("data");
-  if (!id || !gameId || !sessionId || data == body.end() || !data->is_object()) return Status(0);
+  if (!session || !gameId || !sessionId || data == body.end() || !data->is_object()) {
+    return Status(0);
+  }
   auto crashed = IntMember(*data, "hasCrashed");
   auto finished = IntMember(*data, "hasFinished");
   auto time = NumberMember(*data, "finishTime");
@@ -79,7 +82,8 @@ OrderedJson RestGames::StoreGameSessionData(const Json& body) {
 
   Database& db = *context_.db;
   Transaction tx(db);
-  if (!SignedIn(db, *id)) return Status(0);
+  auto id = SessionAccount(db, *session);
+  if (!id) return Status(0);
   std::int64_t bet = 0;
   {
     Statement session(db,
@@ -142,13 +146,12 @@ void RestGames::Settle(const std::string& sessionId, std::int64_t bet) {
 }
 
 OrderedJson RestGames::History(const Json& body) {
-  auto id = IntMember(body, "userId");
+  auto session = IntMember(body, "userId");
   auto gameId = IntMember(body, "gameId");
-  if (!id || !gameId) return Status(0);
+  if (!session || !gameId) return Status(0);
   auto lock = context_.db->Lock();
-  if (!Statement(*context_.db, "SELECT 1 FROM rest_users WHERE id = ?", *id).Next()) {
-    return Status(0);
-  }
+  auto id = SessionAccount(*context_.db, *session);
+  if (!id) return Status(0);
   Statement s(*context_.db,
               "SELECT s.session_id, s.bet, s.win_amount, s.created_at, s.settled = 1 AND "
               "s.winner = ?1, CASE WHEN s.player1 = ?1 THEN u2.full_name ELSE u1.full_name END "
@@ -180,7 +183,8 @@ OrderedJson RestGames::BetActivity(const Json& body) {
     // Without a key the caller proves nothing, so only a signed-in account that could pay the
     // stake is answered; no money moves here.
     Statement user(*context_.db,
-                   "SELECT id FROM rest_users WHERE phone = ? AND signed_in = 1 AND wallet >= ?",
+                   "SELECT id FROM rest_users WHERE phone = ? AND wallet >= ? AND EXISTS (SELECT 1 "
+                   "FROM rest_sessions WHERE user_id = rest_users.id)",
                    phone, *points);
     if (!user.Next()) return Status(0);
     id = user.Int(0);

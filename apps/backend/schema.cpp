@@ -13,8 +13,15 @@ CREATE TABLE IF NOT EXISTS rest_users (
   password_hash TEXT NOT NULL,
   wallet INTEGER NOT NULL DEFAULT 0 CHECK (wallet BETWEEN 0 AND 2147483647),
   level TEXT NOT NULL DEFAULT '1',
-  signed_in INTEGER NOT NULL DEFAULT 0,
   created_at TEXT NOT NULL DEFAULT (datetime('now')));
+
+-- One row per login until its logout; number is the random one the login answered as userId.
+CREATE TABLE IF NOT EXISTS rest_sessions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  number INTEGER NOT NULL UNIQUE CHECK (number BETWEEN 1 AND 2147483647),
+  user_id INTEGER NOT NULL REFERENCES rest_users(id),
+  created_at TEXT NOT NULL DEFAULT (datetime('now')));
+CREATE INDEX IF NOT EXISTS rest_sessions_user ON rest_sessions(user_id);
 
 CREATE TABLE IF NOT EXISTS withdrawals (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -24,6 +31,15 @@ CREATE TABLE IF NOT EXISTS withdrawals (
   bank_name TEXT NOT NULL,
   bank_account_number TEXT NOT NULL,
   ifsc_code TEXT NOT NULL,
+  created_at TEXT NOT NULL DEFAULT (datetime('now')));
+
+-- Payments the gateway authorised (standing in for it: AuthorizePayment), waiting for their
+-- capture; only these can be captured, each once, into payments.
+CREATE TABLE IF NOT EXISTS authorized_payments (
+  payment_id TEXT PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES rest_users(id),
+  amount INTEGER NOT NULL,
+  amount_gst INTEGER NOT NULL,
   created_at TEXT NOT NULL DEFAULT (datetime('now')));
 
 CREATE TABLE IF NOT EXISTS payments (

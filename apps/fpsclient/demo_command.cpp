@@ -369,6 +369,10 @@ void EnoughMoney(Demo& demo, const Player& p) {
 
 void Logout(Demo& demo) {
   demo.Heading("Logout");
+  // The loading popup stays over the profile once a session is granted: the match comes next.
+  demo.Say("back at the main menu after the session's match, the player signs out");
+  demo.Load("MainMenu");
+  demo.Idle();
   SignOut(demo);
 }
 

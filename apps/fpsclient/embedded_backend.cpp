@@ -2,7 +2,10 @@
 
 #include <httplib.h>
 
+#include <utility>
+
 #include "platform/crypto/crypto.h"
+#include "platform/engine/json_text.h"
 
 namespace {
 
@@ -76,7 +79,7 @@ std::optional<nlohmann::json> EmbeddedBackend::Call(const std::string& endPoint,
   body["apiKey"] = apiKey_;
   auto answer = client_->Post("/api/" + endPoint, body.dump(), "application/json");
   if (!answer || answer->status != 200) return std::nullopt;
-  auto doc = nlohmann::json::parse(answer->body, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return std::nullopt;
-  return doc;
+  auto doc = engine::json::Parse<nlohmann::json>(answer->body);
+  if (!doc) return std::nullopt;
+  return std::move(*doc);
 }

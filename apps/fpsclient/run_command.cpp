@@ -4,12 +4,11 @@
 // be read or set up.
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "client_setup.h"
 #include "commands.h"
 #include "embedded_backend.h"
+#include "platform/engine/local_file.h"
 #include "platform/engine/temp_folder.h"
 #include "scenario.h"
 #include "scenario_given.h"
@@ -45,14 +44,12 @@ int RunCommand(const Args& args, CommonOptions options) {
     return 2;
   }
   const std::string& file = words->front();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Unreadable(options, file + ": cannot open the file");
-  std::stringstream text;
-  text << in.rdbuf();
+  const engine::Result<std::string> text = engine::ReadLocalFile(file, engine::kScenarioFileLimit);
+  if (!text) return Unreadable(options, text.error().message);
   std::string error;
-  auto scenario = Scenario::Parse(text.str(), &error);
+  auto scenario = Scenario::Parse(*text, &error);
   if (!scenario) return Unreadable(options, file + ": " + error);
-  auto given = ScenarioGiven::Parse(text.str(), &error);
+  auto given = ScenarioGiven::Parse(*text, &error);
   if (!given) return Unreadable(options, file + ": " + error);
 
   auto deployment = LoadDeployment(options);

@@ -6,6 +6,7 @@
 
 #include "platform/engine/screen.h"
 #include "platform/engine/snapshot.h"
+#include "platform/engine/tap_check.h"
 #include "platform/engine/widgets.h"
 
 namespace {
@@ -16,19 +17,6 @@ using Json = ScenarioJson;
 // bytes print as U+FFFD instead of ending the run.
 std::string Dumped(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-// Why a touch cannot reach the object: the nearest inactive object or disabled canvas at or
-// above it.
-std::string HiddenBy(const engine::GameObject& object) {
-  for (const engine::GameObject* at = &object; at; at = at->parent()) {
-    if (!at->activeSelf())
-      return at == &object ? "inactive" : QuotedText(at->name) + " is inactive";
-    if (auto* c = at->GetComponent<engine::Canvas>(); c && !c->enabled) {
-      return at == &object ? "its canvas is disabled" : QuotedText(at->name) + " is disabled";
-    }
-  }
-  return "inactive";
 }
 
 std::string NoObject(const std::string& path) {
@@ -97,8 +85,10 @@ std::optional<std::string> ScenarioRunner::Type(const std::string& path, const s
   if (!o) return NoObject(path);
   auto* field = o->GetComponent<engine::InputField>();
   if (!field) return QuotedText(path) + " is not an input field";
-  if (!engine::IsVisible(*o)) return "cannot type into " + QuotedText(path) + ": " + HiddenBy(*o);
-  if (!field->interactable) return "cannot type into " + QuotedText(path) + ": not interactable";
+  // A field is typed into after a tap on it.
+  if (const engine::TapCheck tap = engine::CheckTap(*o); !tap.reaches()) {
+    return "cannot type into " + QuotedText(path) + ": " + tap.Why();
+  }
   field->text = text;
   field->onValueChanged.Invoke(field->text);
   return std::nullopt;
@@ -146,7 +136,7 @@ std::optional<std::string> ScenarioRunner::Check(const Expectation& e) const {
       const bool visible = engine::IsVisible(*o);
       if (visible == e.value.get<bool>()) return std::nullopt;
       return name + (visible ? " is visible, expected hidden"
-                             : " is hidden (" + HiddenBy(*o) + "), expected visible");
+                             : " is hidden (" + engine::CheckTap(*o).Why() + "), expected visible");
     }
     case K::Interactable: {
       std::optional<bool> actual;
@@ -231,11 +221,9 @@ StepResult ScenarioRunner::Do(const steps::Tap& step) {
   auto* button = o->GetComponent<engine::Button>();
   auto* toggle = o->GetComponent<engine::Toggle>();
   if (!button && !toggle) return Stopped(QuotedText(path) + " is not a button or toggle");
-  if (!engine::IsVisible(*o)) {
-    return Stopped("cannot tap " + QuotedText(path) + ": " + HiddenBy(*o));
+  if (const engine::TapCheck tap = engine::CheckTap(*o); !tap.reaches()) {
+    return Stopped("cannot tap " + QuotedText(path) + ": " + tap.Why());
   }
-  if (button ? !button->interactable : !toggle->interactable)
-    return Stopped("cannot tap " + QuotedText(path) + ": not interactable");
   if (button) {
     button->onClick.Invoke();
   } else {
@@ -268,16 +256,19 @@ StepResult ScenarioRunner::Do(const steps::Idle&) {
 }
 
 StepResult ScenarioRunner::Do(const steps::Setting& step) {
+  StepResult result;
   for (auto& [key, value] : step.values) {
+    engine::Result<void> stored;
     if (auto* text = std::get_if<std::string>(&value)) {
-      engine_->settings().SetString(key, *text);
+      stored = engine_->settings().SetString(key, *text);
     } else if (auto* number = std::get_if<int>(&value)) {
-      engine_->settings().SetInt(key, *number);
+      stored = engine_->settings().SetInt(key, *number);
     } else {
-      engine_->settings().DeleteKey(key);
+      stored = engine_->settings().DeleteKey(key);
     }
+    if (!stored) result.failures.push_back(stored.error().message);
   }
-  return {};
+  return result;
 }
 
 StepResult ScenarioRunner::Do(const steps::Orientation& step) {
@@ -323,6 +314,12 @@ int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std
 
   Json log = Json::array(), snapshots = Json::array(), failures = Json::array(),
        notes = Json::array();
+  // The game's start, before the first step: a damaged settings file kept aside, for one.
+  for (std::size_t i = 0; json && i < runner.logged().size(); ++i) {
+    const engine::LogEntry& entry = runner.logged()[i];
+    log.push_back(
+        {{"step", 0}, {"level", engine::LogLevelName(entry.level)}, {"text", entry.text}});
+  }
   int ran = 0;
   for (const ScenarioStep& step : scenario.steps) {
     const int number = ++ran;

@@ -31,8 +31,9 @@
 //
 // An OBJECT is a name or a "/"-path of names where "#N" is the N-th child (from 0); of several
 // objects that match, the first visible one is taken, as a player touches what they see. Typing
-// into a hidden or non-interactable field, or tapping a hidden or non-interactable button, fails
-// the step as a real touch would fail. Everything runs on the engine's thread.
+// into a field or tapping a button that a finger could not reach (hidden, not interactable, or
+// covered by a popup: engine::CheckTap) fails the step, naming what stops it, as a real touch
+// would fail. Everything runs on the engine's thread.
 
 #include <cstdio>
 #include <functional>
@@ -320,9 +321,9 @@ class ScenarioRunner {
 
 // Runs the steps in order. Text mode prints the log lines, snapshots and failures to out as they
 // come; JSON mode prints one document at the end: {"ok", "exitCode", "steps" (how many ran),
-// "log": [{"step", "level", "text"}], "snapshots": [{"step", "screen"}], "failures": [{"step",
-// "message"}], "notes": [...]}. Returns 0 when every step was done and every expectation held,
-// else 1.
+// "log": [{"step", "level", "text"}] (step 0: the game's start, before the first step),
+// "snapshots": [{"step", "screen"}], "failures": [{"step", "message"}], "notes": [...]}. Returns 0
+// when every step was done and every expectation held, else 1.
 int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std::FILE* out,
                 ScenarioRunner::Relaunch relaunch = {});
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/engine/json_text.h"
+
 namespace {
 
 using Json = ScenarioJson;
@@ -64,7 +66,12 @@ bool EachEntry(const Json& given, const char* key, std::string* error, Read read
 }  // namespace
 
 std::optional<ScenarioGiven> ScenarioGiven::Parse(std::string_view scenario, std::string* error) {
-  const Json doc = Json::parse(scenario, nullptr, /*allow_exceptions=*/false);
+  const engine::Result<Json> parsed = engine::json::Parse<Json>(scenario);
+  if (!parsed) {
+    *error = parsed.error().message;
+    return std::nullopt;
+  }
+  const Json& doc = *parsed;
   ScenarioGiven out;
   if (!doc.is_object() || !doc.contains("given")) return out;
   const Json& given = doc["given"];

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "platform/engine/json_depth.h"
+#include "platform/engine/json_text.h"
 #include "scenario.h"
 
 namespace {
@@ -13,10 +13,9 @@ using Json = ScenarioJson;
 using Why = std::optional<std::string>;  // why a value does not read; nullopt when it does
 
 // Bounds of what a scenario may ask, so a typing slip is an error rather than a run that never
-// ends: an hour of game time, at most a million frames, documents of a sane depth.
+// ends: an hour of game time, at most a million frames.
 constexpr int kMaxFrames = 1000000;
 constexpr int kMaxSeconds = 3600;
-constexpr int kMaxDepth = 32;
 
 constexpr std::pair<const char*, Expectation::Kind> kProperties[] = {
     {"active", Expectation::Kind::Active},
@@ -307,15 +306,13 @@ Json WrittenStep(const ScenarioStep& step) {
 }
 
 std::optional<Scenario> Scenario::Parse(std::string_view text, std::string* error) {
-  Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) {
-    *error = "not JSON";
+  // The nesting is checked on the text: building a deep document already overflows the stack.
+  engine::Result<Json> parsed = engine::json::Parse<Json>(text);
+  if (!parsed) {
+    *error = parsed.error().message;
     return std::nullopt;
   }
-  if (engine::JsonDepth(doc, kMaxDepth) > kMaxDepth) {
-    *error = "nested deeper than " + std::to_string(kMaxDepth);
-    return std::nullopt;
-  }
+  Json& doc = *parsed;
   if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
     *error = "a scenario is a JSON object with a list \"steps\"";
     return std::nullopt;

@@ -17,8 +17,8 @@ class qn_UserMetaData {
 
   // The JSON text form, not pretty-printed.
   std::string ToString() const;
-  // Reads the text form back; nullopt when it is not a JSON object of this shape (unknown members
-  // are ignored, missing ones keep their defaults).
+  // Reads the text form back; nullopt when it is not a JSON object of this shape or nests too deep
+  // (unknown members are ignored, missing ones keep their defaults).
   static std::optional<qn_UserMetaData> FromString(std::string_view text);
 
   RawData rawData;

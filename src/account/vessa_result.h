@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/engine/http_client.h"
 #include "platform/engine/record_json.h"
@@ -36,7 +37,9 @@ class VessaResult {
   // Text() read by the engine's JSON serializer; nullopt when it does not read as a T.
   template <class T>
   std::optional<T> FromJson() const {
-    return engine::json::Read<T>(Text());
+    engine::Result<T> read = engine::json::Read<T>(Text());
+    if (!read) return std::nullopt;
+    return std::move(*read);
   }
 
   std::shared_ptr<engine::WebRequest> WWW;

@@ -6,12 +6,14 @@
 //
 // Callback arguments: whether the HTTP exchange succeeded (no connection error, status below 400);
 // the response record, or none (failure, or an empty body); the body text, or on failure
-// kServerProblem. A body that is not JSON for the response record counts as a failed exchange:
-// the handlers take `true` to carry a record, so they are never handed a half-read one.
+// kServerProblem. A body that is not JSON for the response record (or nests deeper than the
+// serializer reads) counts as a failed exchange: the handlers take `true` to carry a record, so
+// they are never handed a half-read one.
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "api/end_points.h"
 #include "api/log_mask.h"
@@ -73,11 +75,14 @@ class APIController : public Singleton<APIController> {
         callBack(true, std::nullopt, successText);
         return;
       }
-      if (auto record = engine::json::Read<Response>(www.text())) {
-        callBack(true, std::move(record), successText);
+      engine::Result<Response> record = engine::json::Read<Response>(www.text());
+      if (record) {
+        callBack(true, std::move(*record), successText);
         return;
       }
-      engine::Debug::LogWarning(endPoint + " answered with a body that is not the expected record");
+      engine::Debug::LogWarning(
+          endPoint +
+          " answered with a body that is not the expected record: " + record.error().message);
     }
     callBack(false, std::nullopt, kServerProblem);
     engine::Debug::Log(endPoint + "<color=green> No Response from server - </color>");

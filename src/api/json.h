@@ -115,7 +115,6 @@ class Json::Value {
     if (storage_ == kOwned && kind_ >= Kind::Text) Destroy();
   }
 
-  Kind GetKind() const { return kind_; }
   bool IsNull() const { return kind_ == Kind::Null; }
   bool IsBool() const { return kind_ == Kind::Bool; }
   bool IsInt() const { return kind_ == Kind::Int; }
@@ -125,7 +124,6 @@ class Json::Value {
   bool IsMap() const { return kind_ == Kind::Map; }
 
   // The value as that kind, or nullptr (no text) when it is of another kind.
-  const bool* GetBool() const { return IsBool() ? &bool_ : nullptr; }
   const std::int64_t* GetInt() const { return IsInt() ? &int_ : nullptr; }
   const double* GetDouble() const { return IsDouble() ? &double_ : nullptr; }
   std::optional<std::string_view> GetText() const;

@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/log.h"
+
 std::string MaskSecrets(std::string_view text);
 
 // A request or response text as a log line shows it: masked, and cut after its first 64 KiB (at a
 // character boundary) with the full length said, so a huge answer does not become a huge line.
 std::string ForLog(std::string_view text);
-inline constexpr std::size_t kLoggedTextBytes = 64 * 1024;
+inline constexpr std::size_t kLoggedTextBytes = engine::kLogTextBytes;  // the log's own rule

@@ -9,6 +9,7 @@
 #include "platform/crypto/utf16.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/text_cut.h"
 #include "platform/net/network_service.h"
 
 namespace {
@@ -52,8 +53,10 @@ void qn_UserProfile::OnLogin() {
   if (!store) return;
   // A signed-out store holds an empty record: the window then shows nobody's data.
   const LoginUserInfo user = store->LocalUser.value_or(LoginUserInfo{});
-  SetText(ProfileNameText, user.NickName);
-  SetText(NameText, user.NickName);
+  // The nick name is the server's text, of any length.
+  const std::string nick = engine::ForScreen(user.NickName);
+  SetText(ProfileNameText, nick);
+  SetText(NameText, nick);
   SetText(ScoreText, std::to_string(user.Score));
   SetText(KillsText, std::to_string(user.Kills));
   SetText(DeathsText, std::to_string(user.Deaths));
@@ -106,13 +109,14 @@ engine::Task qn_UserProfile::ChangeNameRequest(std::string newNick) {
   form.AddField("nick", newNick);
   form.AddField("typ", "4");
   form.AddField("hash", RequestHash(loginName));
-  auto www = co_await kit::LoginPost(URL(URLType::DataBase), form);
+  // Sent again after a kept-alive connection died, a change that went through could be refused.
+  auto www = co_await kit::LoginPost(URL(URLType::DataBase), form, engine::Delivery::AtMostOnce);
   if (kit::ReadReply(*www, {.marker = "successcn"}) != kit::Reply::Marked) co_return;
   qn_DataBase* now = qn_DataBase::Instance();
   if (now && now->LocalUser) now->LocalUser->NickName = newNick;
   net::NetworkService::SetLocalNickName(newNick);
-  SetText(ProfileNameText, newNick);
-  SetText(NameText, newNick);
+  SetText(ProfileNameText, engine::ForScreen(newNick));
+  SetText(NameText, engine::ForScreen(newNick));
   engine::Debug::Log("Change nick name!");
   SetActive(SuccessWindow, true);
 }
@@ -149,7 +153,8 @@ engine::Task qn_UserProfile::ChangePassRequest(std::string currentPassword,
   form.AddField("password", currentPassword);
   form.AddField("newpassword", newPassword);
   form.AddField("hash", RequestHash(id));
-  auto www = co_await kit::LoginPost(URL(URLType::ChangePassword), form);
+  auto www =
+      co_await kit::LoginPost(URL(URLType::ChangePassword), form, engine::Delivery::AtMostOnce);
   switch (
       kit::ReadReply(*www, {.marker = "success", .errorPrefix = "Error: ", .logUnmarked = false})) {
     case kit::Reply::Failed:
@@ -177,7 +182,7 @@ void qn_UserProfile::OpenRanking() {
 
 void qn_UserProfile::SetLog(const std::string& text) {
   if (!LogText) return;
-  LogText->text = text;
+  LogText->text = engine::ForScreen(text);
   Invoke("CleanLog", kLogSeconds, [this] { CleanLog(); });
 }
 

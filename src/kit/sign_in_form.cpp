@@ -4,6 +4,7 @@
 #include "kit/login_screen.h"
 #include "kit/login_settings.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/text_cut.h"
 
 namespace kit {
 
@@ -43,11 +44,9 @@ bool SignInForm::Submit() {
   const LoginSettings* settings = LoginSettings::Instance();
   engine::Engine* e = engine::Engine::Current();
   if (settings && e && settings->rememberMe == kit::RememberMe::RememberUserName) {
-    if (IsRememberTicked()) {
-      e->settings().SetString(UserNameKey(), name);
-    } else {
-      e->settings().DeleteKey(UserNameKey());
-    }
+    engine::Result<void> stored = IsRememberTicked() ? e->settings().SetString(UserNameKey(), name)
+                                                     : e->settings().DeleteKey(UserNameKey());
+    if (!stored) engine::Debug::LogError(stored.error().message);
   }
   screen->Login(name, password);
   return true;
@@ -60,7 +59,7 @@ bool SignInForm::SignInAccount() {
 }
 
 void SignInForm::FillSignedIn(const LoginUserInfo& user) {
-  if (SignedInName) SignedInName->text = user.NickName;
+  if (SignedInName) SignedInName->text = engine::ForScreen(user.NickName);
   if (SignedInStats) {
     SignedInStats->text = "Score " + std::to_string(user.Score) + "  Kills " +
                           std::to_string(user.Kills) + "  Deaths " + std::to_string(user.Deaths) +

@@ -15,6 +15,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/http_client.h"
 #include "platform/engine/log.h"
+#include "platform/engine/text_cut.h"
 #include "platform/net/network_service.h"
 
 namespace {
@@ -218,7 +219,7 @@ engine::Task qn_LoginPro::LoginProcess(std::string loginName, std::string passwo
       Continue();
     } else {
       if (LoginSuccessText)
-        LoginSuccessText->text = "Welcome <b>" + LocalUserInfo.NickName + "</b>";
+        LoginSuccessText->text = "Welcome <b>" + engine::ForScreen(LocalUserInfo.NickName) + "</b>";
       const LoginUserInfo::Status status = LocalUserInfo.UserStatus;
       if (AdminPanelButon &&
           (status == LoginUserInfo::Status::Admin || status == LoginUserInfo::Status::Moderator)) {
@@ -286,8 +287,9 @@ void qn_LoginPro::SignOut() {
 
 // ---- the screen ----------------------------------------------------------------------------
 
+// Every message line passes here, a server's error text among them.
 void qn_LoginPro::SetLogText(const std::string& text) {
-  if (LogText) LogText->text = text;
+  if (LogText) LogText->text = engine::ForScreen(text);
 }
 
 void qn_LoginPro::ErrorType(const std::string& reply) {

@@ -1,4 +1,6 @@
-// The login controller's registration, password recovery and password change.
+// The login controller's registration, password recovery and password change. Each post changes
+// the account, so none is sent twice (AtMostOnce): sent again after a kept-alive connection died
+// under it, a registration that went through would come back as "already exist".
 
 #include <utility>
 
@@ -74,7 +76,7 @@ engine::Task qn_LoginPro::RegisterProcess(std::string loginName, std::string nic
   form.AddField("emailVerification", verify ? "0" : "1");
   form.AddField("uIP", currentIP);
   form.AddField("hash", RequestHash(loginName + password));
-  auto www = co_await kit::LoginPost(URL(URLType::Register), form);
+  auto www = co_await kit::LoginPost(URL(URLType::Register), form, engine::Delivery::AtMostOnce);
 
   if (kit::Failed(*www, kit::Failures::ConnectionOrStatus)) {
     engine::Debug::Log("Error:" + www->error());
@@ -94,7 +96,7 @@ engine::Task qn_LoginPro::RegisterProcess(std::string loginName, std::string nic
 
 engine::Task qn_LoginPro::PostAccountForm(URLType type, engine::WebForm form, std::string doneText,
                                           int donePanel) {
-  auto www = co_await kit::LoginPost(URL(type), form);
+  auto www = co_await kit::LoginPost(URL(type), form, engine::Delivery::AtMostOnce);
   switch (kit::ReadReply(*www, kAccountReply)) {
     case kit::Reply::Failed:
       break;

@@ -9,6 +9,7 @@
 #include "platform/engine/http_client.h"
 #include "platform/engine/log.h"
 #include "platform/engine/number_text.h"
+#include "platform/engine/text_cut.h"
 
 namespace {
 
@@ -78,9 +79,11 @@ void qn_UserSupport::EndRequest() {
 
 namespace {
 
-kit::LoginPost SupportRequest(const engine::WebForm& form) {
+// A submission or a closing changes the tickets, so it goes AtMostOnce: sent twice, one ticket
+// would be written twice. The check only reads.
+kit::LoginPost SupportRequest(const engine::WebForm& form, engine::Delivery delivery) {
   const kit::LoginSettings* settings = kit::LoginSettings::Instance();
-  return kit::LoginPost(settings ? settings->URL(URLType::Support) : "", form);
+  return kit::LoginPost(settings ? settings->URL(URLType::Support) : "", form, delivery);
 }
 
 // Whether the server took a ticket post; a refusal's body is written as a warning.
@@ -105,7 +108,7 @@ engine::Task qn_UserSupport::SummitTicket() {
   form.AddField("title", TextOf(TitleInput));
   form.AddField("content", TextOf(ContentInput));
   form.AddField("type", "1");
-  auto www = co_await SupportRequest(form);
+  auto www = co_await SupportRequest(form, engine::Delivery::AtMostOnce);
 
   if (TicketTaken(*www)) {
     if (qn_LoginPro* login = LoginPro.get()) login->SetLogText("Summited!");
@@ -122,7 +125,7 @@ engine::Task qn_UserSupport::CheckTicket() {
   BeginRequest();
   engine::WebForm form = SupportForm(NickName());
   form.AddField("type", "2");
-  auto www = co_await SupportRequest(form);
+  auto www = co_await SupportRequest(form, engine::Delivery::Repeatable);
 
   if (kit::Failed(*www, kit::Failures::ConnectionOrStatus)) {
     engine::Debug::LogError(www->error());
@@ -133,12 +136,12 @@ engine::Task qn_UserSupport::CheckTicket() {
       // A ticket without its ID could never be closed: show nothing rather than half of it.
       engine::Debug::LogWarning("Ticket check reply not understood: " + www->text());
     } else {
-      SetText(MessageText, fields[1]);
+      SetText(MessageText, engine::ForScreen(fields[1], kShownTicketCharacters));
       if (fields[2].empty()) {
         SetText(ReplyText, kAwaitingReply);
       } else {
         if (CloseButton) CloseButton->interactable = true;
-        SetText(ReplyText, fields[2]);
+        SetText(ReplyText, engine::ForScreen(fields[2], kShownTicketCharacters));
       }
       PendingReplyID = *id;
       SetActive(ReplyWindow, true);
@@ -153,7 +156,7 @@ engine::Task qn_UserSupport::CloseTicketRequest() {
   engine::WebForm form = SupportForm(NickName());
   form.AddField("id", PendingReplyID);
   form.AddField("type", "5");
-  auto www = co_await SupportRequest(form);
+  auto www = co_await SupportRequest(form, engine::Delivery::AtMostOnce);
 
   if (TicketTaken(*www)) {
     if (qn_LoginPro* login = LoginPro.get()) login->SetLogText("Close ticket!");

@@ -7,6 +7,8 @@
 // Main thread only. The three ticket requests are tasks of this object; `sending` keeps a second
 // submission from starting while any ticket request is in flight.
 
+#include <cstddef>
+
 #include "datastore/qn_data_base.h"
 #include "login/qn_login_pro.h"
 #include "platform/engine/behaviour.h"
@@ -18,6 +20,8 @@ class qn_UserSupport : public engine::Behaviour {
  public:
   static constexpr int kMinTitleLength = 3;
   static constexpr int kMinMessageLength = 14;
+  // A ticket and its reply are paragraphs: this many characters of each are shown.
+  static constexpr std::size_t kShownTicketCharacters = 2000;
 
   float WindowSize = 141;  // the window's x when slid away
   float ShowSpeed = 100;   // the slide moves ShowSpeed x 10 units a second

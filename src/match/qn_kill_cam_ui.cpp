@@ -1,7 +1,6 @@
 #include "match/qn_kill_cam_ui.h"
 
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "kit/game_data.h"
@@ -9,6 +8,7 @@
 #include "kit/match_manager.h"
 #include "match/qn_game_texts.h"
 #include "match/upper_case.h"
+#include "platform/engine/number_text.h"
 
 namespace {
 
@@ -33,9 +33,7 @@ std::optional<float> HealthOf(const kit::MatchActor& actor) {
 
 std::string HealthLine(float health) {
   // Printed from the rounded-down value itself, so no health is too large or odd to convert.
-  char text[64];
-  std::snprintf(text, sizeof text, "HEALTH: %.0f", std::floor(health));
-  return text;
+  return "HEALTH: " + engine::WholeNumberText(std::floor(health));
 }
 
 }  // namespace

@@ -60,23 +60,32 @@ void qn_WeaponsLoadout::Start() {
   const bool firstTime = settings.GetInt("FirstTime", 0) == 0;
   if (!firstTime) {
     LoadFromWeaponPurchaseData();
-    if (!loaded_) {
+  } else {
+    // "FirstTime" goes with a damaged settings file while the save file may be intact: a file
+    // that is there is read all the same, so the laid-out weapons never replace the player's.
+    TakeRecord(SaveSystem::Load(SaveSystem::Path()));
+  }
+  if (!loaded_) {
+    if (!firstTime || !saveMissing_) {
       engine::Debug::LogWarning(
           "The armory save file holds no armory record: the laid-out weapons are used");
     }
-  }
-  if (firstTime || !loaded_) {
     auto starting = [&](std::size_t i) { return i < purchasedList.size() ? purchasedList[i] : ""; };
     secondaryWeapon = starting(1);
     primaryWeapon = starting(0);
     supportWeapon = starting(2);
-    if (pcl) {
+    // After the first run the loadout is the player's choice, kept by the kit: a lost save file
+    // does not undo it.
+    if (pcl && firstTime && saveMissing_) {
       pcl->SetPerks(6);
       pcl->SetPrimary(0);
       pcl->SetSecondary(8);
     }
     SaveToPurchaseWeaponData();
-    if (firstTime) settings.SetInt("FirstTime", 1);
+    if (firstTime) {
+      if (auto stored = settings.SetInt("FirstTime", 1); !stored)
+        engine::Debug::LogError(stored.error().message);
+    }
   }
   WeaponTypeSelector(1);
   GetPlayerData();
@@ -194,6 +203,12 @@ void qn_WeaponsLoadout::Buy() {
     engine::Debug::LogWarning("The selected weapon " + currentSelectedItem + " is not for sale");
     return;
   }
+  // A weapon that cannot be saved would be gone at the next start: no coins are taken for it.
+  if (!saveAllowed_) {
+    engine::Debug::LogWarning("The armory save file could not be read: the weapon " +
+                              currentSelectedItem + " is not bought");
+    return;
+  }
   const int price = priceList[index];
   engine::Debug::Log("Player cash: " + std::to_string(playerCashAmount) +
                      ", current weapon price: " + std::to_string(price));
@@ -257,12 +272,21 @@ void qn_WeaponsLoadout::GetPlayerData() {
 }
 
 void qn_WeaponsLoadout::SaveToPurchaseWeaponData() {
+  if (!saveAllowed_) {
+    engine::Debug::LogWarning("The armory save file could not be read: this change is not saved");
+    return;
+  }
   SaveSystem::SaveUpdateWeaponPurchasing(*this);
 }
 
 void qn_WeaponsLoadout::LoadFromWeaponPurchaseData() {
-  std::optional<PurchaseWeaponData> record = SaveSystem::LoadWeaponData();
-  loaded_ = record.has_value();
+  TakeRecord(SaveSystem::LoadWeaponData());
+}
+
+void qn_WeaponsLoadout::TakeRecord(engine::Result<PurchaseWeaponData> record) {
+  loaded_ = static_cast<bool>(record);
+  saveMissing_ = !record && record.error().code == engine::ErrorCode::Missing;
+  saveAllowed_ = record || record.error().code != engine::ErrorCode::Io;
   if (!record) return;
   buyingList = std::move(record->buyItem);
   purchasedList = std::move(record->purchasedItem);

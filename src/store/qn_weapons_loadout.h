@@ -3,8 +3,10 @@
 // weapon per slot (primary, secondary, support). A weapon is an item key, "category_name#gunID":
 // the category names the slot, the name finds the weapon's statistics in gunDetails, the gun ID
 // goes into the kit's class loadout when the weapon is equipped. The lists and the equipped keys
-// are kept in the armory save file after every change. Main thread only; the screen's controls
-// call the public operations.
+// are kept in the armory save file after every change. A save file that is there is read even when
+// the stored "FirstTime" was lost; while something at its path cannot be read (see save_system.h)
+// nothing is saved over it and nothing can be bought. Main thread only; the screen's controls call
+// the public operations.
 
 #include <map>
 #include <string>
@@ -13,8 +15,10 @@
 #include "kit/class_loadout.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/result.h"
 #include "platform/engine/widgets.h"
 #include "store/guns_detail.h"
+#include "store/purchase_weapon_data.h"
 
 class qn_WeaponsLoadout : public engine::Behaviour {
  public:
@@ -75,8 +79,14 @@ class qn_WeaponsLoadout : public engine::Behaviour {
   void Equip();
   // Rebuilds priceList from buyingList by key; a key laid out without a price is not for sale.
   void PairPrices();
+  // Takes over the lists and keys of a loaded record, or notes why there is none.
+  void TakeRecord(engine::Result<PurchaseWeaponData> record);
 
   // The price of each key as laid out: a saved buying list gets its prices back by key.
   std::map<std::string, int> laidOutPrices_;
+  // What the start-up's load found: a record; nothing at the path; something that could not be
+  // read, over which nothing may be saved.
   bool loaded_ = false;
+  bool saveMissing_ = false;
+  bool saveAllowed_ = true;
 };

@@ -489,6 +489,19 @@ TEST(JsonDeep, DeeplyNestedDocumentsAreReadWrittenCopiedComparedAndDestroyed) {
   }
 }
 
+// The shape that overflows the stack of a reader that builds recursively: the reader here takes
+// it whole, at any depth, so it needs no nesting limit.
+TEST(JsonDeep, ADeepMemberFollowedByAnotherIsReadWrittenAndCopied) {
+  const std::string text = R"({"a":)" + Repeat("[", kDeep) + Repeat("]", kDeep) + R"(,"status":1})";
+  Json::Result result = Json::Deserialize(text);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(Json::Serialize(result.value), text);
+  Value copy = result.value;
+  ASSERT_NE(copy.GetMap(), nullptr);
+  EXPECT_EQ(*copy.Find("status"), Value(1));
+  EXPECT_EQ(copy, result.value);
+}
+
 TEST(JsonDeep, ABuiltTreeOfHundredThousandLevelsIsWrittenAndDestroyed) {
   Value tree = List{};
   Value* innermost = &tree;

@@ -182,6 +182,13 @@ class BackendTest : public ::testing::Test {
         .body;
   }
 
+  // The userId a login answers, which later requests of that sign-in carry.
+  int SignInRest(const std::string& phone, const std::string& password) {
+    auto answer = LoginRest(phone, password);
+    EXPECT_EQ(answer.value("status", -1), 1) << answer;
+    return answer.contains("data") ? answer["data"].value("userId", 0) : 0;
+  }
+
   // A login-server account, active at once.
   TextAnswer RegisterLogin(const std::string& name, const std::string& password,
                            const std::string& email = "none", const std::string& coins = "100") {

@@ -13,8 +13,8 @@ namespace {
 using RestApiTest = BackendTest;
 
 TEST_F(RestApiTest, EveryKeyedEndpointRefusesAWrongOrMissingKeyWith401AndStatus0) {
-  int id = RegisterRest("9100", "pw");
-  ASSERT_EQ(LoginRest("9100", "pw").value("status", -1), 1);
+  RegisterRest("9100", "pw");
+  int id = SignInRest("9100", "pw");
   ASSERT_TRUE(backend_->CreditWallet("9100", 100, nullptr));
   const std::vector<std::pair<std::string, json>> requests = {
       {"login", {{"phoneNumber", "9100"}, {"password", "pw"}}},
@@ -159,16 +159,36 @@ TEST_F(RestApiTest, AOneTimeCodeExpiresAfterItsLifetime) {
   EXPECT_EQ(LoginRest("9401", "pw").value("status", -1), 0);
 }
 
-TEST_F(RestApiTest, LogoutEndsTheSignedInStateThatPaidRequestsNeed) {
-  int id = RegisterRest("9450", "pw");
+TEST_F(RestApiTest, EachLoginAnswersAUserIdOfItsOwnThatWorksUntilItsLogout) {
+  const int account = RegisterRest("9450", "pw");
   ASSERT_TRUE(backend_->CreditWallet("9450", 100, nullptr));
-  json session = {{"apiKey", kApiKey}, {"userId", id}, {"gameId", 3}, {"betAmount", 20}};
-  EXPECT_EQ(Status("requestGameSession", session), 0) << "never signed in";
-  ASSERT_EQ(LoginRest("9450", "pw").value("status", -1), 1);
-  EXPECT_EQ(Status("requestGameSession", session), 1);
-  EXPECT_EQ(Status("logout", {{"apiKey", kApiKey}, {"userId", id}}), 1);
-  EXPECT_EQ(Status("requestGameSession", session), 0) << "signed out";
-  EXPECT_EQ(backend_->WalletBalance("9450"), 80);
+  auto session = [](int id) {
+    return json{{"apiKey", kApiKey}, {"userId", id}, {"gameId", 3}, {"betAmount", 20}};
+  };
+  EXPECT_EQ(Status("requestGameSession", session(account)), 0) << "never signed in";
+  const int phone = SignInRest("9450", "pw");
+  const int tablet = SignInRest("9450", "pw");
+  EXPECT_NE(phone, tablet);
+  EXPECT_EQ(Status("requestGameSession", session(account)), 0) << "the account's own number";
+  EXPECT_EQ(Status("requestGameSession", session(phone)), 1);
+  EXPECT_EQ(Status("logout", {{"apiKey", kApiKey}, {"userId", phone}}), 1);
+  EXPECT_EQ(Status("logout", {{"apiKey", kApiKey}, {"userId", phone}}), 0) << "ended before";
+  EXPECT_EQ(Status("requestGameSession", session(phone)), 0) << "signed out";
+  EXPECT_EQ(Status("requestGameSession", session(tablet)), 1) << "the other sign-in goes on";
+  EXPECT_EQ(backend_->WalletBalance("9450"), 60);
+}
+
+TEST_F(RestApiTest, AnAccountKeepsItsEightNewestSignIns) {
+  RegisterRest("9460", "pw");
+  std::vector<int> ids;
+  for (int i = 0; i < 9; ++i)
+    ids.push_back(SignInRest("9460", "pw"));
+  auto history = [&](int id) {
+    return Status("gamesPlayedByUserGameIdM", {{"apiKey", kApiKey}, {"userId", id}, {"gameId", 3}});
+  };
+  EXPECT_EQ(history(ids[0]), 0) << "the oldest made way";
+  for (int i = 1; i < 9; ++i)
+    EXPECT_EQ(history(ids[i]), 1) << "sign-in " << i;
 }
 
 TEST_F(RestApiTest, TheVersionCheckAcceptsTheConfiguredVersionsOnly) {

@@ -12,10 +12,10 @@ namespace {
 
 class RestWalletTest : public BackendTest {
  protected:
-  // A registered, signed-in account holding the given rupees.
+  // A registered, signed-in account holding the given rupees; the userId of its sign-in.
   int Player(const std::string& phone, int rupees, const std::string& fullName = "Test Player") {
-    int id = RegisterRest(phone, "pw", fullName);
-    EXPECT_EQ(LoginRest(phone, "pw").value("status", -1), 1);
+    RegisterRest(phone, "pw", fullName);
+    int id = SignInRest(phone, "pw");
     if (rupees > 0) {
       EXPECT_TRUE(backend_->CreditWallet(phone, rupees, nullptr));
     }
@@ -74,19 +74,32 @@ TEST_F(RestWalletTest, AWithdrawalTakesWholeRupeesWithinTheBalanceOnly) {
   EXPECT_EQ(backend_->WalletBalance("9600"), 1);
 }
 
-TEST_F(RestWalletTest, ACapturedPaymentIsCreditedOnceWithoutItsTax) {
+TEST_F(RestWalletTest, AnAuthorisedPaymentIsCapturedOnceWithoutItsTaxForItsAmountsOnly) {
   int id = Player("9650", 0);
-  json payment = {{"apiKey", kApiKey},
-                  {"paymentId", "pay_A1"},
-                  {"amount", 11800},
-                  {"amountGST", 1800},
-                  {"userId", id}};
-  EXPECT_EQ(Post("capturePayment", payment).body, json({{"status", 1}, {"walletPoints", 100}}));
-  EXPECT_EQ(Status("capturePayment", payment), 0) << "the same payment again";
-  payment["paymentId"] = "pay_A2";
-  payment["amountGST"] = 1850;  // leaves 99.50 rupees
-  EXPECT_EQ(Status("capturePayment", payment), 0);
-  EXPECT_EQ(backend_->WalletBalance("9650"), 100);
+  std::string error;
+  auto paid = backend_->AuthorizePayment("9650", 11800, 1800, &error);
+  ASSERT_TRUE(paid) << error;
+  auto other = backend_->AuthorizePayment("9650", 5000, 0, &error);
+  ASSERT_TRUE(other) << error;
+  EXPECT_NE(*paid, *other);
+  EXPECT_FALSE(backend_->AuthorizePayment("9650", 11850, 1800, nullptr)) << "99.50 rupees";
+  EXPECT_FALSE(backend_->AuthorizePayment("9650", 100, 200, nullptr)) << "more tax than amount";
+  EXPECT_FALSE(backend_->AuthorizePayment("9651", 10000, 0, nullptr)) << "no such account";
+  auto capture = [&](const std::string& paymentId, int amount, int tax) {
+    return json{{"apiKey", kApiKey},
+                {"paymentId", paymentId},
+                {"amount", amount},
+                {"amountGST", tax},
+                {"userId", id}};
+  };
+  EXPECT_EQ(Status("capturePayment", capture(*other, 9000, 0)), 0) << "another amount";
+  EXPECT_EQ(Status("capturePayment", capture(*other, 5000, 100)), 0) << "another tax";
+  EXPECT_EQ(Post("capturePayment", capture(*paid, 11800, 1800)).body,
+            json({{"status", 1}, {"walletPoints", 100}}));
+  EXPECT_EQ(Status("capturePayment", capture(*paid, 11800, 1800)), 0) << "the same payment again";
+  EXPECT_EQ(Post("capturePayment", capture(*other, 5000, 0)).body,
+            json({{"status", 1}, {"walletPoints", 150}}));
+  EXPECT_EQ(backend_->WalletBalance("9650"), 150);
 }
 
 TEST_F(RestWalletTest, TheSecondPlayerJoinsTheWaitingSessionAndBothSeeItInTheirHistory) {

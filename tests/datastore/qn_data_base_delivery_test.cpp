@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "data_store_fixture.h"
+#include "datastore/qn_user_profile.h"
 #include "platform/engine/runner.h"
+#include "scenes/scenes.h"
 #include "support/hostile_server.h"
 
 namespace datastore_testing {
@@ -58,6 +60,42 @@ TEST_F(DataStoreDeliveryTest, SavesThatCreditThePlayerAreNeverSentTwice) {
     const int before = hostile.requests();
     hostile.Behave(Hostility::DropAfterReading);
     save();
+    engine::RunUntilIdle(engine(), 1, 10);
+    EXPECT_EQ(hostile.requests(), before + 1);
+  }
+}
+
+// The profile window's changes of the account: sent again, a change that went through could be
+// refused the second time and the player told it failed.
+TEST_F(DataStoreDeliveryTest, TheProfilesChangesAreNeverSentTwice) {
+  engine().SetBuildList(GameScenes());
+  engine().LoadScene(std::string("Lobby"));
+  engine::RunFrames(engine(), 3);
+  qn_UserProfile* profile = qn_UserProfile::Instance();
+  ASSERT_NE(profile, nullptr);
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nick name",
+       [&] {
+         profile->CurrentPassNick->text = "pw";
+         profile->NewNickInput->text = "Abe";
+         profile->ChangeName();
+       }},
+      {"password",
+       [&] {
+         profile->CurrentPassInput->text = "pw";
+         profile->NewPassInput->text = "pw-new-123";
+         profile->RePassInput->text = "pw-new-123";
+         profile->ChangePass();
+       }},
+  };
+  for (auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    hostile.Behave(Hostility::None);
+    store->GetUserInfo("ann");
+    engine::RunUntilIdle(engine(), 1, 10);
+    const int before = hostile.requests();
+    hostile.Behave(Hostility::DropAfterReading);
+    change();
     engine::RunUntilIdle(engine(), 1, 10);
     EXPECT_EQ(hostile.requests(), before + 1);
   }

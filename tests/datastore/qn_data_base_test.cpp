@@ -174,7 +174,8 @@ TEST_F(DataStoreTest, SignOutLeavesAnEmptyRecordAndKeepsTheBanCheckRunning) {
   EXPECT_FALSE(store->isLogged);
   EXPECT_FALSE(store->isGuest);
   EXPECT_EQ(store->CacheAccessToken, "");
-  EXPECT_TRUE(store->IsInvoking(qn_DataBase::kBanTimer));
+  // Spelled as the game's design spells it: the constant must not drift from the timer's name.
+  EXPECT_TRUE(store->IsInvoking("BanComprobation"));
 }
 
 struct StaffCase {

@@ -1,5 +1,6 @@
 #include "datastore/qn_user_profile.h"
 #include "platform/engine/runner.h"
+#include "platform/engine/text_cut.h"
 
 #include "data_store_fixture.h"
 #include "kit/lobby.h"
@@ -85,6 +86,26 @@ TEST_F(ProfileTest, AnUpdateEventRefillsTheWindowOnlyWhileItIsActive) {
   store->LocalUser->Coins = 190;
   store->FireUpdateData();
   EXPECT_EQ(Text("CoinsText"), "180");
+}
+
+TEST_F(ProfileTest, AnOversizedNickNameIsShownCutAndAnOversizedRefusalLoggedCut) {
+  const std::string huge(4 << 20, 'n');
+  const std::string shown = std::string(engine::kShownCharacters - 1, 'n') + "\u2026";
+  store->LocalUser->NickName = huge;
+  store->FireUpdateData();
+  EXPECT_EQ(Text("NameText"), shown);
+  EXPECT_EQ(Text("ProfileNameText"), shown);
+
+  server.Answer(Path("database"), 200, std::string(4 << 20, 'r'));
+  ChangeNick("pw", "Abe");
+  bool cut = false;
+  for (const engine::LogEntry& e : logs().entries) {
+    EXPECT_LE(e.text.size(), engine::kLogTextBytes + 1024);
+    cut = cut ||
+          e.text.find(" [... " + std::to_string(4 << 20) + " bytes in all]") != std::string::npos;
+  }
+  EXPECT_TRUE(cut) << "the refusal is logged in part";
+  EXPECT_EQ(store->LocalUser->NickName, huge);
 }
 
 TEST_F(ProfileTest, ANickNameChangeIsRefusedInTheOrderOfItsChecks) {

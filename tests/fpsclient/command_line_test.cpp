@@ -40,8 +40,8 @@ TEST(CommandLine, FlagsAreReadTheSameWayByEveryCommand) {
       {"run --config", 2, "fpsclient run: --config needs a value"},
       {"run --local", 2, "fpsclient run: unknown flag '--local'"},
       // After "--" a word that looks like a flag is a word: here a file that is not there.
-      {"run -- --json", 2, "--json: cannot open the file"},
-      {"-- run --json", 2, "--json: cannot open the file"},
+      {"run -- --json", 2, "--json: no such file"},
+      {"-- run --json", 2, "--json: no such file"},
       {"demo --json", 2, "usage: fpsclient demo"},
       {"api --help", 0, ""},
   };

@@ -63,6 +63,7 @@ TEST_F(RunCommandTest, EveryStepKindDrivesTheMainMenuAndJsonReportsIt) {
     {"expect": {"log": "Loading multiplayer mode", "loadingPopup.active": true}},
     {"orientation": "LandscapeLeft"}, {"frames": 3}, {"seconds": 0.5},
     {"snapshot": true},
+    {"load": "MainMenu"}, {"idle": true},
     {"setting": {"TutorialComplete": null}},
     {"tap": "LoadGame"}, {"idle": true},
     {"expect": {"TutorialMode.active": true, "log": "Loading next scene: TutorialMode"}}
@@ -72,7 +73,7 @@ TEST_F(RunCommandTest, EveryStepKindDrivesTheMainMenuAndJsonReportsIt) {
   const Json doc = Json::parse(run.out);
   EXPECT_EQ(doc["ok"], true);
   EXPECT_EQ(doc["exitCode"], 0);
-  EXPECT_EQ(doc["steps"], 18);
+  EXPECT_EQ(doc["steps"], 20);
   EXPECT_TRUE(doc["failures"].empty()) << doc["failures"].dump(2);
 
   ASSERT_EQ(doc["snapshots"].size(), 1u);
@@ -159,6 +160,35 @@ TEST_F(RunCommandTest, TouchesARealScreenWouldRefuseStopTheScenario) {
   }
 }
 
+// A popup takes the taps meant for the screen below it: Play under the loading popup of a granted
+// session pays no second entry fee, and a message covers the panel it was shown over.
+TEST_F(RunCommandTest, ATapUnderAPopupFailsNamingThePopupAndSendsNothing) {
+  struct Case {
+    std::string steps;
+    const char* message;
+    std::size_t sessions;  // requests for a game session
+  } cases[] = {
+      {std::string(kSignInSteps) + R"(, {"setting": {"TutorialComplete": 1}},
+         {"tap": "LoadGame"}, {"idle": true}, {"tap": "LoadGame"}, {"idle": true})",
+       R"(failed step 9: cannot tap "LoadGame": covered by "loadingPopup")", 1},
+      {R"({"load": "MainMenu"}, {"idle": true}, {"tap": "OnLoginButtonClick"},
+         {"type": {"usernamePotrait": "9000000001"}})",
+       R"(failed step 4: cannot type into "usernamePotrait": covered by "loginErrorPopup")", 0},
+      {R"({"load": "MainMenu"}, {"idle": true}, {"tap": "ShowForgotPasswordPopup"},
+         {"tap": "CloseForgotPasswordPopup"}, {"tap": "ShowForgotPasswordPopup"},
+         {"tap": "ShowRegisterPanel"})",
+       R"(failed step 6: cannot tap "ShowRegisterPanel": covered by "forgotPasswordPopup")", 0},
+  };
+  for (auto& c : cases) {
+    server.ClearRequests();
+    auto run = Run("[" + c.steps + R"(, {"expect": {"log": "never written"}}])");
+    EXPECT_EQ(run.status, 1) << c.steps << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << c.steps << "\n" << run.out;
+    EXPECT_EQ(run.out.find("never written"), std::string::npos) << c.steps << ": later steps ran";
+    EXPECT_EQ(server.Count("/api/requestGameSession"), c.sessions) << c.steps;
+  }
+}
+
 TEST_F(RunCommandTest, TextForAFieldThatIsNotThereIsNotPrinted) {
   auto run = Run(R"([{"load": "MainMenu"}, {"idle": true}, {"type": {"pasword": "s3cret-pw"}}])");
   EXPECT_EQ(run.status, 1) << run.out << run.err;
@@ -171,7 +201,7 @@ TEST_F(RunCommandTest, ScenariosThatCannotBeReadExitTwoBeforeAnyStepRuns) {
     const char* content;
     const char* message;
   } cases[] = {
-      {"not json", "not JSON"},
+      {"not json", "not valid JSON"},
       {R"({"step": []})", R"(a scenario is a JSON object with a list "steps")"},
       {R"({"steps": [{"load": "MainMenu"}, {"idle": true}, {"tapp": "x"}]})",
        R"(step 3: unknown step "tapp")"},
@@ -199,7 +229,7 @@ TEST_F(RunCommandTest, ScenariosThatCannotBeReadExitTwoBeforeAnyStepRuns) {
   {
     auto run = RunFile(deep);
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_NE(run.err.find("nested deeper than 32"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nests deeper than 64"), std::string::npos) << run.err;
   }
   for (auto& c : cases) {
     auto run = RunFile(c.content);
@@ -217,7 +247,7 @@ TEST_F(RunCommandTest, ScenariosThatCannotBeReadExitTwoBeforeAnyStepRuns) {
 
   auto missing = testing_support::RunFpsclient("", "run " + folder.path() + "/none.json");
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("none.json: cannot open the file"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("none.json: no such file"), std::string::npos) << missing.err;
 }
 
 // The log carries the server's bytes as they came; the document must still be JSON.

@@ -273,6 +273,25 @@ TEST_F(ViewCommandTest, ActionsReachTheScreensAndPasswordsShowAsStars) {
   EXPECT_EQ(post("/orientation", {{"name", "Portrait"}}), 200);
 }
 
+// A popup takes the taps meant for the screen below it: the page is told what covers the button.
+TEST_F(ViewCommandTest, ATapUnderAPopupIsRefusedNamingThePopup) {
+  auto tap = [&](const char* object) {
+    auto answer = client_.Post("/tap", Json{{"object", object}}.dump(), "application/json");
+    return answer ? std::make_pair(answer->status, answer->body) : std::make_pair(0, std::string());
+  };
+  EXPECT_EQ(tap("OnLoginButtonClick").first, 200) << "blank fields: the message popup shows";
+  ASSERT_TRUE(WaitFor([&](const Json& s) { return Holds(s, "loginErrorPopup"); })) << Screen();
+  const auto [status, body] = tap("ShowRegisterPanel");
+  EXPECT_EQ(status, 409) << body;
+  const Json doc = Json::parse(body, nullptr, false);
+  ASSERT_TRUE(doc.is_object() && doc.contains("error")) << body;
+  EXPECT_EQ(doc["error"], R"(cannot tap "ShowRegisterPanel": covered by "loginErrorPopup")");
+  EXPECT_FALSE(Holds(Settled(), "registerPanel")) << "the covered button did nothing";
+  EXPECT_EQ(tap("CloseLoginErrorPopup").first, 200);
+  EXPECT_EQ(tap("ShowRegisterPanel").first, 200);
+  EXPECT_TRUE(WaitFor([&](const Json& s) { return Holds(s, "registerPanel"); })) << Screen();
+}
+
 TEST_F(ViewCommandTest, ThePageIsServedFromItsFiles) {
   for (const char* path : {"/", "/view.js", "/view.css"}) {
     auto answer = client_.Get(path);

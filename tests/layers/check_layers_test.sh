@@ -34,5 +34,15 @@ expect_refused src/catalogue/shop.h api/json.h              # within one layer
 expect_refused apps/backend/server.cpp api/json.h           # the stand-in servers use crypto only
 expect_refused src/api/json.h menu/ui.cpp                   # upward, from a header
 
+# A file in a nested folder belongs to its table folder, and the message gives the file's own line.
+mkdir -p "$tree/src/platform/engine/detail"
+printf '#pragma once\n\n#include <string>\n#include "api/json.h"\n' >"$tree/src/platform/engine/detail/x.h"
+if out=$(bash "$tree/scripts/check_layers.sh" "$tree" 2>&1); then
+  fail "an upward include in a nested folder passes"
+fi
+[[ "$out" == *"src/platform/engine/detail/x.h:4: includes \"api/json.h\""* ]] ||
+  fail "the message does not give the nested file and its line 4: $out"
+rm -r "$tree/src/platform/engine/detail"
+
 bash "$repo/scripts/check_layers.sh" "$repo" >/dev/null || fail "the repository's own tree is refused"
 echo "check_layers: ok"

@@ -6,6 +6,7 @@
 #include "login/qn_vessa_loading_window.h"
 #include "login_fixture.h"
 #include "platform/engine/runner.h"
+#include "platform/engine/text_cut.h"
 #include "platform/net/network_service.h"
 
 namespace login_testing {
@@ -138,6 +139,45 @@ TEST_F(LoginTest, ARefusalShowsTheMessageOfItsCode) {
     EXPECT_FALSE(Shown("LoadingUI"));
     EXPECT_FALSE(login().isRequesting);
   }
+}
+
+// A login server may answer with megabytes: a screen shows a few hundred characters of its text
+// and the log its first 64 KiB, each cut at a character.
+TEST_F(LoginTest, AnOversizedReplyIsCutOnTheScreenAndInTheLog) {
+  Start({{"fullLogs", true}});
+  const std::string huge(4 << 20, 'x');
+  const std::string ellipsis = "\u2026";
+  struct Case {
+    const char* what;
+    std::string reply;
+    const char* widget;
+    std::string shownStart;
+  };
+  const Case cases[] = {
+      {"a refusal", huge, "LogText", "Unknown error: xxx"},
+      {"a field that is not a number", "success|ann|Ann|" + huge + "|2|100|3660|0|42||250|ip||||",
+       "LogText", "The sign-in reply's kills is not a number: \"xxx"},
+      // Last: the player is signed in after it.
+      {"a nick name", SignInReply(0, huge), "SignedInName", "xxx"},
+  };
+  for (const Case& c : cases) {
+    logs().entries.clear();
+    server.Answer(Path("login"), 200, c.reply);
+    SignIn();
+    const std::string shown = Text(c.widget);
+    EXPECT_EQ(shown.size(), engine::kShownCharacters - 1 + ellipsis.size()) << c.what;
+    EXPECT_TRUE(shown.starts_with(c.shownStart)) << c.what << ": " << shown;
+    EXPECT_TRUE(shown.ends_with("x" + ellipsis)) << c.what;
+    bool cut = false;
+    for (const engine::LogEntry& e : logs().entries) {
+      EXPECT_LE(e.text.size(), engine::kLogTextBytes + 1024) << c.what;
+      cut = cut || e.text.find(" bytes in all]") != std::string::npos;
+    }
+    EXPECT_TRUE(cut) << c.what << ": the reply is logged in part";
+  }
+  EXPECT_EQ(Text("LoginSuccessText"),
+            "Welcome <b>" + std::string(engine::kShownCharacters - 1, 'x') + ellipsis + "</b>");
+  EXPECT_EQ(store().LocalUser->NickName, huge) << "the account keeps its nick name whole";
 }
 
 TEST_F(LoginTest, AnAccountNotActiveYetSwitchesToPanelTwo) {

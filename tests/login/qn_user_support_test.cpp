@@ -137,6 +137,28 @@ TEST_F(SupportTest, ARefusedClosingIsLoggedAndKeepsTheTicket) {
   EXPECT_TRUE(Logged("Ticket not found"));
 }
 
+TEST_F(SupportTest, AnOversizedTicketIsShownCutAndAnOversizedRefusalLoggedCut) {
+  const std::string message(4 << 20, 'm'), answer(4 << 20, 'a'), ellipsis = "\u2026";
+  server.Answer(Path("support"), 200, "reply|" + message + "|" + answer + "|43");
+  SignIn();
+  const std::size_t shown = qn_UserSupport::kShownTicketCharacters - 1;
+  EXPECT_EQ(Text("MessageText"), std::string(shown, 'm') + ellipsis);
+  EXPECT_EQ(Text("ReplyText"), std::string(shown, 'a') + ellipsis);
+  EXPECT_EQ(support().PendingReplyID, 43);
+
+  server.Answer(Path("support"), 200, std::string(4 << 20, 'n'));
+  Tap("CloseTicket");
+  Idle();
+  EXPECT_TRUE(Shown("ReplyWindow"));
+  bool cut = false;
+  for (const engine::LogEntry& e : logs().entries) {
+    EXPECT_LE(e.text.size(), engine::kLogTextBytes + 1024);
+    cut = cut ||
+          e.text.find(" [... " + std::to_string(4 << 20) + " bytes in all]") != std::string::npos;
+  }
+  EXPECT_TRUE(cut) << "the refusal is logged in part";
+}
+
 TEST_F(SupportTest, TheWindowSlidesInAndTwoQuickShowsEndAway) {
   EXPECT_EQ(WindowX(), 141);
   Tap("Show");

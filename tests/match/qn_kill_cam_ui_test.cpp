@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "kit/health.h"
 #include "kit/match_manager.h"
 #include "support/engine_fixture.h"
@@ -74,6 +76,20 @@ TEST_F(KillCamTest, ARealPlayersHealthIsRoundedDown) {
   Actor("Rival", true)->AddComponent<kit::PlayerHealth>()->health = 57.9f;
   killCam->Show("Rival", kHornet);
   EXPECT_EQ(health->text, "HEALTH: 57");
+}
+
+// Rounded down as the health line always is, and never "-0".
+TEST_F(KillCamTest, TheHealthLineShowsAWholeNumberWithoutASignOnZero) {
+  const std::pair<float, const char*> cases[] = {
+      {-0.0f, "HEALTH: 0"}, {0.0f, "HEALTH: 0"},   {0.4f, "HEALTH: 0"},    {-0.4f, "HEALTH: -1"},
+      {5.0f, "HEALTH: 5"},  {-3.0f, "HEALTH: -3"}, {99.99f, "HEALTH: 99"}, {-2.5f, "HEALTH: -3"},
+  };
+  kit::PlayerHealth* playerHealth = Actor("Rival", true)->AddComponent<kit::PlayerHealth>();
+  for (const auto& [value, line] : cases) {
+    playerHealth->health = value;
+    killCam->Show("Rival", kHornet);
+    EXPECT_EQ(health->text, line) << "health " << value;
+  }
 }
 
 TEST_F(KillCamTest, ABotKillerIsReadFromTheBotsHealthComponent) {

@@ -6,10 +6,21 @@
 #include "api/api_controller.h"
 #include "menu/main_menu_fixture.h"
 #include "menu/match_details.h"
+#include "platform/engine/tap_check.h"
 
 namespace {
 
-class MainMenuSceneTest : public testing_support::MainMenuTest {};
+class MainMenuSceneTest : public testing_support::MainMenuTest {
+ protected:
+  // A finger's tap: the button's operation runs only when the tap reaches it.
+  engine::TapCheck FingerTap(const std::string& button) {
+    engine::GameObject* o = Object(button);
+    if (!o) return {engine::TapCheck::Stop::Inactive, button};
+    const engine::TapCheck tap = engine::CheckTap(*o);
+    if (tap.reaches()) o->GetComponent<engine::Button>()->onClick.Invoke();
+    return tap;
+  }
+};
 
 // The screen is driven by these names, so each reference must sit on the object of its name.
 TEST_F(MainMenuSceneTest, EveryWidgetSitsOnAnObjectNamedAfterItsMember) {
@@ -108,7 +119,7 @@ TEST_F(MainMenuSceneTest, EveryButtonIsBoundToTheOperationItIsNamedAfter) {
   ui.amountText->text = "";
   Tap("Withdraw");
   EXPECT_EQ(Message(), "Please enter an amount");
-  engine().settings().SetInt("TutorialComplete", 1);
+  ASSERT_TRUE(engine().settings().SetInt("TutorialComplete", 1));
   Tap("LoadGame");
   EXPECT_EQ(Message(), "Deposit Rs. 20 or more to play");
   ui.newversionURL = "https://example.com/v6";
@@ -121,6 +132,82 @@ TEST_F(MainMenuSceneTest, EveryButtonIsBoundToTheOperationItIsNamedAfter) {
                                       "mailto:support@example.com"}));
   Tap("QuitApp");
   EXPECT_TRUE(engine().application().quitRequested());
+}
+
+// The popups of the main menu each cover the screen or popup they are shown over: a tap reaches
+// only the topmost.
+TEST_F(MainMenuSceneTest, EachPopupTakesTheTapsMeantForWhatItCovers) {
+  UIManager& ui = Ui();
+  using Panels = std::vector<engine::GameObject*>;
+  struct Case {
+    Panels shown;
+    const char* button;
+    const char* coveredBy;  // nullptr: the tap reaches the button
+  } cases[] = {
+      {{}, "OnLoginButtonClick", nullptr},
+      {{ui.loadingPopup.get()}, "OnLoginButtonClick", "loadingPopup"},
+      {{ui.loadingPopup.get()}, "ShowRegisterPanel", "loadingPopup"},
+      {{ui.loginErrorPopup.get()}, "OnLoginButtonClick", "loginErrorPopup"},
+      {{ui.loginErrorPopup.get()}, "CloseLoginErrorPopup", nullptr},
+      {{ui.loginErrorPopup.get(), ui.loadingPopup.get()}, "CloseLoginErrorPopup", "loadingPopup"},
+      {{ui.loadingPopup.get(), ui.newVersionPopup.get()}, "NewVersionOpen", nullptr},
+      {{ui.loadingPopup.get(), ui.newVersionPopup.get()}, "QuitApp", nullptr},
+      {{ui.newVersionPopup.get()}, "ShowForgotPasswordPopup", "newVersionPopup"},
+      {{ui.forgotPasswordPopup.get()}, "ShowRegisterPanel", "forgotPasswordPopup"},
+      {{ui.forgotPasswordPopup.get()}, "ForgotPassword", nullptr},
+      {{ui.forgotPasswordPopup.get(), ui.loginErrorPopup.get()},
+       "ForgotPassword",
+       "loginErrorPopup"},
+      {{ui.forgotPasswordPopup.get(), ui.loginErrorPopup.get()}, "CloseLoginErrorPopup", nullptr},
+      {{ui.registerPanel.get(), ui.verifyOTPPanel.get()}, "OnSignUpButtonClick", "verifyOTPPanel"},
+      {{ui.registerPanel.get(), ui.verifyOTPPanel.get()}, "VerifyOTPButton", nullptr},
+  };
+  const Panels all = {ui.loadingPopup.get(),    ui.loginErrorPopup.get(),
+                      ui.newVersionPopup.get(), ui.forgotPasswordPopup.get(),
+                      ui.registerPanel.get(),   ui.verifyOTPPanel.get()};
+  for (const Case& c : cases) {
+    for (engine::GameObject* panel : all)
+      panel->SetActive(false);
+    std::string shown;
+    for (engine::GameObject* panel : c.shown) {
+      panel->SetActive(true);
+      shown += panel->name + " ";
+    }
+    const engine::TapCheck tap = engine::CheckTap(*Object(c.button));
+    if (c.coveredBy) {
+      EXPECT_EQ(tap.stop, engine::TapCheck::Stop::Covered) << shown << c.button;
+      EXPECT_EQ(tap.by, c.coveredBy) << shown << c.button;
+    } else {
+      EXPECT_TRUE(tap.reaches()) << shown << c.button << ": " << tap.Why();
+    }
+  }
+}
+
+// While a request waits, its loading popup covers the button that sent it: a second tap sends
+// nothing, so Play pays the entry fee once.
+TEST_F(MainMenuSceneTest, ASecondTapWhileTheRequestWaitsSendsNothing) {
+  server.Answer("/api/login", 200, testing_support::LoginAnswer(400));
+  Type("usernamePotrait", "9876543210");
+  Type("passwordPotrait", "s3cret!");
+  EXPECT_TRUE(FingerTap("OnLoginButtonClick").reaches());
+  const engine::TapCheck again = FingerTap("OnLoginButtonClick");
+  EXPECT_EQ(again.Why(), "covered by \"loadingPopup\"");
+  Idle();
+  EXPECT_EQ(server.Count("/api/login"), 1u);
+  ASSERT_TRUE(Api().isUserLoggedIn);
+
+  server.Answer("/api/requestGameSession", 200, R"({"status":1,"sessionId":"s-1"})");
+  engine().settings().SetInt("TutorialComplete", 1);
+  EXPECT_TRUE(FingerTap("LoadGame").reaches());
+  EXPECT_EQ(FingerTap("LoadGame").Why(), "covered by \"loadingPopup\"");
+  Idle();
+  EXPECT_EQ(Api().sessionId, "s-1");
+  ASSERT_TRUE(Shown("loadingPopup")) << "the granted session keeps the loading popup up";
+  EXPECT_EQ(FingerTap("LoadGame").Why(), "covered by \"loadingPopup\"");
+  EXPECT_EQ(FingerTap("OnLogoutButtonClick").Why(), "covered by \"loadingPopup\"");
+  Idle();
+  EXPECT_EQ(server.Count("/api/requestGameSession"), 1u) << "one entry fee";
+  EXPECT_EQ(server.Count("/api/logout"), 0u);
 }
 
 }  // namespace

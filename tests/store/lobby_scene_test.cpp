@@ -1,8 +1,14 @@
-// The armory as the lobby scene lays it out: the game's own weapons.
+// The armory as the lobby scene lays it out: the game's own weapons; the windows and popups over
+// the lobby, each covering what it is opened over.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "kit/game_data.h"
+#include "platform/engine/tap_check.h"
 #include "scenes/scenes.h"
 #include "store/armory_fixture.h"
 
@@ -37,6 +43,62 @@ TEST_F(LobbySceneTest, EverySlotOffersThreeWeaponsOfTheWeaponListWithTheirStatis
   ASSERT_EQ(armory->priceList.size(), armory->buyingList.size());
   for (int price : armory->priceList)
     EXPECT_GT(price, 0);
+}
+
+TEST_F(LobbySceneTest, AWindowCoversTheLobbyAndAPopupTheWindowItIsShownOver) {
+  engine().SetBuildList(GameScenes());
+  ASSERT_TRUE(engine().LoadScene(std::string("Lobby")));
+  engine::RunFrames(engine(), 2);
+  const std::vector<std::string> panels = {
+      "armoryWindow",      "notEnoughCoins",      "shopWindow",       "loadingOverlay",
+      "notificationPanel", "ProfileWindow",       "ChangeNameWindow", "SettingsWindow",
+      "SuccessWindow",     "RankingWindow/Window"};
+  struct Case {
+    std::vector<std::string> shown;
+    const char* button;
+    const char* coveredBy;  // nullptr: the tap reaches the button
+  } cases[] = {
+      {{}, "ShowShop", nullptr},
+      {{"shopWindow"}, "ShowArmory", "shopWindow"},
+      {{"shopWindow"}, "shopWindow/CloseWindows", nullptr},
+      {{"shopWindow", "loadingOverlay"}, "shopWindow/CloseWindows", "loadingOverlay"},
+      {{"shopWindow", "notificationPanel"}, "shopWindow/CloseWindows", nullptr},
+      {{"armoryWindow"}, "ShowShop", "armoryWindow"},
+      {{"armoryWindow"}, "WeaponTypeSelector(2)", nullptr},
+      {{"armoryWindow", "notEnoughCoins"}, "WeaponTypeSelector(2)", "notEnoughCoins"},
+      {{"armoryWindow", "notEnoughCoins"}, "CloseNotEnoughCoins", nullptr},
+      // The profile bar opens and closes the windows of the profile, so it stays above them.
+      {{"ProfileWindow"}, "ShowArmory", "ProfileWindow"},
+      {{"ProfileWindow"}, "OnProfile", nullptr},
+      {{"ProfileWindow"}, "OnSettings", nullptr},
+      {{"ProfileWindow", "ChangeNameWindow"}, "ChangeName", nullptr},
+      {{"ProfileWindow", "ChangeNameWindow"}, "OnSettings", nullptr},
+      {{"ProfileWindow", "SuccessWindow"}, "OnSettings", "SuccessWindow"},
+      {{"ProfileWindow", "SuccessWindow"}, "SignOut", "SuccessWindow"},
+      {{"ProfileWindow", "SuccessWindow"}, "SuccessWindow.SetActive(false)", nullptr},
+      {{"RankingWindow/Window"}, "ShowShop", "Window"},
+      {{"RankingWindow/Window"}, "RankingWindow/Window/Close", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& panel : panels) {
+      engine::GameObject* o = engine().Find(panel);
+      ASSERT_NE(o, nullptr) << panel;
+      const bool show = std::find(c.shown.begin(), c.shown.end(), panel) != c.shown.end();
+      o->SetActive(show);
+      if (show) shown += panel + " ";
+    }
+    engine::GameObject* button = engine().Find(c.button);
+    ASSERT_NE(button, nullptr) << c.button;
+    const engine::TapCheck tap = engine::CheckTap(*button);
+    if (c.coveredBy) {
+      EXPECT_EQ(tap.stop, engine::TapCheck::Stop::Covered)
+          << shown << c.button << ": " << tap.Why();
+      EXPECT_EQ(tap.by, c.coveredBy) << shown << c.button;
+    } else {
+      EXPECT_TRUE(tap.reaches()) << shown << c.button << ": " << tap.Why();
+    }
+  }
 }
 
 }  // namespace

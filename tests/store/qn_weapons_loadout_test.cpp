@@ -1,10 +1,20 @@
 #include "store/qn_weapons_loadout.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
 
+#include "platform/engine/binary_serializer.h"
 #include "store/armory_fixture.h"
 #include "store/save_system.h"
 
@@ -13,7 +23,47 @@ namespace {
 using armory_test::ArmoryTest;
 using Keys = std::vector<std::string>;
 
-class WeaponsLoadoutTest : public ArmoryTest {};
+class WeaponsLoadoutTest : public ArmoryTest {
+ protected:
+  // The files kept aside beside the save file.
+  std::vector<std::filesystem::path> KeptAside() const {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(data_.path())) {
+      if (entry.path().filename().string().rfind("armoryData.data.corrupt-", 0) == 0)
+        found.push_back(entry.path());
+    }
+    return found;
+  }
+  // A first run on a fresh install that buys and equips the Thresher, and picks gun 10 as perks.
+  void BuyAndEquipTheThresher() {
+    FreshInstall();
+    SetCoins(1000);
+    qn_WeaponsLoadout& s = Open();
+    s.GetItemName("r_Thresher#2");
+    s.Buy_OR_Select_Weapon("buy");
+    s.Buy_OR_Select_Weapon("equip");
+    kit::ClassLoadout::Instance()->SetPerks(10);
+  }
+};
+
+std::string Bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A record of another type.
+struct Other {
+  static constexpr std::string_view kBinaryTypeName = "PurchaseWeaponDatb";
+  std::vector<std::string> buyItem;
+  template <class A>
+  void Visit(A& a) {
+    a.Field("buyItem", buyItem);
+  }
+};
+
+std::string Text(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 TEST_F(WeaponsLoadoutTest, AFreshInstallEquipsTheStartingWeaponsAndShowsTheSecondarySlot) {
   kit::ClassLoadout::Instance()->SetPrimary(3);
@@ -215,6 +265,136 @@ TEST_F(WeaponsLoadoutTest, AMissingOrForeignSaveFileAfterTheFirstRunFallsBackToT
     auto rewritten = SaveSystem::LoadWeaponData();
     ASSERT_TRUE(rewritten);
     EXPECT_EQ(rewritten->buyItem, s.buyingList);
+  }
+}
+
+// Whatever is at the path when there is no record to take, the player's choices elsewhere stay:
+// a damaged file is kept aside byte for byte, and the kit's loadout is not reset.
+TEST_F(WeaponsLoadoutTest, AFileWithNoRecordIsKeptAsideAndTheArmoryStartsAfresh) {
+  BuyAndEquipTheThresher();
+  const std::string good = Bytes(SaveSystem::Path());
+  const struct {
+    const char* what;
+    std::optional<std::string> contents;  // none: no file
+  } cases[] = {
+      {"missing", std::nullopt},
+      {"empty", ""},
+      {"truncated", good.substr(0, good.size() - 1)},
+      {"another record type", Text(engine::WriteBinary(Other{{"p_Wasp#9"}}))},
+      {"one trailing byte", good + '\0'},
+      {"larger than any armory", good + std::string(SaveSystem::kLargestFile, 'x')},
+  };
+  for (const auto& [what, contents] : cases) {
+    BuyAndEquipTheThresher();
+    if (contents) {
+      std::ofstream(SaveSystem::Path(), std::ios::binary | std::ios::trunc) << *contents;
+    } else {
+      std::filesystem::remove(SaveSystem::Path());
+    }
+    qn_WeaponsLoadout& s = Reopen();
+    SCOPED_TRACE(what);
+    const auto aside = KeptAside();
+    if (contents) {
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_EQ(Bytes(aside[0]), *contents);
+      EXPECT_TRUE(Logged("kept it as " + aside[0].string() + " and started afresh"));
+    } else {
+      EXPECT_TRUE(aside.empty());
+    }
+    EXPECT_EQ(s.buyingList.size(), 4u);
+    EXPECT_EQ(s.primaryWeapon, "r_Viper#0");
+    auto rewritten = SaveSystem::LoadWeaponData();
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(rewritten->buyItem, s.buyingList);
+    kit::ClassLoadout* pcl = kit::ClassLoadout::Instance();
+    EXPECT_EQ(pcl->primary(), 2);
+    EXPECT_EQ(pcl->secondary(), 8);
+    EXPECT_EQ(pcl->perks(), 10);
+  }
+}
+
+// A damaged settings file loses "FirstTime"; the armory's own file still holds what was bought.
+TEST_F(WeaponsLoadoutTest, AnIntactSaveIsUsedWhenTheStoredFirstTimeIsLost) {
+  const char* cases[] = {"the key removed", "the settings file unreadable"};
+  for (const char* what : cases) {
+    BuyAndEquipTheThresher();
+    const std::string saved = Bytes(SaveSystem::Path());
+    if (what == cases[0]) {
+      ASSERT_TRUE(engine().settings().DeleteKey("FirstTime"));
+    } else {
+      std::ofstream(engine().settings().path(), std::ios::trunc) << "{\"FirstTime\": 1,";
+    }
+    qn_WeaponsLoadout& s = Reopen();
+    SCOPED_TRACE(what);
+    EXPECT_EQ(s.purchasedList.back(), "r_Thresher#2");
+    EXPECT_EQ(s.primaryWeapon, "r_Thresher#2");
+    EXPECT_EQ(s.buyingList, (Keys{"r_Longbow#1", "p_Wasp#9", "s_Smoke Kit#7"}));
+    EXPECT_EQ(Bytes(SaveSystem::Path()), saved);
+    EXPECT_TRUE(KeptAside().empty());
+    EXPECT_NE(kit::ClassLoadout::Instance()->primary(), 0) << "the first-run loadout came back";
+  }
+}
+
+// Nothing at the path that is not a regular file is read or waited on, or saved over; a weapon
+// that could not be kept costs no coins.
+TEST_F(WeaponsLoadoutTest, AFifoOrAFolderInPlaceOfTheSaveIsLeftAloneAndNeverWaitedOn) {
+  struct Case {
+    const char* what;
+    bool fifo;
+    bool fresh;  // before any first run
+  } cases[] = {{"a FIFO", true, false},
+               {"a FIFO on a fresh install", true, true},
+               {"a folder", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshInstall();
+    SetCoins(1000);
+    if (!c.fresh) {
+      Open();
+      Restart();
+    }
+    const std::string path = SaveSystem::Path();
+    std::filesystem::remove(path);
+    std::atomic<bool> opened{false};
+    std::thread writer;
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      // Gives a reader that waits on the FIFO an end to read, so this test ends either way.
+      writer = std::thread([&] {
+        // A reader may close before the write: EPIPE for this thread instead of ending the test.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        while (!opened) {
+          const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+          struct stat kind {};
+          if (fd >= 0 && ::fstat(fd, &kind) == 0 && S_ISFIFO(kind.st_mode))
+            (void)!::write(fd, "junk", 4);
+          if (fd >= 0) ::close(fd);
+          std::this_thread::yield();
+        }
+      });
+    } else {
+      std::filesystem::create_directory(path);
+    }
+    qn_WeaponsLoadout& s = Open();
+    opened = true;
+    if (writer.joinable()) writer.join();
+    s.GetItemName("r_Longbow#1");
+    s.Buy_OR_Select_Weapon("buy");
+    s.GetItemName("s_Frag Kit#6");
+    s.Buy_OR_Select_Weapon("equip");
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(c.fifo ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));
+    EXPECT_TRUE(KeptAside().empty());
+    EXPECT_TRUE(Logged("it is left as it is and nothing is saved over it"));
+    EXPECT_EQ(s.secondaryWeapon, "p_Hornet#8");
+    EXPECT_EQ(StoredCoins(), 1000);
+    EXPECT_EQ(s.purchasedList.size(), 3u);
+    EXPECT_TRUE(Logged("the weapon r_Longbow#1 is not bought"));
+    std::filesystem::remove(path);
   }
 }
 

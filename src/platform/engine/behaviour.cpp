@@ -75,10 +75,6 @@ void Behaviour::StopCoroutine(const TaskHandle& handle) {
   DropFrame(h);
 }
 
-void Behaviour::StopAllCoroutines() {
-  DestroyTasks();
-}
-
 void Behaviour::DestroyTasks() {
   std::vector<Task::Handle> tasks;
   tasks.swap(tasks_);

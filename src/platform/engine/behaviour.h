@@ -31,7 +31,6 @@ class Behaviour : public Component {
   // Takes ownership of a task that has been called (and so has run to its first suspension).
   TaskHandle StartCoroutine(Task task);
   void StopCoroutine(const TaskHandle& handle);
-  void StopAllCoroutines();
 
   // Named timers in game seconds. A repeating timer with an interval of 0 or less fires once a
   // frame.

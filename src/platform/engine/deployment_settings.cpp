@@ -5,13 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "platform/engine/json_depth.h"
+#include "platform/engine/json_text.h"
+#include "platform/engine/local_file.h"
 
 namespace engine {
 namespace {
@@ -22,9 +21,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// Deeper documents are refused before anything walks them recursively: the settings have three
-// levels, and a hostile file of thousands would overflow the stack.
-constexpr int kMaxDepth = 32;
 constexpr double kMaxTimeoutSeconds = 3600;
 constexpr double kMaxResponseBytes = 1 << 30;
 
@@ -112,10 +108,6 @@ Result<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json doc) {
   if (!doc.is_object()) {
     return Error{ErrorCode::Malformed, "the deployment settings must be a JSON object"};
   }
-  if (JsonDepth(doc, kMaxDepth) > kMaxDepth) {
-    return Error{ErrorCode::Malformed,
-                 "the deployment settings nest deeper than " + std::to_string(kMaxDepth)};
-  }
   // Every known key exists before the environment is applied, so any of them can be set from it.
   const nlohmann::json defaults = {{"apiBaseURL", ""},
                                    {"apiKey", ""},
@@ -186,14 +178,12 @@ Result<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json doc) {
 Result<DeploymentSettings> DeploymentSettings::Load(const std::string& file) {
   nlohmann::json doc = nlohmann::json::object();
   if (!file.empty()) {
-    std::ifstream in(file);
-    if (!in) return Error{ErrorCode::Io, "cannot open the settings file " + file};
-    std::stringstream text;
-    text << in.rdbuf();
-    doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded()) {
-      return Error{ErrorCode::Malformed, "the settings file " + file + " is not valid JSON"};
-    }
+    Result<std::string> text = ReadLocalFile(file, kDeploymentFileLimit);
+    if (!text) return text.error();
+    // The nesting is checked on the text: the merge and the environment walk below recurse.
+    Result<nlohmann::json> parsed = json::Parse<nlohmann::json>(*text);
+    if (!parsed) return Error{parsed.error().code, file + ": " + parsed.error().message};
+    doc = std::move(*parsed);
   }
   Result<DeploymentSettings> s = FromJson(std::move(doc));
   if (!s && !file.empty()) return Error{s.error().code, file + ": " + s.error().message};

@@ -36,9 +36,12 @@ struct DeploymentSettings {
   nlohmann::json raw = nlohmann::json::object();
 
   // Reads the file (when given) and applies the environment. The error names the file and the
-  // problem: Io (cannot open), Malformed (not a JSON object), WrongType (a setting's type).
+  // problem: Missing, Io (cannot be read, or not a regular file), TooLarge (more than
+  // kDeploymentFileLimit bytes, or nested deeper than json::kNestingLimit), Malformed (not a JSON
+  // object), WrongType (a setting's type).
   static Result<DeploymentSettings> Load(const std::string& file);
-  // Builds settings from a JSON document with the environment applied on top.
+  // Builds settings from a JSON document with the environment applied on top. The document is
+  // walked recursively: one read from outside goes through Load, which checks its nesting first.
   static Result<DeploymentSettings> FromJson(nlohmann::json doc);
 };
 

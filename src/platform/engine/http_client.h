@@ -97,8 +97,6 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   const std::string& method() const { return method_; }
   const std::string& url() const { return url_; }
   const std::string& body() const { return body_; }
-  const std::string& headerName() const { return headerName_; }
-  const std::string& headerValue() const { return headerValue_; }
 
   bool isDone() const { return done_; }
   // No usable answer: connection, TLS, time-out, and answers that are not whole (a header block

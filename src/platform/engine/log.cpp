@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/text_cut.h"
 
 namespace engine {
 namespace {
@@ -132,12 +133,8 @@ void FileSink::Write(const LogEntry& entry) {
 
 Subscription Log::AddSink(std::shared_ptr<LogSink> sink) {
   std::lock_guard lock(mutex_);
-  if (!hadSink_) {
-    hadSink_ = true;
-    for (auto& entry : early_)
-      sink->Write(entry);
-    early_.clear();
-  }
+  for (auto& entry : setUp_)
+    sink->Write(entry);
   sinks_.push_back(sink);
   return Subscription(life_.watch(), [this, sink] {
     std::lock_guard lock(mutex_);
@@ -146,12 +143,28 @@ Subscription Log::AddSink(std::shared_ptr<LogSink> sink) {
 }
 
 void Log::Write(LogLevel level, std::string text) {
+  // A line quoting outside text cuts that text first (CutForLog) and adds a few words of its own;
+  // one that did not is cut whole here.
+  constexpr std::size_t kLineBytes = kLogTextBytes + 1024;
+  if (text.size() > kLineBytes) text = CutForLog(text);
   std::lock_guard lock(mutex_);
   LogEntry entry{level, std::move(text)};
-  constexpr std::size_t kEarlyLines = 256;
-  if (!hadSink_ && early_.size() < kEarlyLines) early_.push_back(entry);
+  constexpr std::size_t kSetUpLines = 256;
+  if (settingUp_ && setUp_.size() < kSetUpLines) setUp_.push_back(entry);
   for (auto& sink : sinks_)
     sink->Write(entry);
+}
+
+void Log::EndSetUp() {
+  std::lock_guard lock(mutex_);
+  settingUp_ = false;
+  setUp_ = {};
+}
+
+std::string CutForLog(std::string_view text) {
+  if (text.size() <= kLogTextBytes) return std::string(text);
+  return std::string(Utf8Head(text, kLogTextBytes)) + " [... " + std::to_string(text.size()) +
+         " bytes in all]";
 }
 
 namespace Debug {

@@ -63,21 +63,37 @@ class FileSink : public LogSink {
   std::FILE* file_;
 };
 
-// Lines written before the first sink is added (the engine's own start-up warnings, written while
-// the program is still setting up its output) are kept and handed to that first sink.
+// Lines written while the program sets its engine up, before the first frame (the engine's own
+// start-up warnings among them, such as a damaged settings file kept aside), are kept and handed
+// to every sink added in that time: each of the program's outputs then says why the game started
+// as it did, whichever sink it was added as. From the first frame on, a sink gets only the lines
+// written after it was added.
+//
+// A line of more than 64 KiB, with a little room for the words around a quoted text, is cut as
+// CutForLog cuts, whoever wrote it.
 class Log {
  public:
   // The sink gets every line for as long as the returned subscription lives.
   Subscription AddSink(std::shared_ptr<LogSink> sink);
   void Write(LogLevel level, std::string text);
+  // The engine's first frame: the set-up's lines are let go.
+  void EndSetUp();
 
  private:
   std::mutex mutex_;  // the local backend's threads may share a sink with the client
   std::vector<std::shared_ptr<LogSink>> sinks_;
-  std::vector<LogEntry> early_;
-  bool hadSink_ = false;
+  std::vector<LogEntry> setUp_;
+  bool settingUp_ = true;
   Lifetime life_;
 };
+
+// How much of a text from outside (a server's answer, a file) a log line holds: a reply of
+// megabytes is logged as its first 64 KiB and its length.
+inline constexpr std::size_t kLogTextBytes = 64 * 1024;
+
+// The text whole when it fits in kLogTextBytes; else its first kLogTextBytes, cut back to the
+// start of a character, and " [... N bytes in all]".
+std::string CutForLog(std::string_view text);
 
 // The log of the running engine (standard error when none runs), as the game code writes it.
 namespace Debug {

@@ -29,7 +29,6 @@ class Material {
   // A colour property; white when the material has none of that name.
   Color GetColor(const std::string& property) const;
   void SetColor(const std::string& property, Color value) { colors_[property] = value; }
-  bool HasProperty(const std::string& property) const { return colors_.contains(property); }
   Color color() const { return GetColor(kColorProperty); }
   void SetColor(Color value) { SetColor(kColorProperty, value); }
 

@@ -1,6 +1,8 @@
 #include "platform/engine/number_text.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 
 namespace engine {
 namespace {
@@ -22,6 +24,14 @@ std::optional<int> ParseInt(std::string_view text) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+std::string WholeNumberText(double value) {
+  double whole = std::nearbyint(value);
+  if (whole == 0) whole = 0;  // -0.0 compares equal to zero; printed it would keep its sign
+  char text[320];             // the largest double has 309 digits
+  std::snprintf(text, sizeof text, "%.0f", whole);
+  return text;
 }
 
 }  // namespace engine

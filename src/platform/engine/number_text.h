@@ -1,7 +1,9 @@
 #pragma once
-// Reading whole numbers from the texts of the login server and the game's settings.
+// Whole numbers in texts: read from the login server's replies and the game's settings, written
+// for the screens.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -9,5 +11,9 @@ namespace engine {
 // A decimal 32-bit signed integer with optional surrounding white space and one leading "+" or
 // "-". nullopt for anything else: no digits, other characters, or a value outside the 32-bit range.
 std::optional<int> ParseInt(std::string_view text);
+
+// The value rounded to the nearest whole number (halves to even) in decimal, without a fraction;
+// zero has no sign, so -0.0 and -0.4 are both "0". "nan", "inf" and "-inf" for those values.
+std::string WholeNumberText(double value);
 
 }  // namespace engine

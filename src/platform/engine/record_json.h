@@ -5,19 +5,22 @@
 //   FPS_RECORD(LoginRequest, apiKey, phoneNumber, password)
 //
 // Writing keeps that order. Reading matches names exactly, ignores unknown members, and keeps the
-// default of a member that is missing or null. A text that is not a JSON object, or a member of
-// the wrong JSON type (a number too large for its member included), reads as no record.
+// default of a member that is missing or null. A text that is not a JSON object, one nested deeper
+// than json::kNestingLimit (refused before anything is built from it), or a member of the wrong
+// JSON type (a number too large for its member included) reads as no record, with the reason.
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/engine/json_text.h"
+#include "platform/engine/result.h"
 
 namespace engine::json {
 
@@ -56,14 +59,17 @@ std::string Write(const T& record, bool pretty = false) {
   return j.dump(pretty ? 4 : -1, ' ', false, Json::error_handler_t::replace);
 }
 
+// The record in `text`: TooLarge when it nests too deep, Malformed when it is not a JSON object,
+// WrongType when a member has the wrong type.
 template <class T>
-std::optional<T> Read(std::string_view text) {
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+Result<T> Read(std::string_view text) {
+  Result<Json> j = Parse<Json>(text);
+  if (!j) return j.error();
+  if (!j->is_object()) return Error{ErrorCode::Malformed, "not a JSON object"};
   try {
-    return j.get<T>();
-  } catch (const nlohmann::json::exception&) {
-    return std::nullopt;
+    return j->get<T>();
+  } catch (const nlohmann::json::exception& e) {
+    return Error{ErrorCode::WrongType, e.what()};
   }
 }
 

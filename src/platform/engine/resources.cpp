@@ -1,7 +1,10 @@
 #include "platform/engine/resources.h"
 
-#include <fstream>
-#include <sstream>
+#include <utility>
+
+#include "platform/engine/json_text.h"
+#include "platform/engine/local_file.h"
+#include "platform/engine/log.h"
 
 namespace engine {
 
@@ -13,13 +16,23 @@ std::optional<nlohmann::ordered_json> Resources::Load(const std::string& name) c
       name.find("..") != std::string::npos) {
     return std::nullopt;
   }
-  std::ifstream in(folder_ + "/" + name + ".json");
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  auto doc = nlohmann::ordered_json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded()) return std::nullopt;
-  return doc;
+  const std::string path = folder_ + "/" + name + ".json";
+  Result<std::string> text = ReadLocalFile(path, kResourceFileLimit);
+  if (!text) {
+    // An asset the game does without is simply not there; one that is there and cannot be used
+    // is worth a line.
+    if (text.error().code != ErrorCode::Missing) {
+      Debug::LogWarning("The settings asset " + name + " is not used: " + text.error().message);
+    }
+    return std::nullopt;
+  }
+  Result<nlohmann::ordered_json> doc = json::Parse<nlohmann::ordered_json>(*text);
+  if (!doc) {
+    Debug::LogWarning("The settings asset " + name + " is not used: " + path + ": " +
+                      doc.error().message);
+    return std::nullopt;
+  }
+  return std::move(*doc);
 }
 
 }  // namespace engine

@@ -14,7 +14,8 @@ class Resources {
   const std::string& folder() const { return folder_; }
 
   // "ShopData" reads FOLDER/ShopData.json. Names are asset names, never paths: a name holding a
-  // path separator or ".." loads nothing. nullopt when missing or not valid JSON.
+  // path separator or ".." loads nothing. nullopt when missing; nullopt and a warning when it is
+  // not a regular file, larger than kResourceFileLimit, nested too deep or not valid JSON.
   std::optional<nlohmann::ordered_json> Load(const std::string& name) const;
 
  private:

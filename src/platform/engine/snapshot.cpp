@@ -26,7 +26,11 @@ std::string Hex(const Color& c) {
 Json Describe(const GameObject& object) {
   Json node;
   node["name"] = object.name;
-  if (object.GetComponent<Canvas>()) node["canvas"] = true;
+  if (auto* canvas = object.GetComponent<Canvas>()) {
+    node["canvas"] = true;
+    if (canvas->sortingOrder != 0) node["sortingOrder"] = canvas->sortingOrder;
+    if (canvas->blocksRaycasts) node["blocksRaycasts"] = true;
+  }
   if (auto* t = object.GetComponent<Text>()) node["text"] = t->text;
   if (auto* f = object.GetComponent<InputField>()) {
     const bool secret = f->contentType == InputField::ContentType::Password;
@@ -66,6 +70,8 @@ void Render(const Json& node, int depth, std::string& out) {
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
   out += node.value("name", "");
   if (node.contains("canvas")) out += "  canvas";
+  if (auto it = node.find("sortingOrder"); it != node.end()) out += " order " + it->dump();
+  if (node.contains("blocksRaycasts")) out += " (takes the taps below it)";
   if (node.contains("text")) out += "  text " + node["text"].dump();
   if (auto it = node.find("input"); it != node.end()) {
     out += "  input " + (*it)["text"].dump();

@@ -20,9 +20,11 @@ bool IsVisible(const GameObject& object);
 std::string PasswordStars(const std::string& text);
 
 // {"scenes": [{"name": ..., "objects": [OBJECT, ...]}]}, where an OBJECT is {"name": ...} with,
-// for each widget it has: "canvas": true, "text": ..., "input": {"text", "interactable"},
-// (and "password": true in a password field), "button": {"interactable"}, "toggle": {"isOn",
-// "interactable"}, "image": {"sprite", "color"}, "slider": {"value", "min", "max"}, "group":
+// for each widget it has: "canvas": true (with "sortingOrder": N when not 0 and "blocksRaycasts":
+// true for an overlay that takes the taps below it), "text": ..., "input": {"text",
+// "interactable"}, (and "password": true in a password field), "button": {"interactable"},
+// "toggle": {"isOn", "interactable"}, "image": {"sprite", "color"}, "slider": {"value", "min",
+// "max"}, "group":
 // {"alpha", "interactable"}; then "size": [width, height] and the visible "children".
 nlohmann::ordered_json Snapshot(const Engine& engine);
 

@@ -48,9 +48,14 @@ class Event {
   Lifetime life_;
 };
 
+// Canvases are drawn in their sort order, lowest first; an object is drawn with the nearest canvas
+// at or above it (order 0 without one). A canvas that blocks raycasts is an overlay: while shown
+// it takes every tap meant for what is drawn below it (tap_check.h).
 class Canvas : public Component {
  public:
   bool enabled = true;
+  int sortingOrder = 0;
+  bool blocksRaycasts = false;
 };
 
 class Text : public Graphic {

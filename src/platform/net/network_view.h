@@ -12,7 +12,6 @@ class NetworkView : public engine::Component {
 
   // The actor number of the player that owns the object in the room.
   int OwnerActorNumber() const { return ownerActorNumber_; }
-  void SetOwnerActorNumber(int actorNumber) { ownerActorNumber_ = actorNumber; }
 
  private:
   int ownerActorNumber_;

@@ -29,7 +29,7 @@ TEST(DeploymentSettingsChecks, AFileNestedThousandsDeepIsRefusedNotACrash) {
   ASSERT_FALSE(s);
   const std::string& error = s.error().message;
   EXPECT_NE(error.find("config.json"), std::string::npos) << error;
-  EXPECT_NE(error.find("nest deeper than"), std::string::npos) << error;
+  EXPECT_NE(error.find("nests deeper than 64"), std::string::npos) << error;
 }
 
 TEST(DeploymentSettingsChecks, ATimeOutThatIsNotASaneNumberOfSecondsIsRefused) {

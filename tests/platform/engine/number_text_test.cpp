@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 namespace {
 
 struct Case {
@@ -33,6 +36,29 @@ TEST(ParseIntTest, ReadsDecimal32BitIntegersWithSpacesAndOneSign) {
   for (const Case& c : cases) {
     EXPECT_EQ(engine::ParseInt(c.text), c.value) << "text \"" << c.text << "\"";
   }
+}
+
+TEST(WholeNumberTextTest, RoundsToTheNearestWholeNumberAndZeroHasNoSign) {
+  const std::pair<double, const char*> cases[] = {
+      {0.0, "0"},
+      {-0.0, "0"},
+      {-0.4, "0"},
+      {0.4, "0"},
+      {-0.5, "0"},  // halves go to the even neighbour
+      {0.5, "0"},
+      {1.5, "2"},
+      {5, "5"},
+      {-3, "-3"},
+      {57.9, "58"},
+      {-2147483649.0, "-2147483649"},
+      {1.0e15, "1000000000000000"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+  };
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(engine::WholeNumberText(value), text) << "value " << value;
+  }
+  EXPECT_EQ(engine::WholeNumberText(std::numeric_limits<double>::max()).size(), 309u);
 }
 
 }  // namespace

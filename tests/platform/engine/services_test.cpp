@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "platform/engine/deployment_settings.h"
 #include "platform/engine/engine.h"
@@ -42,12 +44,28 @@ TEST(RecordJson, ReadingIgnoresUnknownMembersAndKeepsDefaultsOfMissingOnes) {
   EXPECT_TRUE(o->list.empty());
 }
 
-TEST(RecordJson, TextThatIsNotARecordReadsAsNone) {
-  for (const char* text :
-       {"", "not json", "[1,2]", "42", R"({"count":"seven"})", R"({"list":{"n":1}})",
-        R"({"count":3000000000})", R"({"count":-2147483649})", R"({"count":1e10})",
-        R"({"inner":{"n":18446744073709551615}})"}) {
-    EXPECT_FALSE(engine::json::Read<Outer>(text)) << text;
+TEST(RecordJson, TextThatIsNotARecordReadsAsNoneWithTheReason) {
+  using engine::ErrorCode;
+  // Deep enough to overflow the stack once built, with a member after it.
+  const std::string deep =
+      R"({"list":)" + std::string(100000, '[') + std::string(100000, ']') + R"(,"count":1})";
+  const std::pair<std::string, ErrorCode> cases[] = {
+      {"", ErrorCode::Malformed},
+      {"not json", ErrorCode::Malformed},
+      {"[1,2]", ErrorCode::Malformed},
+      {"42", ErrorCode::Malformed},
+      {R"({"count":"seven"})", ErrorCode::WrongType},
+      {R"({"list":{"n":1}})", ErrorCode::WrongType},
+      {R"({"count":3000000000})", ErrorCode::WrongType},
+      {R"({"count":-2147483649})", ErrorCode::WrongType},
+      {R"({"count":1e10})", ErrorCode::WrongType},
+      {R"({"inner":{"n":18446744073709551615}})", ErrorCode::WrongType},
+      {deep, ErrorCode::TooLarge},
+  };
+  for (const auto& [text, code] : cases) {
+    auto o = engine::json::Read<Outer>(text);
+    ASSERT_FALSE(o) << text.substr(0, 60);
+    EXPECT_EQ(o.error().code, code) << text.substr(0, 60) << ": " << o.error().message;
   }
 }
 
@@ -96,15 +114,15 @@ TEST(FileSink, AppendsPlainLinesWithTheirLevel) {
 class StoredSettingsTest : public testing_support::EngineTest {};
 
 TEST_F(StoredSettingsTest, ValuesSurviveARestartAndTheFileIsReplacedWhole) {
-  engine().settings().SetInt("TutorialComplete", 1);
-  engine().settings().SetString("name", "p\"q");
+  ASSERT_TRUE(engine().settings().SetInt("TutorialComplete", 1));
+  ASSERT_TRUE(engine().settings().SetString("name", "p\"q"));
   Restart();
   EXPECT_EQ(engine().settings().GetInt("TutorialComplete"), 1);
   EXPECT_EQ(engine().settings().GetString("name"), "p\"q");
   EXPECT_FALSE(engine().settings().HasKey("missing"));
   EXPECT_EQ(engine().settings().GetInt("name", -1), -1);
   EXPECT_FALSE(std::filesystem::exists(engine().settings().path() + ".tmp"));
-  engine().settings().DeleteKey("name");
+  ASSERT_TRUE(engine().settings().DeleteKey("name"));
   Restart();
   EXPECT_FALSE(engine().settings().HasKey("name"));
 }
@@ -113,7 +131,7 @@ TEST_F(StoredSettingsTest, AnUnreadableFileStartsEmpty) {
   { std::ofstream(data_.path() + "/settings.json") << "{ half a fi"; }
   Restart();
   EXPECT_FALSE(engine().settings().HasKey("TutorialComplete"));
-  engine().settings().SetInt("TutorialComplete", 2);
+  ASSERT_TRUE(engine().settings().SetInt("TutorialComplete", 2));
   Restart();
   EXPECT_EQ(engine().settings().GetInt("TutorialComplete"), 2);
 }
@@ -159,7 +177,7 @@ TEST(DeploymentSettings, AFileThatDoesNotReadSaysWhyByCodeAndNamesTheFile) {
     const char* says;
   };
   const Case cases[] = {
-      {"none.json", nullptr, engine::ErrorCode::Io, "cannot open"},
+      {"none.json", nullptr, engine::ErrorCode::Missing, "no such file"},
       {"broken.json", "{\"apiKey\":", engine::ErrorCode::Malformed, "not valid JSON"},
       {"list.json", "[1]", engine::ErrorCode::Malformed, "must be a JSON object"},
       {"number.json", "{\"apiKey\":7}", engine::ErrorCode::WrongType, "wrong type: apiKey"},

@@ -92,8 +92,15 @@ TEST_F(SnapshotTest, TheTextIsIndentedByDepthAndQuotesTexts) {
   auto* group = list->AddComponent<engine::CanvasGroup>();
   group->alpha = 0.5f;
   group->interactable = false;
-  const std::string text = engine::SnapshotText(engine::Snapshot(engine()));
+  auto* popup = engine().CreateObject("popup")->AddComponent<engine::Canvas>();
+  popup->sortingOrder = 30;
+  popup->blocksRaycasts = true;
+  const auto snapshot = engine::Snapshot(engine());
+  EXPECT_EQ(snapshot["scenes"][0]["objects"][1]["sortingOrder"], 30) << snapshot.dump(2);
+  EXPECT_EQ(snapshot["scenes"][0]["objects"][1]["blocksRaycasts"], true) << snapshot.dump(2);
+  const std::string text = engine::SnapshotText(snapshot);
   for (const char* line : {"\n  shownCanvas  canvas\n", "\n    form\n",
+                           "\n  popup  canvas order 30 (takes the taps below it)\n",
                            "\n      name  input \"Asha\"\n", "\n      secret  input \"********\"\n",
                            "\n      send  text \"Send\"  button (not interactable)\n",
                            "\n      note  text \"two\\nlines\"\n",

@@ -1,0 +1,39 @@
+#include "platform/engine/text_cut.h"
+
+namespace engine {
+namespace {
+
+bool Continues(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Where the character starting at text[at] ends. A run of stray continuation bytes is cut after
+// three, so counting stays bounded on text that is not UTF-8.
+std::size_t CharacterEnd(std::string_view text, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < text.size() && end - at < 4 && Continues(text[end]))
+    ++end;
+  return end;
+}
+
+}  // namespace
+
+std::string_view Utf8Head(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  std::size_t cut = maxBytes;
+  for (int back = 0; back < 3 && cut > 0 && Continues(text[cut]); ++back)
+    --cut;
+  return text.substr(0, cut);
+}
+
+std::string ForScreen(std::string_view text, std::size_t maxCharacters) {
+  std::size_t end = 0, kept = 0;
+  for (std::size_t count = 0; end < text.size(); ++count) {
+    if (count + 1 == maxCharacters) kept = end;
+    if (count == maxCharacters) return std::string(text.substr(0, kept)) + "\u2026";
+    end = CharacterEnd(text, end);
+  }
+  return std::string(text);
+}
+
+}  // namespace engine
