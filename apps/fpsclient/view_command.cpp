@@ -136,13 +136,13 @@ void DepositForNewPlayer(EmbeddedBackend& backend, PageLog& log, const std::stri
   const std::size_t at = line.find(mark);
   if (line.rfind("api verifyOTP: user ", 0) != 0 || at == std::string::npos) return;
   const std::string phone = line.substr(at + mark.size());
-  std::string error;
-  if (backend.server().CreditWallet(phone, kDemoDeposit, &error)) {
+  if (auto credited = backend.server().CreditWallet(phone, kDemoDeposit); credited) {
     log.Add("backend", "normal",
             "demo: a deposit of Rs. " + std::to_string(kDemoDeposit) + " for " + phone +
                 "; sign in to see it");
   } else {
-    log.Add("backend", "warning", "demo: no deposit for " + phone + ": " + error);
+    log.Add("backend", "warning",
+            "demo: no deposit for " + phone + ": " + credited.error().message);
   }
 }
 
@@ -184,8 +184,9 @@ int ViewCommand(const Args& args, CommonOptions options) {
     folder.emplace("fpsclient-view-");
     backend.emplace(
         folder->path(), [&log](const std::string& line) { log.Backend(line); }, *deployment);
-    if (!backend->Start(&error)) {
-      std::fprintf(stderr, "fpsclient view: the local backend did not start: %s\n", error.c_str());
+    if (auto started = backend->Start(); !started) {
+      std::fprintf(stderr, "fpsclient view: the local backend did not start: %s\n",
+                   started.error().message.c_str());
       return 2;
     }
     backend->PointAt(*deployment);
