@@ -28,8 +28,8 @@ void Action(const ScenarioJson& body, std::initializer_list<const char*> members
   } else {
     step = ScenarioJson{{kind, body[*members.begin()]}};
   }
-  std::string error;
-  if (!ParseStep(step, &error) && error.empty()) std::abort();
+  const engine::Result<ScenarioStep> read = ParseStep(step);
+  if (!read && read.error().message.empty()) std::abort();
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <string_view>
 
 #include "scenario.h"
@@ -13,18 +12,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::string error;
-  if (const auto scenario = Scenario::Parse(text, &error)) {
+  if (const engine::Result<Scenario> scenario = Scenario::Parse(text)) {
     for (const ScenarioStep& step : scenario->steps) {
       const ScenarioJson written = WrittenStep(step);
-      std::string why;
-      const auto again = ParseStep(written, &why);
+      const engine::Result<ScenarioStep> again = ParseStep(written);
       if (!again || WrittenStep(*again) != written) std::abort();
     }
-  } else if (error.empty()) {
+  } else if (scenario.error().message.empty()) {
     std::abort();
   }
-  error.clear();
-  if (!ScenarioGiven::Parse(text, &error) && error.empty()) std::abort();
+  const engine::Result<ScenarioGiven> given = ScenarioGiven::Parse(text);
+  if (!given && given.error().message.empty()) std::abort();
   return 0;
 }
