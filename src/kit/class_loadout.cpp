@@ -16,7 +16,8 @@ int Get(const char* key) {
   return engine::Engine::Current()->settings().GetInt(key, ClassLoadout::kNone);
 }
 void Set(const char* key, int gunID) {
-  engine::Engine::Current()->settings().SetInt(key, gunID);
+  if (auto stored = engine::Engine::Current()->settings().SetInt(key, gunID); !stored)
+    engine::Debug::LogError(stored.error().message);
 }
 
 }  // namespace

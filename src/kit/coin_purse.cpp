@@ -1,7 +1,11 @@
 #include "kit/coin_purse.h"
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/per_run.h"
@@ -9,8 +13,26 @@
 namespace kit {
 namespace {
 
+engine::StoredSettings& Settings() {
+  return engine::Engine::Current()->settings();
+}
+
 int Stored(const std::string& name) {
-  return engine::Engine::Current()->settings().GetInt(CoinPurse::KeyFor(name), 0);
+  return Settings().GetInt(CoinPurse::KeyFor(name), 0);
+}
+
+std::vector<std::string> CreditedIDs() {
+  std::vector<std::string> ids;
+  std::istringstream lines(Settings().GetString(CoinPurse::kCreditedKey));
+  for (std::string id; std::getline(lines, id);) {
+    if (!id.empty()) ids.push_back(id);
+  }
+  return ids;
+}
+
+engine::Error Refused(engine::ErrorCode code, const std::string& what, const std::string& why) {
+  engine::Debug::LogWarning("Coin purse: cannot " + what + ": " + why);
+  return engine::Error{code, "cannot " + what + ": " + why};
 }
 
 }  // namespace
@@ -28,28 +50,56 @@ void CoinPurse::LoadCoins(const std::string& name) {
   coins_ = Stored(name);
 }
 
-bool CoinPurse::DeductCoins(const std::string& name, int amount) {
+engine::Result<void> CoinPurse::DeductCoins(const std::string& name, int amount) {
   const int balance = Stored(name);
-  if (amount < 0 || amount > balance) {
-    engine::Debug::LogWarning("Coin purse: cannot take " + std::to_string(amount) + " coins from " +
-                              std::to_string(balance) + " of " + name);
-    return false;
+  const std::string what =
+      "take " + std::to_string(amount) + " coins from " + std::to_string(balance) + " of " + name;
+  if (amount < 0) return Refused(engine::ErrorCode::WrongType, what, "a negative amount");
+  if (amount > balance) return Refused(engine::ErrorCode::TooLarge, what, "not enough coins");
+  if (auto saved = Settings().SetInt(KeyFor(name), balance - amount); !saved) {
+    return Refused(saved.error().code, what, saved.error().message);
   }
   coins_ = balance - amount;
-  engine::Engine::Current()->settings().SetInt(KeyFor(name), coins_);
-  return true;
+  return {};
 }
 
-bool CoinPurse::AddCoins(const std::string& name, int amount) {
+engine::Result<void> CoinPurse::AddCoins(const std::string& name, int amount,
+                                         const std::string& transactionID) {
   const int balance = Stored(name);
-  if (amount < 0 || balance > std::numeric_limits<int>::max() - amount) {
-    engine::Debug::LogWarning("Coin purse: cannot add " + std::to_string(amount) + " coins to " +
-                              std::to_string(balance) + " of " + name);
-    return false;
+  const std::string what =
+      "add " + std::to_string(amount) + " coins to " + std::to_string(balance) + " of " + name;
+  if (amount < 0) return Refused(engine::ErrorCode::WrongType, what, "a negative amount");
+  if (balance > std::numeric_limits<int>::max() - amount) {
+    return Refused(engine::ErrorCode::TooLarge, what, "past the largest balance");
+  }
+  std::map<std::string, engine::StoredSettings::Value> values{{KeyFor(name), balance + amount}};
+  if (!transactionID.empty()) {
+    if (transactionID.find_first_of("\r\n") != std::string::npos) {
+      return Refused(engine::ErrorCode::Malformed, what, "the transaction ID holds a line break");
+    }
+    std::vector<std::string> ids = CreditedIDs();
+    if (std::find(ids.begin(), ids.end(), transactionID) != ids.end()) {
+      return Refused(engine::ErrorCode::Malformed, what,
+                     "transaction " + transactionID + " is already credited");
+    }
+    ids.push_back(transactionID);
+    const std::size_t from = ids.size() > kCreditedKept ? ids.size() - kCreditedKept : 0;
+    std::string kept;
+    for (std::size_t i = from; i < ids.size(); ++i)
+      kept += ids[i] + "\n";
+    values.emplace(kCreditedKey, kept);
+  }
+  if (auto saved = Settings().SetValues(values); !saved) {
+    return Refused(saved.error().code, what, saved.error().message);
   }
   coins_ = balance + amount;
-  engine::Engine::Current()->settings().SetInt(KeyFor(name), coins_);
-  return true;
+  return {};
+}
+
+bool CoinPurse::Credited(const std::string& transactionID) const {
+  if (transactionID.empty()) return false;
+  const std::vector<std::string> ids = CreditedIDs();
+  return std::find(ids.begin(), ids.end(), transactionID) != ids.end();
 }
 
 }  // namespace kit

@@ -154,15 +154,16 @@ void LoginSettings::SaveRememberedCredentials(std::string_view credentials) cons
         "settings.");
   }
   std::string cipher = key ? key->Encrypt(credentials) : std::string();
-  if (cipher.empty()) {
-    e->settings().DeleteKey(RememberKey());
-  } else {
-    e->settings().SetString(RememberKey(), cipher);
-  }
+  engine::Result<void> stored = cipher.empty() ? e->settings().DeleteKey(RememberKey())
+                                               : e->settings().SetString(RememberKey(), cipher);
+  if (!stored) engine::Debug::LogError(stored.error().message);
 }
 
 void LoginSettings::DeleteRememberedCredentials() const {
-  if (engine::Engine* e = engine::Engine::Current()) e->settings().DeleteKey(RememberKey());
+  engine::Engine* e = engine::Engine::Current();
+  if (!e) return;
+  if (auto deleted = e->settings().DeleteKey(RememberKey()); !deleted)
+    engine::Debug::LogError(deleted.error().message);
 }
 
 std::optional<crypto::CredentialCipher> LoginCipher() {

@@ -44,11 +44,9 @@ bool SignInForm::Submit() {
   const LoginSettings* settings = LoginSettings::Instance();
   engine::Engine* e = engine::Engine::Current();
   if (settings && e && settings->rememberMe == kit::RememberMe::RememberUserName) {
-    if (IsRememberTicked()) {
-      e->settings().SetString(UserNameKey(), name);
-    } else {
-      e->settings().DeleteKey(UserNameKey());
-    }
+    engine::Result<void> stored = IsRememberTicked() ? e->settings().SetString(UserNameKey(), name)
+                                                     : e->settings().DeleteKey(UserNameKey());
+    if (!stored) engine::Debug::LogError(stored.error().message);
   }
   screen->Login(name, password);
   return true;

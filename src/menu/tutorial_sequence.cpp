@@ -9,7 +9,8 @@ void TutorialSequence::Start() {
 engine::Task TutorialSequence::Run() {
   co_await engine::WaitSeconds(duration);
   engine::Engine& engine = *engine::Engine::Current();
-  engine.settings().SetInt(kSettingKey, 1);
+  if (auto stored = engine.settings().SetInt(kSettingKey, 1); !stored)
+    engine::Debug::LogError(stored.error().message);
   engine::Debug::Log("Tutorial complete");
   engine.LoadScene(nextScene);
 }

@@ -77,6 +77,10 @@ void qn_StoreIAP::ConfirmPendingPurchase() {
   pendingProduct = nullptr;
 }
 
+std::string qn_StoreIAP::PendingTransactionID() const {
+  return pendingProduct ? pendingProduct->transactionID : std::string();
+}
+
 void qn_StoreIAP::RestorePurchases() {
   if (!IsInitialized()) Log("RestorePurchases FAIL. Not initialized.");
 }

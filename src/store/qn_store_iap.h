@@ -22,6 +22,9 @@ class qn_StoreIAP : public purchasing::Listener {
   bool IsInitialized() const;
   void BuyProductID(const std::string& productId);
   void ConfirmPendingPurchase();
+  // The store's transaction ID of the purchase being processed; empty when there is none. The
+  // handler credits under it, so a purchase reported again is never credited twice.
+  std::string PendingTransactionID() const;
   void RestorePurchases();
   // Writes the line when LogRequests is set.
   void Log(const std::string& log) const;

@@ -82,7 +82,10 @@ void qn_WeaponsLoadout::Start() {
       pcl->SetSecondary(8);
     }
     SaveToPurchaseWeaponData();
-    if (firstTime) settings.SetInt("FirstTime", 1);
+    if (firstTime) {
+      if (auto stored = settings.SetInt("FirstTime", 1); !stored)
+        engine::Debug::LogError(stored.error().message);
+    }
   }
   WeaponTypeSelector(1);
   GetPlayerData();

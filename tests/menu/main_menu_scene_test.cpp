@@ -119,7 +119,7 @@ TEST_F(MainMenuSceneTest, EveryButtonIsBoundToTheOperationItIsNamedAfter) {
   ui.amountText->text = "";
   Tap("Withdraw");
   EXPECT_EQ(Message(), "Please enter an amount");
-  engine().settings().SetInt("TutorialComplete", 1);
+  ASSERT_TRUE(engine().settings().SetInt("TutorialComplete", 1));
   Tap("LoadGame");
   EXPECT_EQ(Message(), "Deposit Rs. 20 or more to play");
   ui.newversionURL = "https://example.com/v6";
@@ -197,7 +197,7 @@ TEST_F(MainMenuSceneTest, ASecondTapWhileTheRequestWaitsSendsNothing) {
   ASSERT_TRUE(Api().isUserLoggedIn);
 
   server.Answer("/api/requestGameSession", 200, R"({"status":1,"sessionId":"s-1"})");
-  engine().settings().SetInt("TutorialComplete", 1);
+  ASSERT_TRUE(engine().settings().SetInt("TutorialComplete", 1));
   EXPECT_TRUE(FingerTap("LoadGame").reaches());
   EXPECT_EQ(FingerTap("LoadGame").Why(), "covered by \"loadingPopup\"");
   Idle();

@@ -164,7 +164,7 @@ TEST_F(WithdrawTest, AnAmountWithinTheBalanceIsSentInHundredths) {
 
 class PlayTest : public UIManagerTest {
  protected:
-  void TutorialDone() { engine().settings().SetInt("TutorialComplete", 1); }
+  void TutorialDone() { ASSERT_TRUE(engine().settings().SetInt("TutorialComplete", 1)); }
 };
 
 TEST_F(PlayTest, WithoutTheTutorialThePlayButtonLoadsItWhateverTheBalance) {
@@ -179,7 +179,7 @@ TEST_F(PlayTest, WithoutTheTutorialThePlayButtonLoadsItWhateverTheBalance) {
 
 TEST_F(PlayTest, AStoredZeroStillMeansTheTutorialIsNotDone) {
   SignIn(5000);
-  engine().settings().SetInt("TutorialComplete", 0);
+  ASSERT_TRUE(engine().settings().SetInt("TutorialComplete", 0));
   Tap("LoadGame");
   Idle();
   EXPECT_EQ(engine().activeScene()->name(), "TutorialMode");

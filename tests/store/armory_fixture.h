@@ -72,7 +72,9 @@ class ArmoryTest : public testing_support::EngineTest {
     Restart();
   }
 
-  void SetCoins(int coins) { engine().settings().SetInt(kit::CoinPurse::KeyFor(kPlayer), coins); }
+  void SetCoins(int coins) {
+    ASSERT_TRUE(engine().settings().SetInt(kit::CoinPurse::KeyFor(kPlayer), coins));
+  }
   int StoredCoins() { return engine().settings().GetInt(kit::CoinPurse::KeyFor(kPlayer), -1); }
 
   static bool Shown(engine::GameObject* o) { return o->activeSelf(); }

@@ -1,6 +1,21 @@
 #include "store/qn_store_iap.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "store/shop_fixture.h"
 
@@ -209,6 +224,174 @@ TEST_F(StoreIAPTest, APurchaseLeftPendingIsCreditedWhenTheStoreApprovesIt) {
   engine::RunFrames(engine(), 2);
   EXPECT_EQ(Coins(), 500);
   EXPECT_FALSE(OverlayShown());
+}
+
+// A purchase whose credit was stored when the game died, before the store heard it confirmed:
+// the store reports it again at the next start, and it is only confirmed.
+TEST_F(StoreIAPTest, APurchaseReportedAgainAfterItsCreditIsOnlyConfirmed) {
+  OpenLobby();
+  shop->BuyCoinPack(0);
+  ASSERT_EQ(store().unconfirmed().size(), 1u);
+  const std::string transaction = store().unconfirmed()[0].transactionID;
+  ASSERT_TRUE(kit::CoinPurse::Instance()->AddCoins(shop_test::kPlayer, 500, transaction));
+
+  UseAssets();
+  OpenLobby();
+  EXPECT_EQ(Coins(), 500);
+  EXPECT_TRUE(store().unconfirmed().empty());
+  EXPECT_EQ(store().confirmed(), std::vector<std::string>{transaction});
+  EXPECT_TRUE(
+      Logged("(transaction " + transaction + ") was credited before; it is only confirmed"));
+  EXPECT_FALSE(Logged("Purchase has been processed"));
+  EXPECT_FALSE(NoticeShown());
+}
+
+// Whatever keeps the coins from being stored, the purchase is neither confirmed nor announced,
+// the log says why, and the next start credits it once the obstacle is gone.
+TEST_F(StoreIAPTest, ACreditThatDidNotHappenLeavesThePurchaseUnconfirmedAndShowsNoNotice) {
+  const std::string settingsFile = data_.path() + "/settings.json";
+  const std::string balanceKey = kit::CoinPurse::KeyFor(shop_test::kPlayer);
+  rlimit unlimited{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  struct Case {
+    std::string what;
+    std::function<void()> block, unblock;
+    std::string why;
+  };
+  std::vector<Case> cases = {
+      {"a balance the pack would take past the largest",
+       [&] { ASSERT_TRUE(engine().settings().SetInt(balanceKey, INT_MAX - 100)); },
+       [&] { ASSERT_TRUE(engine().settings().SetInt(balanceKey, 0)); }, "past the largest balance"},
+      {"a full disk",
+       [&] {
+         ::signal(SIGXFSZ, SIG_IGN);
+         rlimit full = unlimited;
+         full.rlim_cur = 16;
+         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+       },
+       [&] {
+         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+         ::signal(SIGXFSZ, SIG_DFL);
+       },
+       "File too large"},
+      {"a settings file that cannot be replaced",
+       [&] {
+         std::filesystem::remove(settingsFile);
+         std::filesystem::create_directories(settingsFile + "/inside");
+       },
+       [&] { std::filesystem::remove_all(settingsFile); }, "Cannot replace " + settingsFile},
+  };
+  // Permissions do not stop the superuser, so the read-only folder is tried only without it.
+  if (::geteuid() != 0) {
+    cases.push_back({"a read-only data folder", [&] { ::chmod(data_.path().c_str(), 0555); },
+                     [&] { ::chmod(data_.path().c_str(), 0755); }, "Permission denied"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(data_.path());
+    UseAssets();
+    OpenLobby();
+    shop->BuyCoinPack(0);
+    ASSERT_EQ(store().unconfirmed().size(), 1u);
+    const std::string transaction = store().unconfirmed()[0].transactionID;
+    c.block();
+    const int before = Coins();
+    logs().entries.clear();
+    engine::RunFrames(engine(), 2);
+    EXPECT_EQ(Coins(), before);
+    EXPECT_FALSE(kit::CoinPurse::Instance()->Credited(transaction));
+    EXPECT_FALSE(NoticeShown());
+    EXPECT_FALSE(OverlayShown());
+    EXPECT_EQ(store().unconfirmed().size(), 1u);
+    EXPECT_TRUE(store().confirmed().empty());
+    EXPECT_TRUE(Logged("Purchase 'coins_500' (transaction " + transaction +
+                       ") was not credited and stays unconfirmed"));
+    EXPECT_TRUE(Logged(c.why));
+    EXPECT_FALSE(Logged("Purchase has been processed"));
+    EXPECT_FALSE(Logged("has been completed!"));
+    c.unblock();
+
+    UseAssets();
+    OpenLobby();
+    EXPECT_EQ(Coins(), 500);
+    EXPECT_TRUE(store().unconfirmed().empty());
+    EXPECT_EQ(store().confirmed(), std::vector<std::string>{transaction});
+  }
+}
+
+// A child process buys coin packs through the shop, frame after frame, and is killed at a random
+// moment; the next one starts on the same data folder, as the game does after the phone killed
+// it. The store counts what it charged; in the end each of those packs is credited exactly once.
+// The child says how long its start and its first purchase took, so the kills spread over a
+// start and over a purchase however fast the disk is.
+TEST_F(StoreIAPTest, PacksBoughtWhileTheGameIsKilledAtAnyMomentAreEachCreditedExactlyOnce) {
+  using std::chrono::microseconds;
+  std::mt19937 random(std::random_device{}());
+  auto since = [](std::chrono::steady_clock::time_point from) {
+    return std::int64_t(
+        std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - from).count());
+  };
+  std::int64_t start = 20000, purchase = 20000;  // until a child has told
+  int roundsThatBought = 0;
+  for (int round = 0; round < 80; ++round) {
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      ::close(told[0]);
+      auto began = std::chrono::steady_clock::now();
+      UseAssets();
+      OpenLobby();
+      std::int64_t took = since(began);
+      static_cast<void>(::write(told[1], &took, sizeof took));
+      for (int i = 0; i < 500; ++i) {
+        began = std::chrono::steady_clock::now();
+        shop->BuyCoinPack(i % 2);
+        engine::RunFrames(engine(), 2);
+        took = since(began);
+        if (i == 0) static_cast<void>(::write(told[1], &took, sizeof took));
+      }
+      ::_exit(0);
+    }
+    ::close(told[1]);
+    // One round in four is killed at any moment of its start, when it takes the purchases an
+    // earlier round left unconfirmed; the others during a purchase after the first.
+    std::int64_t delay = std::int64_t(random() % std::uint64_t(start + purchase));
+    if (round % 4 != 0 && ::read(told[0], &start, sizeof start) == sizeof start &&
+        ::read(told[0], &purchase, sizeof purchase) == sizeof purchase) {
+      ++roundsThatBought;
+      delay = std::int64_t(random() % std::uint64_t(std::max<std::int64_t>(purchase, 1)));
+    }
+    std::this_thread::sleep_for(microseconds(delay));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(told[0]);
+  }
+
+  UseAssets();
+  OpenLobby();
+  std::map<std::string, long long> charged = store().charged();
+  long long packs = 0;
+  for (const auto& [id, count] : charged)
+    packs += count;
+  EXPECT_GE(packs, roundsThatBought);
+  EXPECT_EQ(Coins(), 500 * charged["coins_500"] + 1200 * charged["coins_1200"])
+      << charged["coins_500"] << " packs of 500 and " << charged["coins_1200"] << " of 1200";
+  EXPECT_TRUE(store().unconfirmed().empty());
+  std::istringstream lines(engine().settings().GetString(kit::CoinPurse::kCreditedKey));
+  std::set<std::string> credited;
+  for (std::string id; std::getline(lines, id);)
+    EXPECT_TRUE(credited.insert(id).second) << id << " credited twice";
+  EXPECT_EQ(credited.size(),
+            std::min<std::size_t>(kit::CoinPurse::kCreditedKept, static_cast<std::size_t>(packs)));
+  for (const auto& entry : std::filesystem::directory_iterator(data_.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(".tmp."), std::string::npos) << name << " left by a killed save";
+    EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name << " was damaged";
+  }
 }
 
 }  // namespace

@@ -320,7 +320,7 @@ TEST_F(WeaponsLoadoutTest, AnIntactSaveIsUsedWhenTheStoredFirstTimeIsLost) {
     BuyAndEquipTheThresher();
     const std::string saved = Bytes(SaveSystem::Path());
     if (what == cases[0]) {
-      engine().settings().DeleteKey("FirstTime");
+      ASSERT_TRUE(engine().settings().DeleteKey("FirstTime"));
     } else {
       std::ofstream(engine().settings().path(), std::ios::trunc) << "{\"FirstTime\": 1,";
     }

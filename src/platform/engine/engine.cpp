@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/atomic_file.h"
+
 namespace engine {
 namespace {
 
@@ -36,6 +38,7 @@ Engine::Engine(EngineOptions options)
       options_.persistentDataPath.empty() ? DefaultDataFolder() : options_.persistentDataPath;
   std::error_code ec;
   std::filesystem::create_directories(persistentDataPath_, ec);
+  RemoveStaleTemporaries(persistentDataPath_);
   http_ = std::make_unique<HttpClient>(scheduler_, log_, options_.http);
   settings_ = std::make_unique<StoredSettings>(persistentDataPath_ + "/settings.json");
   scenes_ = std::make_unique<SceneManager>(*this, lifecycle_);

@@ -1,29 +1,18 @@
 #include "platform/engine/stored_settings.h"
 
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/atomic_file.h"
+#include "platform/engine/json_text.h"
+#include "platform/engine/local_file.h"
 #include "platform/engine/log.h"
 
 namespace engine {
 
 namespace {
-
-std::string UtcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-  return text;
-}
 
 bool FitsInt(const nlohmann::json& value) {
   if (value.is_number_unsigned()) {
@@ -34,6 +23,17 @@ bool FitsInt(const nlohmann::json& value) {
   return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
 }
 
+Result<void> Save(const std::string& path,
+                  const std::map<std::string, StoredSettings::Value>& values) {
+  nlohmann::json doc = nlohmann::json::object();
+  for (auto& entry : values) {
+    std::visit([&](auto& v) { doc[entry.first] = v; }, entry.second);
+  }
+  // Texts that are not UTF-8 are kept as U+FFFD rather than failing every later save.
+  return WriteFileAtomically(
+      path, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+}
+
 }  // namespace
 
 StoredSettings::StoredSettings(std::string path) : path_(std::move(path)) {
@@ -41,18 +41,20 @@ StoredSettings::StoredSettings(std::string path) : path_(std::move(path)) {
 }
 
 void StoredSettings::Load() {
-  std::ifstream in(path_);
-  if (!in) return;
-  std::stringstream text;
-  text << in.rdbuf();
-  auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-  if (!doc.is_object()) {
-    in.close();
-    KeepAside("are unreadable");
+  Result<std::string> text = ReadLocalFile(path_, kSettingsFileLimit);
+  if (!text) {
+    if (text.error().code != ErrorCode::Missing)
+      KeepAside("cannot be read (" + text.error().message + ")");
+    return;
+  }
+  Result<nlohmann::json> doc = json::Parse<nlohmann::json>(*text);
+  if (!doc || !doc->is_object()) {
+    KeepAside("are unreadable (" + (doc ? std::string("not a JSON object") : doc.error().message) +
+              ")");
     return;
   }
   std::string dropped;
-  for (auto& [key, value] : doc.items()) {
+  for (auto& [key, value] : doc->items()) {
     if (value.is_number_integer() && FitsInt(value)) {
       values_[key] = value.get<int>();
     } else if (value.is_string()) {
@@ -62,7 +64,6 @@ void StoredSettings::Load() {
     }
   }
   if (!dropped.empty()) {
-    in.close();
     KeepAside("hold values that are neither a text nor a whole number in range (" + dropped + ")");
   }
 }
@@ -70,17 +71,17 @@ void StoredSettings::Load() {
 // Moves the file out of the way, so what it held stays for the player or support to recover,
 // then starts a fresh file with whatever could be read.
 void StoredSettings::KeepAside(const std::string& why) {
-  std::string aside = path_ + ".corrupt-" + UtcStamp();
-  for (int n = 1; std::filesystem::exists(aside); ++n)
-    aside = path_ + ".corrupt-" + UtcStamp() + "-" + std::to_string(n);
-  if (std::rename(path_.c_str(), aside.c_str()) != 0) {
-    Debug::LogWarning("Stored settings in " + path_ + " " + why +
-                      " and could not be kept aside; they will be replaced");
-  } else {
-    Debug::LogWarning("Stored settings in " + path_ + " " + why + "; kept them as " + aside +
-                      " and started a fresh file");
+  Result<std::string> aside = KeepFileAside(path_);
+  if (!aside) {
+    Debug::LogWarning("Stored settings in " + path_ + " " + why + " and could not be kept aside (" +
+                      aside.error().message + "); they will be replaced");
+    return;
   }
-  Save();
+  Debug::LogWarning("Stored settings in " + path_ + " " + why + "; kept them as " + *aside +
+                    " and started a fresh file");
+  if (Result<void> saved = Save(path_, values_); !saved) {
+    Debug::LogError("Cannot save stored settings: " + saved.error().message);
+  }
 }
 
 bool StoredSettings::HasKey(const std::string& key) const {
@@ -101,28 +102,37 @@ std::string StoredSettings::GetString(const std::string& key, const std::string&
   return fallback;
 }
 
-void StoredSettings::SetInt(const std::string& key, int value) {
-  values_[key] = value;
-  Save();
+Result<void> StoredSettings::SetInt(const std::string& key, int value) {
+  return SetValues({{key, value}});
 }
 
-void StoredSettings::SetString(const std::string& key, const std::string& value) {
-  values_[key] = value;
-  Save();
+Result<void> StoredSettings::SetString(const std::string& key, const std::string& value) {
+  return SetValues({{key, value}});
 }
 
-void StoredSettings::DeleteKey(const std::string& key) {
-  if (values_.erase(key)) Save();
+Result<void> StoredSettings::DeleteKey(const std::string& key) {
+  if (!values_.count(key)) return {};
+  auto next = values_;
+  next.erase(key);
+  return Commit(std::move(next), key);
 }
 
-void StoredSettings::Save() const {
-  nlohmann::json doc = nlohmann::json::object();
-  for (auto& entry : values_) {
-    std::visit([&](auto& v) { doc[entry.first] = v; }, entry.second);
+Result<void> StoredSettings::SetValues(const std::map<std::string, Value>& values) {
+  auto next = values_;
+  std::string keys;
+  for (const auto& [key, value] : values) {
+    next[key] = value;
+    keys += (keys.empty() ? "" : ", ") + key;
   }
-  if (Result<void> saved = WriteFileAtomically(path_, doc.dump(2) + "\n"); !saved) {
-    Debug::LogError("Cannot save stored settings: " + saved.error().message);
+  return Commit(std::move(next), keys);
+}
+
+Result<void> StoredSettings::Commit(std::map<std::string, Value> next, const std::string& keys) {
+  if (Result<void> saved = Save(path_, next); !saved) {
+    return Error{ErrorCode::Io, "Cannot store " + keys + ": " + saved.error().message};
   }
+  values_ = std::move(next);
+  return {};
 }
 
 }  // namespace engine

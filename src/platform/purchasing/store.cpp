@@ -1,14 +1,17 @@
 #include "platform/purchasing/store.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <limits>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/crypto/crypto.h"
+#include "platform/crypto/utf16.h"
 #include "platform/engine/atomic_file.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json_text.h"
+#include "platform/engine/local_file.h"
 #include "platform/engine/log.h"
 #include "platform/engine/task.h"
 
@@ -18,6 +21,8 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* kPurchasesFile = "/storePurchases.json";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::size_t kNamedAtMost = 20;
 
 engine::Task AfterAFrame(std::function<void()> fn) {
   co_await engine::NextFrame();
@@ -28,6 +33,32 @@ std::string Text(const Json& j, const char* name) {
   auto it = j.find(name);
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
+
+// A text of the file, short enough for a log line.
+std::string Shown(const std::string& text) {
+  return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+
+// The entries of the purchase file the store cannot use, for one warning that names them.
+class Dropped {
+ public:
+  void Add(const std::string& entry) {
+    if (named_.size() < kNamedAtMost) named_.push_back(entry);
+    ++count_;
+  }
+  bool empty() const { return count_ == 0; }
+  std::string Text() const {
+    std::string text;
+    for (const std::string& entry : named_)
+      text += (text.empty() ? "" : "; ") + entry;
+    if (count_ > named_.size()) text += "; and " + std::to_string(count_ - named_.size()) + " more";
+    return text;
+  }
+
+ private:
+  std::vector<std::string> named_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -64,10 +95,11 @@ void Store::Initialize(Listener* listener, const Configuration& configuration) {
 void Store::SetOutcome(const std::string& productId, Outcome outcome) {
   outcomes_[productId] = outcome;
   if (outcome.kind != Outcome::Kind::Approve) return;
-  const auto waiting = std::count(waiting_.begin(), waiting_.end(), productId);
-  std::erase(waiting_, productId);
-  for (long i = 0; i < waiting; ++i) {
-    if (Product* p = ProductFor(productId)) Charge(p);
+  const auto deferred = std::count(deferred_.begin(), deferred_.end(), productId);
+  for (long i = 0; i < deferred; ++i) {
+    const Store::Purchase purchase = Approve(productId, /*wasDeferred=*/true);
+    // Without a listener yet, the start delivers it with the other unconfirmed purchases.
+    if (listener_) Later([this, purchase] { Deliver(purchase); });
   }
 }
 
@@ -95,22 +127,110 @@ void Store::Load() {
       }
     }
   }
-  std::ifstream in(path_);
-  if (!in) return;
-  std::stringstream text;
-  text << in.rdbuf();
-  const Json doc = Json::parse(text.str(), nullptr, false);
-  auto list = doc.is_object() ? doc.find("unconfirmed") : doc.end();
-  if (!doc.is_object() || list == doc.end() || !list->is_array()) {
-    engine::Debug::LogWarning("The store's purchase file " + path_ + " is unreadable");
+  LoadPurchases();
+}
+
+void Store::LoadPurchases() {
+  engine::Result<std::string> text = engine::ReadLocalFile(path_, engine::kSettingsFileLimit);
+  if (!text) {
+    if (text.error().code != engine::ErrorCode::Missing) {
+      KeepAside("cannot be read (" + text.error().message + ")", "started empty");
+    }
     return;
   }
-  for (const auto& entry : *list) {
-    if (!entry.is_object()) continue;
-    Store::Purchase p{Text(entry, "transactionID"), Text(entry, "productId"),
-                      Text(entry, "receipt")};
-    if (!p.transactionID.empty() && !p.productId.empty()) unconfirmed_.push_back(std::move(p));
+  // A byte that is not UTF-8 would make the whole document unreadable; read as U+FFFD it costs
+  // only the entry that holds it.
+  const std::string clean = crypto::Utf16ToUtf8(crypto::Utf8ToUtf16(*text));
+  const bool notUtf8 = clean != *text;
+  engine::Result<Json> doc = engine::json::Parse<Json>(clean);
+  if (!doc || !doc->is_object()) {
+    KeepAside(
+        "is unreadable (" + (doc ? std::string("not a JSON object") : doc.error().message) + ")",
+        "started empty");
+    return;
   }
+  Dropped dropped;
+  auto broken = [&](const std::string& text) {
+    return notUtf8 && text.find(kReplacement) != std::string::npos;
+  };
+  std::set<std::string> transactions;
+
+  if (auto list = doc->find("unconfirmed"); list != doc->end() && !list->is_array()) {
+    dropped.Add("the unconfirmed purchases (not a list)");
+  } else if (list != doc->end()) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      const Json& entry = (*list)[i];
+      Store::Purchase p{Text(entry, "transactionID"), Text(entry, "productId"),
+                        Text(entry, "receipt")};
+      std::string name = "unconfirmed purchase " + std::to_string(i + 1);
+      if (!p.transactionID.empty()) name += " (transaction " + Shown(p.transactionID) + ")";
+      if (notUtf8 && broken(entry.dump())) {
+        dropped.Add(name + ": text that is not UTF-8");
+      } else if (!entry.is_object() || p.transactionID.empty() || p.productId.empty()) {
+        dropped.Add(name + ": not a purchase with a transaction ID and a product ID");
+      } else if (!transactions.insert(p.transactionID).second) {
+        dropped.Add(name + ": the transaction again");
+      } else {
+        unconfirmed_.push_back(std::move(p));
+      }
+    }
+  }
+
+  if (auto list = doc->find("deferred"); list != doc->end() && !list->is_array()) {
+    dropped.Add("the deferred purchases (not a list)");
+  } else if (list != doc->end()) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      const Json& entry = (*list)[i];
+      const std::string name = "deferred purchase " + std::to_string(i + 1);
+      if (notUtf8 && broken(entry.dump())) {
+        dropped.Add(name + ": text that is not UTF-8");
+      } else if (!entry.is_string() || entry.get<std::string>().empty()) {
+        dropped.Add(name + ": not a product ID");
+      } else {
+        deferred_.push_back(entry.get<std::string>());
+      }
+    }
+  }
+
+  if (auto counts = doc->find("charged"); counts != doc->end() && !counts->is_object()) {
+    dropped.Add("the charged counts (not an object)");
+  } else if (counts != doc->end()) {
+    for (const auto& [productId, count] : counts->items()) {
+      const std::string name = "the charged count of " + Shown(productId);
+      const bool whole = count.is_number_unsigned()
+                             ? count.get<std::uint64_t>() <=
+                                   static_cast<std::uint64_t>(std::numeric_limits<long long>::max())
+                             : count.is_number_integer() && count.get<long long>() >= 0;
+      if (broken(productId)) {
+        dropped.Add(name + ": text that is not UTF-8");
+      } else if (!whole) {
+        dropped.Add(name + ": not a whole number of purchases");
+      } else {
+        charged_[productId] = count.get<long long>();
+      }
+    }
+  }
+
+  if (!dropped.empty()) {
+    KeepAside("holds entries it cannot use, which are dropped: " + dropped.Text(),
+              "went on with the rest");
+    Save();
+  }
+}
+
+// Moves the damaged file out of the way, so the purchases in it stay for the player or support
+// and no later save writes over them.
+void Store::KeepAside(const std::string& why, const std::string& then) {
+  engine::Result<std::string> aside = engine::KeepFileAside(path_);
+  if (!aside) {
+    keepFile_ = true;
+    engine::Debug::LogWarning("The store's purchase file " + path_ + " " + why +
+                              ", and it could not be kept aside (" + aside.error().message +
+                              "): nothing is saved over it in this run");
+    return;
+  }
+  engine::Debug::LogWarning("The store's purchase file " + path_ + " " + why + "; kept it as " +
+                            *aside + " and " + then);
 }
 
 void Store::Begin(Listener* listener, const Configuration& configuration) {
@@ -169,12 +289,7 @@ void Store::Charge(Product* product) {
   const Outcome outcome = it == outcomes_.end() ? Outcome{} : it->second;
   switch (outcome.kind) {
     case Outcome::Kind::Approve: {
-      const std::string id = "T" + crypto::ToHex(crypto::RandomBytes(8));
-      const Json receipt = {
-          {"Store", "HeadlessStore"}, {"TransactionID", id}, {"Payload", product->definition.id}};
-      Store::Purchase purchase{id, product->definition.id, receipt.dump()};
-      unconfirmed_.push_back(purchase);
-      SaveUnconfirmed();
+      const Store::Purchase purchase = Approve(product->definition.id, /*wasDeferred=*/false);
       purchasing_ = true;
       Later([this, purchase] {
         purchasing_ = false;
@@ -190,9 +305,25 @@ void Store::Charge(Product* product) {
       return;
     }
     case Outcome::Kind::Pending:
-      waiting_.push_back(product->definition.id);
+      deferred_.push_back(product->definition.id);
+      Save();
       return;
   }
+}
+
+Store::Purchase Store::Approve(const std::string& productId, bool wasDeferred) {
+  const std::string id = "T" + crypto::ToHex(crypto::RandomBytes(8));
+  const Json receipt = {{"Store", "HeadlessStore"}, {"TransactionID", id}, {"Payload", productId}};
+  Store::Purchase purchase{id, productId, receipt.dump()};
+  unconfirmed_.push_back(purchase);
+  if (wasDeferred) {
+    if (auto at = std::find(deferred_.begin(), deferred_.end(), productId); at != deferred_.end())
+      deferred_.erase(at);
+  }
+  ++charged_[productId];
+  // One save for all three, so a kill leaves the purchase deferred or charged, never both.
+  Save();
+  return purchase;
 }
 
 void Store::Deliver(const Store::Purchase& purchase) {
@@ -213,10 +344,15 @@ void Store::Confirm(Product* product) {
 }
 
 bool Store::Forget(const std::string& transactionID) {
+  std::vector<Store::Purchase> before = unconfirmed_;
   const auto removed =
       std::erase_if(unconfirmed_, [&](const auto& p) { return p.transactionID == transactionID; });
   if (removed == 0) return false;
-  SaveUnconfirmed();
+  // Still open on the disk, so still open here: it is reported again at the next start.
+  if (!Save()) {
+    unconfirmed_ = std::move(before);
+    return false;
+  }
   return true;
 }
 
@@ -234,15 +370,30 @@ Product* Store::ProductFor(const std::string& id) {
   return made.get();
 }
 
-void Store::SaveUnconfirmed() const {
-  Json list = Json::array();
+bool Store::Save() const {
+  if (keepFile_) {
+    engine::Debug::LogError("The store keeps its damaged purchase file " + path_ +
+                            " as it is: purchases of this run are not saved");
+    return false;
+  }
+  Json unconfirmed = Json::array();
   for (const Store::Purchase& p : unconfirmed_) {
-    list.push_back(
+    unconfirmed.push_back(
         {{"transactionID", p.transactionID}, {"productId", p.productId}, {"receipt", p.receipt}});
   }
-  if (!engine::WriteFileAtomically(path_, Json{{"unconfirmed", list}}.dump(2) + "\n")) {
-    engine::Debug::LogError("The store cannot write its purchase file " + path_);
+  Json charged = Json::object();
+  for (const auto& [productId, count] : charged_)
+    charged[productId] = count;
+  Json doc = Json::object();
+  doc["unconfirmed"] = std::move(unconfirmed);
+  doc["deferred"] = deferred_;
+  doc["charged"] = std::move(charged);
+  const std::string text = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  if (engine::Result<void> saved = engine::WriteFileAtomically(path_, text); !saved) {
+    engine::Debug::LogError("The store cannot write its purchase file: " + saved.error().message);
+    return false;
   }
+  return true;
 }
 
 }  // namespace purchasing

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "platform/engine/atomic_file.h"
+#include "platform/engine/engine.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -85,6 +87,61 @@ TEST(AtomicFile, AWriterKilledMidSaveLeavesTheOldFileOrTheNewWhole) {
     const std::string now = ReadAll(path);
     ASSERT_TRUE(now == a || now == b) << "kill " << kill << ": " << now.size() << " bytes";
   }
+}
+
+// Writers killed mid-save leave their temporaries; the next start removes those whose process is
+// gone, and keeps those of a process still running (another program's save under way, or this
+// one's) and every file of another name.
+TEST(AtomicFile, AStartRemovesTheTemporariesOfDeadWritersAndKeepsThoseOfLiveOnes) {
+  testing_support::TempFolder folder;
+  const pid_t live = ::fork();
+  ASSERT_GE(live, 0);
+  if (live == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    for (;;)
+      ::pause();
+  }
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(dead, &status, 0);
+
+  auto named = [&](const std::string& name) { return folder.path() + "/" + name; };
+  const std::string d = std::to_string(dead), l = std::to_string(live),
+                    self = std::to_string(::getpid());
+  const std::vector<std::string> stale = {"settings.json.tmp." + d + ".0",
+                                          "armoryData.data.tmp." + d + ".17"};
+  const std::vector<std::string> kept = {"settings.json",
+                                         "settings.json.tmp." + l + ".3",
+                                         "storePurchases.json.tmp." + self + ".4",
+                                         "notes.tmp." + d,
+                                         "notes.tmp.x.1",
+                                         ".tmp." + d + ".1",
+                                         "a.tmp." + d + ".",
+                                         "a.tmp." + d + ".1.bak"};
+  for (const auto& name : stale)
+    std::ofstream(named(name)) << "{\"half\": ";
+  for (const auto& name : kept)
+    std::ofstream(named(name)) << "{}";
+  std::filesystem::create_directories(named("folder.tmp." + d + ".2"));
+
+  {
+    engine::EngineOptions options;
+    options.persistentDataPath = folder.path();
+    engine::Engine started(options);
+  }
+  for (const auto& name : stale)
+    EXPECT_FALSE(std::filesystem::exists(named(name))) << name;
+  for (const auto& name : kept)
+    EXPECT_TRUE(std::filesystem::exists(named(name))) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(named("folder.tmp." + d + ".2")));
+  ::kill(live, SIGKILL);
+  ::waitpid(live, &status, 0);
+
+  // With its writer gone, the live writer's temporary goes at the next start.
+  EXPECT_EQ(engine::RemoveStaleTemporaries(folder.path()), 1u);
+  EXPECT_FALSE(std::filesystem::exists(named("settings.json.tmp." + l + ".3")));
 }
 
 }  // namespace

@@ -114,15 +114,15 @@ TEST(FileSink, AppendsPlainLinesWithTheirLevel) {
 class StoredSettingsTest : public testing_support::EngineTest {};
 
 TEST_F(StoredSettingsTest, ValuesSurviveARestartAndTheFileIsReplacedWhole) {
-  engine().settings().SetInt("TutorialComplete", 1);
-  engine().settings().SetString("name", "p\"q");
+  ASSERT_TRUE(engine().settings().SetInt("TutorialComplete", 1));
+  ASSERT_TRUE(engine().settings().SetString("name", "p\"q"));
   Restart();
   EXPECT_EQ(engine().settings().GetInt("TutorialComplete"), 1);
   EXPECT_EQ(engine().settings().GetString("name"), "p\"q");
   EXPECT_FALSE(engine().settings().HasKey("missing"));
   EXPECT_EQ(engine().settings().GetInt("name", -1), -1);
   EXPECT_FALSE(std::filesystem::exists(engine().settings().path() + ".tmp"));
-  engine().settings().DeleteKey("name");
+  ASSERT_TRUE(engine().settings().DeleteKey("name"));
   Restart();
   EXPECT_FALSE(engine().settings().HasKey("name"));
 }
@@ -131,7 +131,7 @@ TEST_F(StoredSettingsTest, AnUnreadableFileStartsEmpty) {
   { std::ofstream(data_.path() + "/settings.json") << "{ half a fi"; }
   Restart();
   EXPECT_FALSE(engine().settings().HasKey("TutorialComplete"));
-  engine().settings().SetInt("TutorialComplete", 2);
+  ASSERT_TRUE(engine().settings().SetInt("TutorialComplete", 2));
   Restart();
   EXPECT_EQ(engine().settings().GetInt("TutorialComplete"), 2);
 }
