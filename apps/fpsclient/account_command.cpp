@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "account/login_error_code.h"
+#include "account/login_reply.h"
 #include "account/login_user_info.h"
 #include "account/url_type.h"
 #include "client_setup.h"
@@ -191,21 +191,6 @@ class Exchanger : public engine::Behaviour {
   }
 };
 
-std::vector<std::string> Split(const std::string& text) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t bar = text.find('|', start);
-    fields.push_back(text.substr(start, bar - start));
-    if (bar == std::string::npos) return fields;
-    start = bar + 1;
-  }
-}
-
-bool Failed(const engine::WebRequest& r) {
-  return r.isNetworkError() || r.isHttpError();
-}
-
 Json UserJson(const LoginUserInfo& user) {
   Json purchases = Json::array();
   if (user.ShopData) {
@@ -287,12 +272,16 @@ std::optional<Session> Open(const CommonOptions& options) {
 // The start-up GET; the reply's fields, or nullopt after logging the failure.
 std::optional<std::vector<std::string>> Init(Session& s) {
   auto www = engine::WebRequest::Get(s.URL(URLType::Init));
-  if (!s.exchanger->Send(*s.engine, www, s.bound) || Failed(*www)) {
-    engine::Debug::LogError(www->isDone() ? www->error() : "The init request did not finish");
+  const engine::Result<LoginReply> reply =
+      s.exchanger->Send(*s.engine, www, s.bound)
+          ? LoginReply::Of(*www)
+          : engine::Error{LoginReply::kNoAnswer, "The init request did not finish"};
+  if (!reply) {
+    engine::Debug::LogError(reply.error().message);
     return std::nullopt;
   }
   if (s.Settings()->fullLogs) engine::Debug::Log("IP Result: " + www->text());
-  return Split(www->text());
+  return reply->fields();
 }
 
 int InitCommand(const CommonOptions& options) {
@@ -333,19 +322,21 @@ std::optional<LoginUserInfo> SignIn(Session& s, const std::string& name,
   auto www = engine::WebRequest::PostForm(s.URL(URLType::Login), form);
   const bool finished = s.exchanger->Send(*s.engine, www, s.bound);
   if (s.Settings()->fullLogs) engine::Debug::Log("Login Result: " + www->text());
-  if (!finished || Failed(*www)) {
-    *message = "Error: " + (finished ? www->error() : std::string("the request did not finish"));
+  const engine::Result<LoginReply> reply =
+      finished ? LoginReply::Of(*www)
+               : engine::Error{LoginReply::kNoAnswer, "the request did not finish"};
+  if (!reply) {
+    *message = "Error: " + reply.error().message;
     engine::Debug::LogError(*message);
     return std::nullopt;
   }
-  const std::vector<std::string> fields = Split(www->text());
-  if (fields[0].find("success") == std::string::npos) {
-    *message = LoginErrorMessage(www->text());
+  if (reply->fields()[0].find("success") == std::string::npos) {
+    *message = reply->ErrorMessage();
     return std::nullopt;
   }
   LoginUserInfo info;
   PlayerShopData::ServeAccountRecords();
-  if (engine::Result<void> read = info.ParseFullData(fields); !read) {
+  if (engine::Result<void> read = info.ParseFullData(reply->fields()); !read) {
     *message = read.error().message;
     engine::Debug::LogError(*message);
     return std::nullopt;
