@@ -257,8 +257,10 @@ std::optional<Session> Open(const CommonOptions& options) {
   s.engine = std::make_unique<engine::Engine>(engineOptions);
   if (!DataFolderWritable(*s.engine)) return std::nullopt;
   // The command reports the server's version (init) instead of stopping at it: on the screen the
-  // check adds its warning and the outdated panel, and a sign-in goes ahead all the same.
+  // check adds its warning and the outdated panel, and a sign-in goes ahead all the same. It has
+  // none of the game's scenes to go on to, so the screen stays after a sign-in.
   deployment->loginSettings["checkGameVersion"] = false;
+  deployment->loginSettings["autoLoadScene"] = false;
   s.engine->SetDeployment(*deployment);
   s.bound = deployment->httpTimeoutSeconds + 10;
   s.memory = std::make_shared<engine::MemorySink>();
@@ -324,33 +326,34 @@ struct Errors : engine::LogSink {
 // The login screen as far as a sign-in reaches it: its controller with the panels it changes and
 // its message line, over the data store it finds. No ban check and no sign-in form: the command
 // neither checks the account against the ban list nor remembers the sign-in.
-qn_LoginPro& OpenLoginScreen(engine::Engine& e) {
+qn_LoginPro* OpenLoginScreen(engine::Engine& e) {
   e.CreateObject("qn_DataBase")->AddComponent<qn_DataBase>();
   engine::GameObject* root = e.CreateObject("qn_LoginPro");
   qn_LoginPro* login = root->AddComponent<qn_LoginPro>();
   for (int i = 0; i < 8; ++i)
     login->Panels.push_back(root->AddChild("Panel" + std::to_string(i)));
   login->LogText = root->AddChild("LogText")->AddComponent<engine::Text>();
-  return *login;
+  return login;
 }
 
 // Signs in as the player does on the screen, once its start (the address) has run: true when the
 // screen signed the account in, else false with the screen's message, or the error it logged when
 // the request failed (the message line stays empty then).
-bool SignIn(Session& s, qn_LoginPro& login, const std::string& name, const std::string& password,
-            std::string& message) {
+bool SignIn(Session& s, const engine::Ref<qn_LoginPro>& login, const std::string& name,
+            const std::string& password, std::string& message) {
   engine::RunUntilIdle(*s.engine, 1.0, s.bound);
   auto errors = std::make_shared<Errors>();
   const engine::Subscription counting = s.engine->log().AddSink(errors);
-  login.Login(name, password);
+  if (login) login->Login(name, password);
+  // The screen goes only with a scene load, and it loads one only after signing in.
   if (!engine::RunUntil(
-          *s.engine, [&] { return !login.isRequesting; }, s.bound)) {
+          *s.engine, [&] { return !login || !login->isRequesting; }, s.bound)) {
     message = "Error: the request did not finish";
     engine::Debug::LogError(message);
     return false;
   }
-  if (login.isLogin) return true;
-  message = login.LogText && !login.LogText->text.empty() ? login.LogText->text : errors->last;
+  if (!login || login->isLogin) return true;
+  message = login->LogText && !login->LogText->text.empty() ? login->LogText->text : errors->last;
   return false;
 }
 
@@ -365,8 +368,8 @@ int SignInCommand(const Args& args, const CommonOptions& options) {
   if (!s) return 2;
 
   // The screen asks for the client's address when it starts; a failure leaves it empty.
-  qn_LoginPro& login = OpenLoginScreen(*s->engine);
-  qn_DataBase* store = login.DataBase.get();
+  const engine::Ref<qn_LoginPro> login = OpenLoginScreen(*s->engine);
+  qn_DataBase* store = qn_DataBase::Instance();
   std::string message;
   bool opsFailed = false;
   const bool accepted = SignIn(*s, login, args[1], args[2], message);

@@ -178,6 +178,21 @@ TEST_F(AccountCommandTest, OperationsTheServerRefusesMakeTheRunFail) {
   EXPECT_EQ(Account("signin ann pw-1234 stats 1 2 3").status, 1);
 }
 
+// The screen signs in and stays: the command reports the server's version instead of stopping at
+// it, and has none of the game's scenes to go on to.
+TEST_F(AccountCommandTest,
+       TheSignInStaysOnTheScreenWhateverTheSettingsSayOfTheVersionOrTheNextScene) {
+  std::ofstream(config) << json{
+      {"loginServer", {{"hostPath", server->LoginHostPath()}, {"secretKey", kSecret}}},
+      {"loginSettings",
+       {{"checkGameVersion", true}, {"autoLoadScene", true}, {"afterLoginScene", "Start"}}}};
+  json doc = SignedIn("stats 1 1 1");
+  EXPECT_EQ(doc["signedIn"], true);
+  EXPECT_TRUE(doc["scene"].is_null());
+  EXPECT_TRUE(HasLine(doc, "normal", "User data save!"));
+  EXPECT_FALSE(HasLine(doc, "warning", "Outdated version"));
+}
+
 struct RefusalCase {
   const char* name;
   const char* password;
