@@ -13,16 +13,14 @@
 
 namespace {
 
-void Show(engine::GameObject* object, bool shown) {
-  if (object) object->SetActive(shown);
+void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
+  engine::SetActive(object, shown);
 }
-void Show(engine::Component* widget, bool shown) {
-  if (widget) Show(widget->gameObject(), shown);
+template <class Widget>
+void Show(const engine::Ref<Widget>& widget, bool shown) {
+  if (widget) widget->gameObject()->SetActive(shown);
 }
-void SetText(engine::Text* widget, const std::string& text) {
-  if (widget) widget->text = text;
-}
-void SetValue(engine::Slider* slider, float value) {
+void SetValue(const engine::Ref<engine::Slider>& slider, float value) {
   if (slider) slider->value = value;
 }
 
@@ -259,7 +257,7 @@ void qn_WeaponsLoadout::Equip() {
 }
 
 void qn_WeaponsLoadout::DisableWeaponPanels() {
-  for (engine::GameObject* panel : weaponTypePanel)
+  for (const engine::Ref<engine::GameObject>& panel : weaponTypePanel)
     Show(panel, false);
 }
 

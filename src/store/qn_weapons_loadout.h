@@ -22,9 +22,10 @@
 
 class qn_WeaponsLoadout : public engine::Behaviour {
  public:
-  std::vector<engine::GameObject*> weaponTypePanel;  // 0 primary, 1 secondary, 2 support
-  engine::GameObject* buyBtn = nullptr;
-  engine::GameObject* equipBtn = nullptr;
+  // 0 primary, 1 secondary, 2 support
+  std::vector<engine::Ref<engine::GameObject>> weaponTypePanel;
+  engine::Ref<engine::GameObject> buyBtn;
+  engine::Ref<engine::GameObject> equipBtn;
   std::vector<std::string> buyingList;     // for sale
   std::vector<std::string> purchasedList;  // owned; as laid out, the three starting weapons
   std::vector<int> priceList;              // priceList[i] is the price of buyingList[i]
@@ -36,25 +37,25 @@ class qn_WeaponsLoadout : public engine::Behaviour {
   int currentSelectedIndex = 0;
 
  public:
-  engine::Text* playerCash = nullptr;
-  engine::Text* equippedText = nullptr;
-  engine::Text* weaponPriceText = nullptr;
+  engine::Ref<engine::Text> playerCash;
+  engine::Ref<engine::Text> equippedText;
+  engine::Ref<engine::Text> weaponPriceText;
   kit::ClassLoadout* pcl = nullptr;
 
  private:
   std::string currentSelectedItem;
 
  public:
-  engine::Image* weaponSprite = nullptr;
-  engine::Text* weaponTitle = nullptr;
-  engine::Slider* fireRate = nullptr;
-  engine::Slider* reloadTime = nullptr;
-  engine::Slider* damage = nullptr;
-  engine::Slider* range = nullptr;
-  engine::Slider* accuracy = nullptr;
+  engine::Ref<engine::Image> weaponSprite;
+  engine::Ref<engine::Text> weaponTitle;
+  engine::Ref<engine::Slider> fireRate;
+  engine::Ref<engine::Slider> reloadTime;
+  engine::Ref<engine::Slider> damage;
+  engine::Ref<engine::Slider> range;
+  engine::Ref<engine::Slider> accuracy;
   std::vector<GunsDetail> gunDetails;
-  engine::GameObject* notEnoughCoins = nullptr;
-  engine::GameObject* coinObject = nullptr;
+  engine::Ref<engine::GameObject> notEnoughCoins;
+  engine::Ref<engine::GameObject> coinObject;
 
   // "buy" buys the selected item; any other text equips it.
   void Buy_OR_Select_Weapon(const std::string& name);
