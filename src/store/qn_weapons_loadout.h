@@ -7,6 +7,14 @@
 // the stored "FirstTime" was lost; while something at its path cannot be read (see save_system.h)
 // nothing is saved over it and nothing can be bought. Main thread only; the screen's controls call
 // the public operations.
+//
+// A purchase happens once across a kill at any moment and a save that fails: the purse takes the
+// coins in the same save of the stored settings as a record of the purchase (kPendingPurchase),
+// the save file is written, then the record is dropped. A record that is still there (a kill, or a
+// save that failed and coins that could not be given back at once) is settled at the next start,
+// or before the next purchase, by what the save file holds: a weapon it holds stays bought, any
+// other gets its coins back, the record going in the same save as the coins. A purchase whose
+// save failed is not shown as bought.
 
 #include <map>
 #include <string>
@@ -31,6 +39,10 @@ class qn_WeaponsLoadout : public engine::Behaviour {
   std::vector<int> priceList;              // priceList[i] is the price of buyingList[i]
   std::string primaryWeapon, secondaryWeapon, supportWeapon;
   std::string userName;  // the key of the coin purse
+
+  // The stored record of a purchase whose coins are taken while the save file may not hold its
+  // weapon yet: "<price>\n<item key>\n<player name>". Empty or absent: none.
+  static constexpr const char* kPendingPurchase = "armory.purchase.pending";
 
  private:
   int playerCashAmount = 0;
@@ -78,6 +90,11 @@ class qn_WeaponsLoadout : public engine::Behaviour {
  private:
   void Buy();
   void Equip();
+  // Writes the save file; false when it could not be replaced.
+  bool SaveRecord();
+  // Keeps or undoes the purchase a record left, by the lists the save file gave; true when no
+  // purchase is left pending.
+  bool SettlePendingPurchase();
   // Rebuilds priceList from buyingList by key; a key laid out without a price is not for sale.
   void PairPrices();
   // Takes over the lists and keys of a loaded record, or notes why there is none.
