@@ -148,11 +148,13 @@ void DepositForNewPlayer(EmbeddedBackend& backend, PageLog& log, const std::stri
 
 std::optional<ScenarioStep> SceneStep(const std::string& scene) {
   const bool index = !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
-  std::string error;
-  auto step = ParseStep(
-      index && scene.size() < 9 ? Json{{"load", std::stoi(scene)}} : Json{{"load", scene}}, &error);
-  if (!step) std::fprintf(stderr, "fpsclient view: --scene: %s\n", error.c_str());
-  return step;
+  auto step = ParseStep(index && scene.size() < 9 ? Json{{"load", std::stoi(scene)}}
+                                                  : Json{{"load", scene}});
+  if (!step) {
+    std::fprintf(stderr, "fpsclient view: --scene: %s\n", step.error().message.c_str());
+    return std::nullopt;
+  }
+  return std::move(*step);
 }
 
 }  // namespace
@@ -179,7 +181,6 @@ int ViewCommand(const Args& args, CommonOptions options) {
   PageLog log;
   std::optional<engine::TempFolder> folder;
   std::optional<EmbeddedBackend> backend;
-  std::string error;
   if (demo) {
     folder.emplace("fpsclient-view-");
     backend.emplace(
@@ -203,8 +204,8 @@ int ViewCommand(const Args& args, CommonOptions options) {
     return 2;
   }
   ViewServer server(FPS_VIEW_DIR);
-  if (!server.Start(std::stoi(port), &error)) {
-    std::fprintf(stderr, "fpsclient view: %s\n", error.c_str());
+  if (auto started = server.Start(std::stoi(port)); !started) {
+    std::fprintf(stderr, "fpsclient view: %s\n", started.error().message.c_str());
     return 2;
   }
   std::signal(SIGINT, OnSignal);

@@ -318,10 +318,12 @@ std::optional<ScenarioStep> ReadAction(const httplib::Request& req, httplib::Res
            "the text is longer than " + std::to_string(kTypedTextLimit) + " bytes, a field's most");
     return std::nullopt;
   }
-  std::string error;
-  auto step = ParseStep(written(body), &error);
-  if (!step) Refuse(res, 400, error);
-  return step;
+  auto step = ParseStep(written(body));
+  if (!step) {
+    Refuse(res, 400, step.error().message);
+    return std::nullopt;
+  }
+  return std::move(*step);
 }
 
 bool IsLoopback(const std::string& address) {
@@ -357,11 +359,8 @@ std::string ViewServer::Quoted(const std::string& text) {
   return QuotedText(text.substr(0, cut)) + "… (" + std::to_string(text.size()) + " bytes)";
 }
 
-bool ViewServer::Start(int port, std::string* error) {
-  if (token_.empty()) {
-    *error = "no random token for the page";
-    return false;
-  }
+engine::Result<void> ViewServer::Start(int port) {
+  if (token_.empty()) return engine::Error{engine::ErrorCode::Io, "no random token for the page"};
   httplib::Server& http = *http_;
   http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (!IsLoopback(req.remote_addr)) {
@@ -459,12 +458,12 @@ bool ViewServer::Start(int port, std::string* error) {
     port_ = port;
   }
   if (port_ <= 0) {
-    *error = "cannot listen on 127.0.0.1:" + std::to_string(port);
-    return false;
+    return engine::Error{engine::ErrorCode::Io,
+                         "cannot listen on 127.0.0.1:" + std::to_string(port)};
   }
   static_cast<BoundedServer&>(http).WidenBacklog();
   thread_ = std::thread([&http] { http.listen_after_bind(); });
-  return true;
+  return {};
 }
 
 void ViewServer::Publish(std::string state) {
