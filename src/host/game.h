@@ -1,0 +1,110 @@
+#pragma once
+// Game: the client as a game project embeds it. It reads the deployment settings, builds the
+// engine on them, loads the game's build list (scenes/scenes.h) and the first scene, and runs
+// frames. A host needs nothing else to start; the engine stays reachable for what this leaves out.
+//
+//   GameOptions options;
+//   options.deploymentFile = "deploy.json";
+//   auto game = Game::Create(std::move(options));
+//   if (!game) return Report(game.error().message);
+//   while (running) (*game)->Frame();
+//
+// The frame loop. Everything runs on the thread that calls Create and Frame: the scenes'
+// behaviours, the request handlers, timers and tasks; nothing is locked and nothing may be called
+// from another thread. One Frame is, in order: wait until the frame is due (on the real clock,
+// until the frame interval has passed since the last one; on the simulated clock, only on the
+// network, and only when nothing else could move); advance the clock; drive the web requests and
+// mark the finished exchanges; Start of new behaviours; Update; resume ready tasks; fire due
+// timers; end of frame (destroys, and the scene replacement a load asked for). A request's answer
+// is handed to its handler in the frame after its exchange finished, so a sign-in takes a few
+// frames, and on the real clock as many frame intervals.
+//
+// Callbacks (button presses, request handlers, the log callback) run inside Frame on the same
+// thread. A button press or handler may do what game code does: load a scene (it replaces the
+// loaded ones at the end of the frame), send requests, create and destroy objects. The log
+// callback may only read the line: it runs under the log's lock, so it must not write to the log
+// or call back into the game.
+//
+// Which scene brings which manager: a manager is a behaviour of a scene, and its Instance() finds
+// it among the loaded scenes, so it is null until that scene is loaded (and has run a frame).
+//   "Start"     InitializePlaymakerAds, Navigation (loads "MainMenu" about 2 s in)
+//   "MainMenu"  APIController, APIManager (kept across loads once made), UIManager,
+//               OrientationManager
+//   "Login"     qn_LoginPro, qn_DataBase, qn_UserSupport, qn_VessaLoadingWindow, the kit's forms
+//               and BanCheck
+//   "Lobby"     kit::Lobby, qn_UserProfile, kit::RankingWindow, kit::ShopScreen, qn_WeaponsLoadout
+//   "Match"     kit::MatchManager, kit::MatchScreen, kit::ObjectPool, kit::BotManager
+// A host that never loads "MainMenu" and asks for APIManager::Instance() gets null.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/engine/deployment_settings.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/result.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_manager.h"
+
+struct GameOptions {
+  // The deployment settings (server addresses, secrets): read from a file, with the environment's
+  // FPSCLIENT_<NAME> on top, or given as values. Neither: the environment alone.
+  std::string deploymentFile;
+  std::optional<engine::DeploymentSettings> deployment;
+  // The persistent data folder, created if missing; empty: a per-user folder.
+  std::string dataFolder;
+  // The game's settings assets; empty: the folder the library was built with.
+  std::string resourcesFolder;
+  // Every log line, from the set-up's on (the engine's start-up warnings among them).
+  std::function<void(const engine::LogEntry&)> onLog;
+  // The real clock follows wall time; the simulated one steps frameTime per frame and never
+  // advances while an exchange is pending, for tests and tools.
+  bool simulatedClock = false;
+  double frameTime = 1.0 / 60.0;
+  // The scene loaded at start, by name or build index: "Start" is the game's own beginning.
+  engine::SceneRequest scene = std::string("Start");
+};
+
+class Game {
+ public:
+  // The game started, or why not: settings that cannot be read or are both a file and values,
+  // an unusable data folder or a missing resources folder (each named), a scene not in the build
+  // list. Nothing of a refused start is left running.
+  static engine::Result<std::unique_ptr<Game>> Create(GameOptions options);
+
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+  ~Game();
+
+  // One frame, waiting first until it is due (above).
+  void Frame();
+  // Runs frames until nothing is pending: no exchange, no ready task, no scene load, and no timer
+  // due within horizon seconds of game time. False when wallSeconds ran out first.
+  bool RunUntilIdle(double horizon = 1.0, double wallSeconds = 60);
+
+  // Loads a scene of the build list at the end of the frame; false, with a logged error, for a
+  // name or index it does not hold.
+  bool LoadScene(const engine::SceneRequest& scene) { return engine_->LoadScene(scene); }
+  engine::Scene* activeScene() const { return engine_->activeScene(); }
+  // The object at a path across the loaded scenes ("loginPanel/usernamePotrait"), or null.
+  engine::GameObject* Find(std::string_view path) const { return engine_->Find(path); }
+
+  // The engine's log: add further sinks, or write to it.
+  engine::Log& log() { return engine_->log(); }
+  const engine::DeploymentSettings& deployment() const { return engine_->deployment(); }
+  engine::Engine& engine() { return *engine_; }
+
+ private:
+  explicit Game(std::unique_ptr<engine::Engine> engine) : engine_(std::move(engine)) {}
+
+  std::unique_ptr<engine::Engine> engine_;
+  engine::Subscription logSink_;
+};
+
+// The engine's options for the deployment's network settings, a data folder, a resources folder
+// and a clock, as Game builds them; for programs that drive an engine of their own.
+engine::EngineOptions EngineOptionsFor(const engine::DeploymentSettings& deployment,
+                                       std::string dataFolder, std::string resourcesFolder,
+                                       bool simulatedClock);

@@ -1,0 +1,163 @@
+#include "host/game.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/local_backend.h"
+#include "menu/api_manager.h"
+#include "platform/engine/temp_folder.h"
+#include "platform/engine/widgets.h"
+
+namespace {
+
+// The host's side of the main menu: type and press as a player does, read what it shows.
+void Type(Game& game, const std::string& path, const std::string& text) {
+  engine::GameObject* o = game.Find(path);
+  ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not shown";
+  auto* field = o->GetComponent<engine::InputField>();
+  ASSERT_NE(field, nullptr) << path;
+  field->text = text;
+  field->onValueChanged.Invoke(text);
+}
+
+void Tap(Game& game, const std::string& path) {
+  engine::GameObject* o = game.Find(path);
+  ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not shown";
+  o->GetComponent<engine::Button>()->onClick.Invoke();
+}
+
+std::string Text(Game& game, const std::string& path) {
+  engine::GameObject* o = game.Find(path);
+  if (!o) return "<missing " + path + ">";
+  auto* text = o->GetComponent<engine::Text>();
+  return text ? text->text : "<no text>";
+}
+
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend::Options options;
+    options.apiKey = "host-key";
+    options.loginSecretKey = "host-secret";
+    options.log = [](const std::string&) {};
+    server = std::make_unique<backend::LocalBackend>(options);
+    const auto started = server->Start();
+    ASSERT_TRUE(started) << started.error().message;
+    const auto added = server->AddAccount({.phone = "9000000001",
+                                           .fullName = "Asha Rao",
+                                           .email = "asha@example.com",
+                                           .password = "pw-1234",
+                                           .rupees = 75});
+    ASSERT_TRUE(added) << added.error().message;
+  }
+
+  // Options for a game on the simulated clock against the backend, its lines kept.
+  GameOptions Options(engine::SceneRequest scene) {
+    engine::DeploymentSettings deployment;
+    deployment.apiBaseURL = server->ApiBaseURL();
+    deployment.apiKey = "host-key";
+    GameOptions options;
+    options.deployment = deployment;
+    options.dataFolder = data.path() + "/save";
+    options.onLog = [this](const engine::LogEntry& entry) { lines.push_back(entry.text); };
+    options.simulatedClock = true;
+    options.scene = std::move(scene);
+    return options;
+  }
+
+  engine::TempFolder data;
+  std::unique_ptr<backend::LocalBackend> server;
+  std::vector<std::string> lines;
+};
+
+TEST_F(GameTest, SignsInOnTheMainMenuAndShowsTheWallet) {
+  auto game = Game::Create(Options("MainMenu"));
+  ASSERT_TRUE(game) << game.error().message;
+  ASSERT_TRUE((*game)->RunUntilIdle());
+  ASSERT_NE(APIManager::Instance(), nullptr);
+
+  Type(**game, "usernamePotrait", "9000000001");
+  Type(**game, "passwordPotrait", "pw-1234");
+  Tap(**game, "OnLoginButtonClick");
+  ASSERT_TRUE((*game)->RunUntilIdle());
+
+  EXPECT_TRUE(APIManager::Instance()->isUserLoggedIn);
+  EXPECT_EQ(APIManager::Instance()->walletPoints, 75);
+  EXPECT_NE(Text(**game, "profile_balanceText").find("75"), std::string::npos)
+      << Text(**game, "profile_balanceText");
+  EXPECT_FALSE(lines.empty());  // the callback saw the game's log
+}
+
+TEST_F(GameTest, AManagerOfASceneNeverLoadedIsNull) {
+  auto game = Game::Create(Options("AdminPanel"));
+  ASSERT_TRUE(game) << game.error().message;
+  (*game)->Frame();
+  EXPECT_EQ((*game)->activeScene()->name(), "AdminPanel");
+  EXPECT_EQ(APIManager::Instance(), nullptr);
+}
+
+TEST_F(GameTest, FramesOnTheRealClockFinishARequest) {
+  GameOptions options = Options("MainMenu");
+  options.simulatedClock = false;
+  auto game = Game::Create(std::move(options));
+  ASSERT_TRUE(game) << game.error().message;
+  // Bare frames, as a host's loop runs them: each waits its interval, so an exchange has time to
+  // finish (bounded at 30 s of frames, so a broken loop ends the test).
+  constexpr int kFrames = 30 * 60;
+  auto signedIn = [] { return APIManager::Instance() && APIManager::Instance()->isUserLoggedIn; };
+  (*game)->Frame();
+  ASSERT_NE(APIManager::Instance(), nullptr);
+  Type(**game, "usernamePotrait", "9000000001");
+  Type(**game, "passwordPotrait", "pw-1234");
+  Tap(**game, "OnLoginButtonClick");
+  for (int i = 0; i < kFrames && !signedIn(); ++i)
+    (*game)->Frame();
+  EXPECT_TRUE(signedIn());
+}
+
+TEST_F(GameTest, RefusesAStartItCannotMakeNamingWhy) {
+  const std::string file = data.path() + "/file";
+  std::ofstream(file) << "not a folder";
+  struct Case {
+    const char* what;
+    std::function<void(GameOptions&)> change;
+    engine::ErrorCode code;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {"a data folder that is a file", [&](GameOptions& o) { o.dataFolder = file; },
+       engine::ErrorCode::Io, file},
+      {"a data folder under a file", [&](GameOptions& o) { o.dataFolder = file + "/save"; },
+       engine::ErrorCode::Io, file + "/save"},
+      {"a missing resources folder",
+       [&](GameOptions& o) { o.resourcesFolder = data.path() + "/no-resources"; },
+       engine::ErrorCode::Missing, data.path() + "/no-resources"},
+      {"a missing settings file",
+       [&](GameOptions& o) {
+         o.deployment.reset();
+         o.deploymentFile = data.path() + "/no-settings.json";
+       },
+       engine::ErrorCode::Missing, data.path() + "/no-settings.json"},
+      {"settings as a file and as values",
+       [&](GameOptions& o) { o.deploymentFile = data.path() + "/settings.json"; },
+       engine::ErrorCode::Malformed, data.path() + "/settings.json"},
+      {"a scene not in the build list", [](GameOptions& o) { o.scene = std::string("Nowhere"); },
+       engine::ErrorCode::Missing, "Nowhere"},
+  };
+  for (const Case& c : cases) {
+    GameOptions options = Options("MainMenu");
+    c.change(options);
+    auto game = Game::Create(std::move(options));
+    ASSERT_FALSE(game) << c.what;
+    EXPECT_EQ(game.error().code, c.code) << c.what << ": " << game.error().message;
+    EXPECT_NE(game.error().message.find(c.named), std::string::npos)
+        << c.what << ": " << game.error().message;
+  }
+}
+
+}  // namespace
