@@ -30,8 +30,7 @@ engine::Result<engine::DeploymentSettings> ReadDeployment(GameOptions& options) 
   return engine::DeploymentSettings::Load(options.deploymentFile);
 }
 
-}  // namespace
-
+// The deployment's network settings, the folders and the clock, as the engine takes them.
 engine::EngineOptions EngineOptionsFor(const engine::DeploymentSettings& deployment,
                                        std::string dataFolder, std::string resourcesFolder,
                                        bool simulatedClock) {
@@ -45,6 +44,8 @@ engine::EngineOptions EngineOptionsFor(const engine::DeploymentSettings& deploym
   options.http.allowCleartext = deployment.allowCleartext;
   return options;
 }
+
+}  // namespace
 
 engine::Result<std::unique_ptr<Game>> Game::Create(GameOptions options) {
   engine::Result<engine::DeploymentSettings> deployment = ReadDeployment(options);

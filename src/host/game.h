@@ -50,7 +50,7 @@
 
 struct GameOptions {
   // The deployment settings (server addresses, secrets): read from a file, with the environment's
-  // FPSCLIENT_<NAME> on top, or given as values. Neither: the environment alone.
+  // FPSCLIENT_<NAME> on top, or given as values, used as they are. Neither: the environment alone.
   std::string deploymentFile;
   std::optional<engine::DeploymentSettings> deployment;
   // The persistent data folder, created if missing; empty: a per-user folder.
@@ -102,9 +102,3 @@ class Game {
   std::unique_ptr<engine::Engine> engine_;
   engine::Subscription logSink_;
 };
-
-// The engine's options for the deployment's network settings, a data folder, a resources folder
-// and a clock, as Game builds them; for programs that drive an engine of their own.
-engine::EngineOptions EngineOptionsFor(const engine::DeploymentSettings& deployment,
-                                       std::string dataFolder, std::string resourcesFolder,
-                                       bool simulatedClock);
