@@ -9,4 +9,5 @@ trap 'rm -rf "$work"' EXIT
 cmake --install build/debug --prefix "$work/prefix" >/dev/null
 cmake -S examples/embed -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/build" >/dev/null
-"$work/build/embed_example"
+# The example signs in against a local backend that its runner starts with the program.
+bash examples/embed/run.sh build/debug/apps/fpsclient/fpsclient "$work/build/embed_example"
