@@ -84,5 +84,6 @@ int RunCommand(const Args& args, CommonOptions options) {
   };
   if (!launch()) return 2;
   if (!given->settings.values.empty()) ScenarioRunner(*engine).Run(given->settings);
-  return RunScenario(*engine, *scenario, options.json, stdout, launch);
+  return RunScenario(*engine, *scenario, options.json, stdout, launch,
+                     backend ? &*backend : nullptr);
 }
