@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "backend/code_book.h"
 #include "backend/database.h"
@@ -13,6 +14,8 @@
 namespace backend {
 
 struct Context {
+  explicit Context(Options settings) : options(std::move(settings)), codes(options.clock) {}
+
   Options options;  // script names completed with the defaults
   std::unique_ptr<Database> db;
   CodeBook codes;

@@ -10,15 +10,15 @@ namespace {
 
 }  // namespace
 
-std::unique_ptr<Database> Database::Open(const std::string& path, std::string* error) {
+Result<std::unique_ptr<Database>> Database::Open(const std::string& path) {
   sqlite3* db = nullptr;
   // Handler threads share the connection: our lock orders their units of work, SQLite's own
   // mutex guards whatever runs outside it.
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
   if (sqlite3_open_v2(path.empty() ? ":memory:" : path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    if (error) *error = "cannot open database '" + path + "': " + sqlite3_errmsg(db);
+    Error error{ErrorKind::Failed, "cannot open database '" + path + "': " + sqlite3_errmsg(db)};
     sqlite3_close(db);
-    return nullptr;
+    return error;
   }
   std::unique_ptr<Database> result(new Database(db));
   try {
@@ -27,8 +27,7 @@ std::unique_ptr<Database> Database::Open(const std::string& path, std::string* e
     result->Exec("PRAGMA foreign_keys = ON");
     if (!path.empty()) result->Exec("PRAGMA journal_mode = WAL");
   } catch (const DbError& e) {
-    if (error) *error = e.what();
-    return nullptr;
+    return Error{ErrorKind::Failed, e.what()};
   }
   return result;
 }

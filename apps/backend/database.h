@@ -14,6 +14,8 @@
 #include <string_view>
 #include <variant>
 
+#include "backend/result.h"
+
 namespace backend {
 
 // A failed SQLite call. Raised inside the backend only; the request handlers turn it into an
@@ -25,8 +27,8 @@ class DbError : public std::runtime_error {
 
 class Database {
  public:
-  // path empty = a private in-memory database. Returns null and fills *error on failure.
-  static std::unique_ptr<Database> Open(const std::string& path, std::string* error);
+  // path empty = a private in-memory database. Failed when SQLite cannot open or set it up.
+  static Result<std::unique_ptr<Database>> Open(const std::string& path);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

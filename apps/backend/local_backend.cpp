@@ -93,15 +93,26 @@ void Guarded(Context& context, httplib::Response& res, F&& handler) {
   }
 }
 
-// The development tools promise no exceptions: a database failure becomes *error.
+// The development tools promise no exceptions: a database failure becomes a Failed result.
 template <class F>
-bool Safely(std::string* error, F&& tool) {
+auto Safely(F&& tool) -> decltype(tool()) {
   try {
     return tool();
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
-    return false;
+    return Error{ErrorKind::Failed, e.what()};
   }
+}
+
+Error Invalid(std::string message) {
+  return {ErrorKind::Invalid, std::move(message)};
+}
+
+Error NotFound(std::string message) {
+  return {ErrorKind::NotFound, std::move(message)};
+}
+
+Error Conflict(std::string message) {
+  return {ErrorKind::Conflict, std::move(message)};
 }
 
 // The routes of both servers. The handlers run on the server's threads until Stop(); the
@@ -165,45 +176,36 @@ struct LocalBackend::Server {
   std::set<std::string> hosts;  // the Host header values answered, lower case
 };
 
-LocalBackend::LocalBackend(Options options) : context_(std::make_unique<Context>()) {
-  context_->options = std::move(options);
-}
+LocalBackend::LocalBackend(Options options)
+    : context_(std::make_unique<Context>(std::move(options))) {}
 
 LocalBackend::~LocalBackend() {
   Stop();
 }
 
-bool LocalBackend::OpenDatabase(std::string* error) {
-  if (context_->db) return true;
-  context_->db = Database::Open(context_->options.dbPath, error);
-  if (!context_->db) return false;
-  try {
-    auto lock = context_->db->Lock();
-    CreateSchema(*context_->db);
-  } catch (const DbError& e) {
-    if (error) *error = e.what();
-    context_->db.reset();
-    return false;
-  }
-  return true;
+Result<void> LocalBackend::OpenDatabase() {
+  if (context_->db) return {};
+  auto db = Database::Open(context_->options.dbPath);
+  if (!db) return db.error();
+  return Safely([&]() -> Result<void> {
+    auto lock = (*db)->Lock();
+    CreateSchema(**db);
+    context_->db = std::move(*db);
+    return {};
+  });
 }
 
-bool LocalBackend::Start(std::string* error) {
-  auto fail = [&](const std::string& message) {
-    if (error) *error = message;
-    return false;
-  };
+Result<void> LocalBackend::Start() {
   Options& options = context_->options;
-  if (server_) return fail("the backend is running already");
+  if (server_) return Conflict("the backend is running already");
   if (!IsLoopback(options.host)) {
-    return fail("refusing to listen on '" + options.host +
-                "': the local backend serves loopback only");
+    return Invalid("refusing to listen on '" + options.host +
+                   "': the local backend serves loopback only");
   }
-  if (options.apiKey.empty()) return fail("no API key set");
-  if (options.loginSecretKey.empty()) return fail("no login-server secret key set");
-  if (!LoginServer::CompleteScripts(options.scripts, error)) return false;
-  if (!OpenDatabase(error)) return false;
-
+  if (options.apiKey.empty()) return Invalid("no API key set");
+  if (options.loginSecretKey.empty()) return Invalid("no login-server secret key set");
+  if (auto scripts = LoginServer::CompleteScripts(options.scripts); !scripts) return scripts;
+  if (auto opened = OpenDatabase(); !opened) return opened;
   auto server = std::make_unique<Server>(*context_);
   httplib::Server* http = &server->http;
   // Enough workers for every kept-alive connection a client or a test opens at once.
@@ -248,7 +250,8 @@ bool LocalBackend::Start(std::string* error) {
                  ? http->bind_to_any_port(options.host)
                  : (http->bind_to_port(options.host, options.port) ? options.port : -1);
   if (port <= 0) {
-    return fail("cannot listen on " + options.host + ":" + std::to_string(options.port));
+    return Error{ErrorKind::Failed,
+                 "cannot listen on " + options.host + ":" + std::to_string(options.port)};
   }
   if (server->listeningSocket >= 0) ::listen(server->listeningSocket, SOMAXCONN);
   context_->port = port;
@@ -262,7 +265,7 @@ bool LocalBackend::Start(std::string* error) {
   }
   server_ = std::move(server);
   context_->Log("local backend listening on " + context_->origin);
-  return true;
+  return {};
 }
 
 void LocalBackend::Stop() {
@@ -291,16 +294,15 @@ std::string LocalBackend::LoginHostPath() const {
   return context_->origin + "/game";
 }
 
-bool LocalBackend::AddAccount(const RestAccount& account, std::string* error) {
+Result<void> LocalBackend::AddAccount(const RestAccount& account) {
   const std::string phone = Trimmed(account.phone);
   if (phone.empty() || Trimmed(account.fullName).empty() || account.password.empty() ||
       !LooksLikeEmail(Trimmed(account.email)) || account.rupees < 0) {
-    if (error) *error = "a phone number, a full name, an e-mail address and a password are needed";
-    return false;
+    return Invalid("a phone number, a full name, an e-mail address and a password are needed");
   }
-  if (!OpenDatabase(error)) return false;
+  if (auto opened = OpenDatabase(); !opened) return opened;
   const std::string hash = HashPassword(account.password);
-  return Safely(error, [&] {
+  return Safely([&]() -> Result<void> {
     auto lock = context_->db->Lock();
     Statement(*context_->db,
               "INSERT OR IGNORE INTO rest_users (phone, full_name, email, password_hash, wallet) "
@@ -308,60 +310,55 @@ bool LocalBackend::AddAccount(const RestAccount& account, std::string* error) {
               phone, Trimmed(account.fullName), Trimmed(account.email), hash, account.rupees)
         .Run();
     if (context_->db->Changes() != 1) {
-      if (error) *error = "the phone number '" + phone + "' or its e-mail address is taken";
-      return false;
+      return Conflict("the phone number '" + phone + "' or its e-mail address is taken");
     }
     context_->Log("api: account added for " + phone + " with Rs. " +
                   std::to_string(account.rupees));
-    return true;
+    return {};
   });
 }
 
-bool LocalBackend::CreditWallet(const std::string& phone, int rupees, std::string* error) {
-  if (rupees <= 0) {
-    if (error) *error = "the amount must be a positive number of rupees";
-    return false;
-  }
-  if (!OpenDatabase(error)) return false;
+Result<void> LocalBackend::CreditWallet(const std::string& phone, int rupees) {
+  if (rupees <= 0) return Invalid("the amount must be a positive number of rupees");
+  if (auto opened = OpenDatabase(); !opened) return opened;
   std::string number = Trimmed(phone);
-  return Safely(error, [&] {
-    auto lock = context_->db->Lock();
-    Statement(*context_->db,
-              "UPDATE rest_users SET wallet = wallet + ? WHERE phone = ? AND wallet <= ? - ?",
+  return Safely([&]() -> Result<void> {
+    Database& db = *context_->db;
+    auto lock = db.Lock();
+    Statement(db, "UPDATE rest_users SET wallet = wallet + ? WHERE phone = ? AND wallet <= ? - ?",
               rupees, number, INT32_MAX, rupees)
         .Run();
-    if (context_->db->Changes() != 1) {
-      if (error) *error = "no account with the phone number '" + number + "', or a full wallet";
-      return false;
+    if (db.Changes() != 1) {
+      const std::string why = "no account with the phone number '" + number + "', or a full wallet";
+      if (Statement(db, "SELECT 1 FROM rest_users WHERE phone = ?", number).Next()) {
+        return Conflict(why);
+      }
+      return NotFound(why);
     }
     context_->Log("wallet of " + number + " credited with Rs. " + std::to_string(rupees));
-    return true;
+    return {};
   });
 }
 
-std::optional<int> LocalBackend::WalletBalance(const std::string& phone) {
-  std::optional<int> balance;
-  if (!OpenDatabase(nullptr)) return balance;
-  Safely(nullptr, [&] {
+Result<int> LocalBackend::WalletBalance(const std::string& phone) {
+  if (auto opened = OpenDatabase(); !opened) return opened.error();
+  const std::string number = Trimmed(phone);
+  return Safely([&]() -> Result<int> {
     auto lock = context_->db->Lock();
-    Statement s(*context_->db, "SELECT wallet FROM rest_users WHERE phone = ?", Trimmed(phone));
-    if (s.Next()) balance = static_cast<int>(s.Int(0));
-    return true;
+    Statement s(*context_->db, "SELECT wallet FROM rest_users WHERE phone = ?", number);
+    if (!s.Next()) return NotFound("no account with the phone number '" + number + "'");
+    return static_cast<int>(s.Int(0));
   });
-  return balance;
 }
 
-std::optional<std::string> LocalBackend::AuthorizePayment(const std::string& phone, int amount,
-                                                          int tax, std::string* error) {
+Result<std::string> LocalBackend::AuthorizePayment(const std::string& phone, int amount, int tax) {
   if (tax < 0 || tax >= amount || (amount - tax) % 100 != 0) {
-    if (error) *error = "the amount less its tax must be a positive number of whole rupees";
-    return std::nullopt;
+    return Invalid("the amount less its tax must be a positive number of whole rupees");
   }
-  if (!OpenDatabase(error)) return std::nullopt;
+  if (auto opened = OpenDatabase(); !opened) return opened.error();
   const std::string number = Trimmed(phone);
   const std::string paymentId = "pay_" + RandomToken().substr(0, 14);
-  std::optional<std::string> made;
-  Safely(error, [&] {
+  return Safely([&]() -> Result<std::string> {
     auto lock = context_->db->Lock();
     Statement(*context_->db,
               "INSERT INTO authorized_payments (payment_id, user_id, amount, amount_gst) "
@@ -369,71 +366,52 @@ std::optional<std::string> LocalBackend::AuthorizePayment(const std::string& pho
               paymentId, amount, tax, number)
         .Run();
     if (context_->db->Changes() != 1) {
-      if (error) *error = "no account with the phone number '" + number + "'";
-      return false;
+      return NotFound("no account with the phone number '" + number + "'");
     }
     context_->Log("payment " + paymentId + " of Rs. " + std::to_string((amount - tax) / 100) +
                   " authorised for " + number);
-    made = paymentId;
-    return true;
+    return paymentId;
   });
-  return made;
 }
 
-bool LocalBackend::AddPlayer(const std::string& loginName, const std::string& nickName,
-                             const std::string& password, int coins, std::string* error) {
+Result<void> LocalBackend::AddPlayer(const std::string& loginName, const std::string& nickName,
+                                     const std::string& password, int coins) {
   if (!IsValidName(loginName) || !IsValidName(nickName) || password.empty() || coins < 0) {
-    if (error) *error = "a name, a nick name and a password are needed (no \"|\" or \"/\")";
-    return false;
+    return Invalid("a name, a nick name and a password are needed (no \"|\" or \"/\")");
   }
-  if (!OpenDatabase(error)) return false;
+  if (auto opened = OpenDatabase(); !opened) return opened;
   const std::string hash = HashPassword(password);
-  return Safely(error, [&] {
+  return Safely([&]() -> Result<void> {
     auto lock = context_->db->Lock();
     Statement(*context_->db,
               "INSERT OR IGNORE INTO login_accounts (name, nick, password_hash, email, active, "
               "kills, deaths, score, coins, ip) VALUES (?, ?, ?, 'none', 1, 0, 0, 0, ?, '')",
               loginName, nickName, hash, coins)
         .Run();
-    if (context_->db->Changes() != 1) {
-      if (error) *error = "the name '" + loginName + "' is taken";
-      return false;
-    }
+    if (context_->db->Changes() != 1) return Conflict("the name '" + loginName + "' is taken");
     context_->Log("login: account registered for " + loginName);
-    return true;
+    return {};
   });
 }
 
-bool LocalBackend::ReplyToTicket(int ticketId, const std::string& reply, std::string* error) {
-  if (!OpenDatabase(error)) return false;
-  return Safely(error, [&] {
-    if (LoginSupport(*context_).Reply(ticketId, reply)) return true;
-    if (error) *error = "no open ticket " + std::to_string(ticketId);
-    return false;
-  });
+Result<void> LocalBackend::ReplyToTicket(int ticketId, const std::string& reply) {
+  if (auto opened = OpenDatabase(); !opened) return opened;
+  return Safely([&] { return LoginSupport(*context_).Reply(ticketId, reply); });
 }
 
-std::optional<int> LocalBackend::OpenTicket(const std::string& nick, const std::string& title,
-                                            const std::string& content, std::string* error) {
-  if (!OpenDatabase(error)) return std::nullopt;
-  std::optional<int> id;
-  Safely(error, [&] {
-    id = LoginSupport(*context_).Open(nick, title, content, error);
-    return id.has_value();
-  });
-  return id;
+Result<int> LocalBackend::OpenTicket(const std::string& nick, const std::string& title,
+                                     const std::string& content) {
+  if (auto opened = OpenDatabase(); !opened) return opened.error();
+  return Safely([&] { return LoginSupport(*context_).Open(nick, title, content); });
 }
 
-bool LocalBackend::SetBanned(const std::string& loginName, bool banned, std::string* error) {
-  if (!OpenDatabase(error)) return false;
-  return Safely(error, [&] {
+Result<void> LocalBackend::SetBanned(const std::string& loginName, bool banned) {
+  if (auto opened = OpenDatabase(); !opened) return opened;
+  return Safely([&]() -> Result<void> {
     Database& db = *context_->db;
     Transaction tx(db);
     Statement find(db, "SELECT id FROM login_accounts WHERE name = ?", loginName);
-    if (!find.Next()) {
-      if (error) *error = "no account '" + loginName + "'";
-      return false;
-    }
+    if (!find.Next()) return NotFound("no account '" + loginName + "'");
     const std::int64_t id = find.Int(0);
     Statement(db, "UPDATE login_accounts SET status = ? WHERE id = ?", banned ? 3 : 0, id).Run();
     if (banned) {
@@ -448,53 +426,51 @@ bool LocalBackend::SetBanned(const std::string& loginName, bool banned, std::str
     tx.Commit();
     context_->Log("login: account " + loginName + (banned ? " banned" : " unbanned") +
                   " by the staff");
-    return true;
+    return {};
   });
 }
 
-bool LocalBackend::ActivatePlayer(const std::string& loginName, std::string* error) {
-  if (!OpenDatabase(error)) return false;
-  return Safely(error, [&] {
+Result<void> LocalBackend::ActivatePlayer(const std::string& loginName) {
+  if (auto opened = OpenDatabase(); !opened) return opened;
+  return Safely([&]() -> Result<void> {
     auto lock = context_->db->Lock();
     Statement(*context_->db, "UPDATE login_accounts SET active = 1 WHERE name = ?", loginName)
         .Run();
-    if (context_->db->Changes() != 1) {
-      if (error) *error = "no account '" + loginName + "'";
-      return false;
-    }
+    if (context_->db->Changes() != 1) return NotFound("no account '" + loginName + "'");
     context_->Log("login: account " + loginName + " activated by the staff");
-    return true;
+    return {};
   });
 }
 
-bool LocalBackend::AddFriend(const std::string& loginName, const std::string& friendName,
-                             std::string* error) {
+Result<void> LocalBackend::AddFriend(const std::string& loginName, const std::string& friendName) {
   if (!IsValidName(friendName)) {
-    if (error) *error = "a friend's name may not be empty or hold '|' or '/'";
-    return false;
+    return Invalid("a friend's name may not be empty or hold '|' or '/'");
   }
-  if (!OpenDatabase(error)) return false;
-  return Safely(error, [&] {
-    auto lock = context_->db->Lock();
-    Statement(*context_->db,
+  if (auto opened = OpenDatabase(); !opened) return opened;
+  return Safely([&]() -> Result<void> {
+    Database& db = *context_->db;
+    auto lock = db.Lock();
+    Statement(db,
               "INSERT OR IGNORE INTO login_friends (account_id, friend_name) "
               "SELECT id, ? FROM login_accounts WHERE name = ?",
               friendName, loginName)
         .Run();
-    if (context_->db->Changes() == 1) return true;
-    if (error) *error = "no account '" + loginName + "', or the friend is listed already";
-    return false;
+    if (db.Changes() == 1) return {};
+    const std::string why = "no account '" + loginName + "', or the friend is listed already";
+    if (Statement(db, "SELECT 1 FROM login_accounts WHERE name = ?", loginName).Next()) {
+      return Conflict(why);
+    }
+    return NotFound(why);
   });
 }
 
-bool LocalBackend::SetPurchases(const std::string& loginName, const std::string& purchases,
-                                std::string* error) {
+Result<void> LocalBackend::SetPurchases(const std::string& loginName,
+                                        const std::string& purchases) {
   if (purchases.find('|') != std::string::npos) {
-    if (error) *error = "a purchase record may not hold '|'";
-    return false;
+    return Invalid("a purchase record may not hold '|'");
   }
-  if (!OpenDatabase(error)) return false;
-  return Safely(error, [&] {
+  if (auto opened = OpenDatabase(); !opened) return opened;
+  return Safely([&]() -> Result<void> {
     auto lock = context_->db->Lock();
     Statement(*context_->db,
               "INSERT INTO login_values (account_id, key, value) "
@@ -502,9 +478,8 @@ bool LocalBackend::SetPurchases(const std::string& loginName, const std::string&
               "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value",
               purchases, loginName)
         .Run();
-    if (context_->db->Changes() == 1) return true;
-    if (error) *error = "no account '" + loginName + "'";
-    return false;
+    if (context_->db->Changes() == 1) return {};
+    return NotFound("no account '" + loginName + "'");
   });
 }
 

@@ -41,12 +41,14 @@
 //   - Ranking, Creator, Clans and Shop answer 404: no request of theirs is defined.
 // One-time codes, reset keys and mails go to the log (and to the dev hooks) instead of being sent.
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "backend/result.h"
 
 namespace backend {
 
@@ -61,9 +63,11 @@ struct Options {
   std::string loginSecretKey;       // the login server's shared secret for H(x)
   std::string gameVersion = "1.0";  // the login server's game version in the init reply
   std::vector<std::string> acceptedClientVersions = {"5"};  // REST gameVersionCheck
-  std::string newVersionURL;                    // gameURL answered to an old client version
-  std::map<std::string, std::string> scripts;   // URL type name -> script name (defaults below)
-  int oneTimeCodeSeconds = 300;                 // code lifetime
+  std::string newVersionURL;                   // gameURL answered to an old client version
+  std::map<std::string, std::string> scripts;  // URL type name -> script name (defaults below)
+  int oneTimeCodeSeconds = 300;                // code lifetime
+  // The time one-time codes, reset keys and verification links expire by; a test steps its own.
+  std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
   std::function<void(const std::string&)> log;  // one line per event; default: stdout
   // Dev hooks standing in for the text message and the mail: called besides the log line.
   std::function<void(const std::string& phone, const std::string& code)> onOneTimeCode;
@@ -89,41 +93,46 @@ class LocalBackend {
   LocalBackend& operator=(const LocalBackend&) = delete;
 
   // Opens the database and listens in a background thread; returns once ready. Refuses a host
-  // that is not a loopback address and an empty apiKey or loginSecretKey.
-  bool Start(std::string* error);
+  // that is not a loopback address and an empty apiKey or loginSecretKey (Invalid), a second
+  // start (Conflict); a database or a port it cannot open is Failed.
+  Result<void> Start();
   void Stop();
   int Port() const;
   std::string ApiBaseURL() const;     // "http://127.0.0.1:PORT/api/"
   std::string LoginHostPath() const;  // "http://127.0.0.1:PORT/game"
 
-  // Development tools; they open the database when the server has not been started.
-  bool AddAccount(const RestAccount& account, std::string* error);
-  bool CreditWallet(const std::string& phone, int rupees, std::string* error);
-  std::optional<int> WalletBalance(const std::string& phone);
+  // Development tools; they open the database when the server has not been started. Arguments
+  // they cannot use are Invalid, an account or ticket they do not find NotFound, a database
+  // failure Failed.
+  Result<void> AddAccount(const RestAccount& account);  // Conflict: the phone or e-mail is taken
+  Result<void> CreditWallet(const std::string& phone, int rupees);  // Conflict: a full wallet
+  Result<int> WalletBalance(const std::string& phone);
   // Stands in for the payment gateway: a deposit by the account of `phone`, authorised and waiting
   // for its capture; amount and tax in hundredths of a rupee, as the capture sends them. The
-  // payment's ID, or nothing (and *error).
-  std::optional<std::string> AuthorizePayment(const std::string& phone, int amount, int tax,
-                                              std::string* error);
+  // payment's ID.
+  Result<std::string> AuthorizePayment(const std::string& phone, int amount, int tax);
   // The staff's answer to a support ticket, shown by the next ticket check.
-  bool ReplyToTicket(int ticketId, const std::string& reply, std::string* error);
-  // An open support ticket from the player with the nick name; its id, or nullopt.
-  std::optional<int> OpenTicket(const std::string& nick, const std::string& title,
-                                const std::string& content, std::string* error);
+  Result<void> ReplyToTicket(int ticketId, const std::string& reply);
+  // An open support ticket from the player with the nick name: its id. Conflict when the nick
+  // has one open already.
+  Result<int> OpenTicket(const std::string& nick, const std::string& title,
+                         const std::string& content);
   // The staff's ban of an account (status 3, a ban record without an address) and its lifting.
-  bool SetBanned(const std::string& loginName, bool banned, std::string* error);
+  Result<void> SetBanned(const std::string& loginName, bool banned);
   // Activates an account registered with e-mail verification, as its mailed link would.
-  bool ActivatePlayer(const std::string& loginName, std::string* error);
-  bool AddFriend(const std::string& loginName, const std::string& friendName, std::string* error);
+  Result<void> ActivatePlayer(const std::string& loginName);
+  // Conflict: the friend is listed already.
+  Result<void> AddFriend(const std::string& loginName, const std::string& friendName);
   // The purchase record served in field 14 of the account's sign-in reply.
-  bool SetPurchases(const std::string& loginName, const std::string& purchases, std::string* error);
-  // A login-server account that can sign in at once (no e-mail verification).
-  bool AddPlayer(const std::string& loginName, const std::string& nickName,
-                 const std::string& password, int coins, std::string* error);
+  Result<void> SetPurchases(const std::string& loginName, const std::string& purchases);
+  // A login-server account that can sign in at once (no e-mail verification). Conflict: the name
+  // is taken.
+  Result<void> AddPlayer(const std::string& loginName, const std::string& nickName,
+                         const std::string& password, int coins);
 
  private:
   struct Server;
-  bool OpenDatabase(std::string* error);
+  Result<void> OpenDatabase();
 
   std::unique_ptr<Context> context_;
   std::unique_ptr<Server> server_;

@@ -24,27 +24,24 @@ const std::map<std::string, std::string>& LoginServer::DefaultScripts() {
   return scripts;
 }
 
-bool LoginServer::CompleteScripts(std::map<std::string, std::string>& scripts, std::string* error) {
+Result<void> LoginServer::CompleteScripts(std::map<std::string, std::string>& scripts) {
   std::map<std::string, std::string> types;
   for (const auto& [type, script] : scripts) {
     if (!DefaultScripts().contains(type)) {
-      if (error) *error = "unknown URL type '" + type + "' in the script names";
-      return false;
+      return Error{ErrorKind::Invalid, "unknown URL type '" + type + "' in the script names"};
     }
   }
   for (const auto& [type, script] : DefaultScripts())
     scripts.try_emplace(type, script);
   for (const auto& [type, script] : scripts) {
     if (script.empty() || script.find('/') != std::string::npos) {
-      if (error) *error = "bad script name '" + script + "' for " + type;
-      return false;
+      return Error{ErrorKind::Invalid, "bad script name '" + script + "' for " + type};
     }
     if (!types.emplace(script, type).second) {
-      if (error) *error = "script '" + script + "' is named for two URL types";
-      return false;
+      return Error{ErrorKind::Invalid, "script '" + script + "' is named for two URL types"};
     }
   }
-  return true;
+  return {};
 }
 
 LoginServer::LoginServer(Context& context) : accounts_(context), data_(context), support_(context) {

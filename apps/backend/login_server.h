@@ -10,6 +10,7 @@
 #include "backend/login_common.h"
 #include "backend/login_data.h"
 #include "backend/login_support.h"
+#include "backend/result.h"
 
 namespace backend {
 
@@ -17,9 +18,9 @@ class LoginServer {
  public:
   // The URL types of the game with their default script names.
   static const std::map<std::string, std::string>& DefaultScripts();
-  // Completes options.scripts with the defaults; false (and *error) for an unknown type, an
-  // empty name or a name given to two types.
-  static bool CompleteScripts(std::map<std::string, std::string>& scripts, std::string* error);
+  // Completes options.scripts with the defaults; Invalid for an unknown type, an empty name or a
+  // name given to two types.
+  static Result<void> CompleteScripts(std::map<std::string, std::string>& scripts);
 
   explicit LoginServer(Context& context);
   // A script the backend does not serve answers 404.

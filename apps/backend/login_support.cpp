@@ -25,24 +25,20 @@ TextReply LoginSupport::Support(const FormRequest& request) {
 }
 
 TextReply LoginSupport::Submit(const FormRequest& request) {
-  std::string error;
-  if (Open(request.Field("name"), request.Field("title"), request.Field("content"), &error)) {
-    return {200, "success"};
-  }
-  return {200, error};
+  auto opened = Open(request.Field("name"), request.Field("title"), request.Field("content"));
+  if (opened) return {200, "success"};
+  return {200, opened.error().message};
 }
 
-std::optional<int> LoginSupport::Open(const std::string& nick, const std::string& title,
-                                      const std::string& content, std::string* error) {
+Result<int> LoginSupport::Open(const std::string& nick, const std::string& title,
+                               const std::string& content) {
   if (nick.empty() || Trimmed(title).empty() || Trimmed(content).empty()) {
-    *error = "Empty title or message";
-    return std::nullopt;
+    return Error{ErrorKind::Invalid, "Empty title or message"};
   }
   Database& db = *context_.db;
   Transaction tx(db);
   if (Statement(db, "SELECT 1 FROM support_tickets WHERE nick = ? AND open = 1", nick).Next()) {
-    *error = "A ticket is open already";
-    return std::nullopt;
+    return Error{ErrorKind::Conflict, "A ticket is open already"};
   }
   Statement(db, "INSERT INTO support_tickets (nick, title, content) VALUES (?, ?, ?)", nick, title,
             content)
@@ -76,12 +72,13 @@ TextReply LoginSupport::Close(const FormRequest& request) {
   return {200, "success"};
 }
 
-bool LoginSupport::Reply(int ticketId, const std::string& reply) {
+Result<void> LoginSupport::Reply(int ticketId, const std::string& reply) {
   auto lock = context_.db->Lock();
   Statement(*context_.db, "UPDATE support_tickets SET reply = ? WHERE id = ? AND open = 1", reply,
             ticketId)
       .Run();
-  return context_.db->Changes() == 1;
+  if (context_.db->Changes() == 1) return {};
+  return Error{ErrorKind::NotFound, "no open ticket " + std::to_string(ticketId)};
 }
 
 }  // namespace backend

@@ -10,7 +10,7 @@ namespace backend {
 
 namespace {
 
-struct Result {
+struct GameResult {
   std::int64_t userId;
   bool qualifies;  // finished without crashing
   double finishTime;
@@ -114,7 +114,7 @@ OrderedJson RestGames::StoreGameSessionData(const Json& body) {
 
 void RestGames::Settle(const std::string& sessionId, std::int64_t bet) {
   Database& db = *context_.db;
-  std::vector<Result> results;
+  std::vector<GameResult> results;
   {
     Statement s(db,
                 "SELECT user_id, has_finished = 1 AND has_crashed = 0, finish_time FROM "
@@ -124,8 +124,8 @@ void RestGames::Settle(const std::string& sessionId, std::int64_t bet) {
       results.push_back({s.Int(0), s.Int(1) == 1, s.Real(2)});
   }
   if (results.size() < 2) return;
-  const Result& a = results[0];
-  const Result& b = results[1];
+  const GameResult& a = results[0];
+  const GameResult& b = results[1];
   std::optional<std::int64_t> winner;
   if (a.qualifies && (!b.qualifies || a.finishTime <= b.finishTime)) {
     winner = a.userId;

@@ -85,9 +85,8 @@ int Run(backend::Options options, const CommonOptions& common) {
   std::signal(SIGPIPE, SIG_IGN);
 
   backend::LocalBackend server(options);
-  std::string error;
-  if (!server.Start(&error)) {
-    std::fprintf(stderr, "fpsclient backend: %s\n", error.c_str());
+  if (auto started = server.Start(); !started) {
+    std::fprintf(stderr, "fpsclient backend: %s\n", started.error().message.c_str());
     return 1;
   }
   Line("REST API:     " + server.ApiBaseURL());
@@ -123,24 +122,26 @@ int BackendCommand(const Args& args, CommonOptions options) {
   if (words.empty()) return Run(std::move(settings), options);
   settings.log = Line;
   backend::LocalBackend store(settings);
-  std::string error;
+  backend::Result<void> done;
   long number = 0;
   if (words.size() == 3 && words[0] == "credit" && ParseNumber(words[2], 1, INT32_MAX, &number)) {
-    if (store.CreditWallet(words[1], static_cast<int>(number), &error)) return 0;
+    done = store.CreditWallet(words[1], static_cast<int>(number));
   } else if ((words.size() == 3 || words.size() == 4) && words[0] == "player") {
     const std::string nick = words.size() == 4 ? words[3] : words[1];
-    if (store.AddPlayer(words[1], nick, words[2], 100, &error)) return 0;
+    done = store.AddPlayer(words[1], nick, words[2], 100);
   } else if (words.size() == 3 && words[0] == "reply-ticket" &&
              ParseNumber(words[1], 1, INT32_MAX, &number)) {
-    if (store.ReplyToTicket(static_cast<int>(number), words[2], &error)) return 0;
+    done = store.ReplyToTicket(static_cast<int>(number), words[2]);
   } else if (words.size() == 2 && (words[0] == "ban" || words[0] == "unban")) {
-    if (store.SetBanned(words[1], words[0] == "ban", &error)) return 0;
+    done = store.SetBanned(words[1], words[0] == "ban");
   } else if (words.size() == 2 && words[0] == "activate") {
-    if (store.ActivatePlayer(words[1], &error)) return 0;
+    done = store.ActivatePlayer(words[1]);
   } else {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  std::fprintf(stderr, "fpsclient backend %s: %s\n", words[0].c_str(), error.c_str());
+  if (done) return 0;
+  std::fprintf(stderr, "fpsclient backend %s: %s\n", words[0].c_str(),
+               done.error().message.c_str());
   return 1;
 }

@@ -30,6 +30,16 @@ struct Player {
   std::string phone, fullName, email, password;
 };
 
+// Why the backend refused, for the end of a check's line; nothing when it did not.
+std::string Why(const backend::Result<void>& done) {
+  return done ? std::string() : ": " + done.error().message;
+}
+
+bool WalletHolds(backend::LocalBackend& server, const std::string& phone, int rupees) {
+  const auto balance = server.WalletBalance(phone);
+  return balance && *balance == rupees;
+}
+
 // One run of the game on the demo's phone: the engine, with the demo's printer on its log.
 struct GameRun {
   std::unique_ptr<engine::Engine> engine;
@@ -231,11 +241,10 @@ void SeedAccount(Demo& demo, const Player& p, const Player& rival) {
         {"OTP", b.CodeSentTo(rival.phone).value_or("")},
         {"data",
          {{"fullName", rival.fullName}, {"email", rival.email}, {"password", rival.password}}}});
-  std::string error;
-  demo.Check(b.server().CreditWallet(p.phone, 400, &error) &&
-                 b.server().CreditWallet(rival.phone, 100, &error),
-             "deposits of Rs. 400 for " + p.fullName + " and Rs. 100 for " + rival.fullName +
-                 (error.empty() ? "" : ": " + error));
+  backend::Result<void> deposits = b.server().CreditWallet(p.phone, 400);
+  if (deposits) deposits = b.server().CreditWallet(rival.phone, 100);
+  demo.Check(static_cast<bool>(deposits), "deposits of Rs. 400 for " + p.fullName +
+                                              " and Rs. 100 for " + rival.fullName + Why(deposits));
   const Json me = call("login", {{"phoneNumber", p.phone}, {"password", p.password}});
   const Json them = call("login", {{"phoneNumber", rival.phone}, {"password", rival.password}});
   const int myId = me.contains("data") ? me["data"].value("userId", 0) : 0;
@@ -261,7 +270,7 @@ void SeedAccount(Demo& demo, const Player& p, const Player& rival) {
   match(theirId, myId, 101.0, 88.0, 1);
   call("logout", {{"userId", myId}});
   call("logout", {{"userId", theirId}});
-  demo.Check(b.server().WalletBalance(p.phone) == 400,
+  demo.Check(WalletHolds(b.server(), p.phone, 400),
              p.fullName + "'s wallet holds Rs. 400 (400 - 20 + 40 - 20)");
 }
 
@@ -314,7 +323,7 @@ void Withdrawals(Demo& demo, const Player& p) {
                {"bankNameText", ""},
                {"log", "\"amount\": 39000"},
                {"profile_balanceText", "Balance\nRs. 400"}});
-  demo.Check(demo.backend().server().WalletBalance(p.phone) == 10,
+  demo.Check(WalletHolds(demo.backend().server(), p.phone, 10),
              "the backend paid out Rs. 390: the wallet holds Rs. 10 (the profile shows the "
              "balance of the sign-in until the next one)");
   demo.Tap("CloseLoginErrorPopup");
@@ -348,9 +357,8 @@ void TooLittleMoney(Demo& demo, const Player& p) {
 
 void EnoughMoney(Demo& demo, const Player& p) {
   demo.Heading("Play with enough money: a game session");
-  std::string error;
-  demo.Check(demo.backend().server().CreditWallet(p.phone, 100, &error),
-             "a deposit of Rs. 100 at the backend" + (error.empty() ? "" : ": " + error));
+  const auto deposit = demo.backend().server().CreditWallet(p.phone, 100);
+  demo.Check(static_cast<bool>(deposit), "a deposit of Rs. 100 at the backend" + Why(deposit));
   SignOut(demo);
   SignIn(demo, p, p.password);
   demo.Expect({{"profile_balanceText", "Balance\nRs. 110"}});
@@ -363,7 +371,7 @@ void EnoughMoney(Demo& demo, const Player& p) {
              api ? "session " + api->sessionId + " granted, the player is in slot " +
                        std::to_string(api->isPlayerOne)
                  : "no APIManager");
-  demo.Check(demo.backend().server().WalletBalance(p.phone) == 90,
+  demo.Check(WalletHolds(demo.backend().server(), p.phone, 90),
              "the backend took the entry fee: the wallet holds Rs. 90");
 }
 
@@ -442,10 +450,9 @@ void RegisterOnTheLoginServer(Demo& demo, const LoginPlayer& p) {
   demo.Check(
       demo.backend().MailTo(p.email).value_or("").find("Confirm your e-mail") != std::string::npos,
       "the backend mailed a confirmation link to " + p.email);
-  std::string error;
   demo.Say("the staff confirms the account by hand (fpsclient backend activate " + p.name + ")");
-  demo.Check(demo.backend().server().ActivatePlayer(p.name, &error),
-             "the account is active" + (error.empty() ? "" : ": " + error));
+  const auto activated = demo.backend().server().ActivatePlayer(p.name);
+  demo.Check(static_cast<bool>(activated), "the account is active" + Why(activated));
   demo.Tap("ChangePanel(0)");
 }
 
@@ -471,10 +478,10 @@ void SignInAndWriteATicket(Demo& demo, const LoginPlayer& p) {
 
 void StaffAnswers(Demo& demo) {
   demo.Heading("Meanwhile the staff answers the ticket");
-  std::string error;
   demo.Say("fpsclient backend reply-ticket 1 \"We found them: 50 coins are back.\"");
-  demo.Check(demo.backend().server().ReplyToTicket(1, "We found them: 50 coins are back.", &error),
-             "the reply is on the server" + (error.empty() ? "" : ": " + error));
+  const auto replied =
+      demo.backend().server().ReplyToTicket(1, "We found them: 50 coins are back.");
+  demo.Check(static_cast<bool>(replied), "the reply is on the server" + Why(replied));
 }
 
 void SignedInAgainAfterARestart(Demo& demo, const LoginPlayer& p) {
@@ -676,9 +683,9 @@ int DemoCommand(const Args& args, CommonOptions options) {
   EmbeddedBackend backend(
       folder.path(), [&printer = *printer](const std::string& line) { printer.Backend(line); },
       *deployment);
-  std::string error;
-  if (!backend.Start(&error)) {
-    std::fprintf(stderr, "fpsclient demo: the local backend did not start: %s\n", error.c_str());
+  if (auto started = backend.Start(); !started) {
+    std::fprintf(stderr, "fpsclient demo: the local backend did not start: %s\n",
+                 started.error().message.c_str());
     return 2;
   }
   backend.PointAt(*deployment);

@@ -15,6 +15,19 @@ std::string RandomSecret() {
 
 }  // namespace
 
+engine::Error EngineError(const backend::Error& error) {
+  switch (error.kind) {
+    case backend::ErrorKind::Invalid:
+    case backend::ErrorKind::Conflict:
+      return {engine::ErrorCode::Malformed, error.message};
+    case backend::ErrorKind::NotFound:
+      return {engine::ErrorCode::Missing, error.message};
+    case backend::ErrorKind::Failed:
+      return {engine::ErrorCode::Io, error.message};
+  }
+  return {engine::ErrorCode::Io, error.message};
+}
+
 EmbeddedBackend::EmbeddedBackend(const std::string& folder,
                                  std::function<void(const std::string&)> log,
                                  const engine::DeploymentSettings& client)
@@ -38,8 +51,9 @@ EmbeddedBackend::EmbeddedBackend(const std::string& folder,
 
 EmbeddedBackend::~EmbeddedBackend() = default;
 
-bool EmbeddedBackend::Start(std::string* error) {
-  return server_->Start(error);
+engine::Result<void> EmbeddedBackend::Start() {
+  if (auto started = server_->Start(); !started) return EngineError(started.error());
+  return {};
 }
 
 void EmbeddedBackend::PointAt(engine::DeploymentSettings& client) const {

@@ -14,10 +14,15 @@
 
 #include "backend/local_backend.h"
 #include "platform/engine/deployment_settings.h"
+#include "platform/engine/result.h"
 
 namespace httplib {
 class Client;
 }
+
+// The backend's failure as the client's: the servers keep their own error type, since they may
+// not include the client's folders.
+engine::Error EngineError(const backend::Error& error);
 
 class EmbeddedBackend {
  public:
@@ -27,7 +32,7 @@ class EmbeddedBackend {
 
   ~EmbeddedBackend();
 
-  bool Start(std::string* error);
+  engine::Result<void> Start();
   // The client's settings pointed at this backend: its addresses and its secrets.
   void PointAt(engine::DeploymentSettings& client) const;
   backend::LocalBackend& server() { return *server_; }

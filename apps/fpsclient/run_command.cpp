@@ -61,8 +61,9 @@ int RunCommand(const Args& args, CommonOptions options) {
     // The backend's console would interleave with the client's log from its own threads.
     backend.emplace(
         backendFolder->path(), [](const std::string&) {}, *deployment);
-    if (!backend->Start(&error)) {
-      std::fprintf(stderr, "fpsclient run: the local backend did not start: %s\n", error.c_str());
+    if (auto started = backend->Start(); !started) {
+      std::fprintf(stderr, "fpsclient run: the local backend did not start: %s\n",
+                   started.error().message.c_str());
       return 2;
     }
     if (!given->Seed(backend->server(), &error)) return Unreadable(options, file + ": " + error);

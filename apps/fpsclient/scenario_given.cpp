@@ -130,22 +130,28 @@ std::optional<ScenarioGiven> ScenarioGiven::Parse(std::string_view scenario, std
 }
 
 bool ScenarioGiven::Seed(backend::LocalBackend& server, std::string* error) const {
-  auto fail = [&](const char* list, std::size_t i) {
-    *error = "given." + std::string(list) + "[" + std::to_string(i) + "]: " + *error;
+  auto fail = [&](const char* list, std::size_t i, const backend::Error& why) {
+    *error = "given." + std::string(list) + "[" + std::to_string(i) + "]: " + why.message;
     return false;
   };
   for (std::size_t i = 0; i < accounts.size(); ++i) {
-    if (!server.AddAccount(accounts[i], error)) return fail("accounts", i);
+    if (auto added = server.AddAccount(accounts[i]); !added) {
+      return fail("accounts", i, added.error());
+    }
   }
   for (std::size_t i = 0; i < players.size(); ++i) {
     const Player& p = players[i];
-    if (!server.AddPlayer(p.name, p.nick, p.password, p.coins, error)) return fail("players", i);
+    if (auto added = server.AddPlayer(p.name, p.nick, p.password, p.coins); !added) {
+      return fail("players", i, added.error());
+    }
   }
   for (std::size_t i = 0; i < tickets.size(); ++i) {
     const Ticket& t = tickets[i];
-    auto id = server.OpenTicket(t.nick, t.title, t.content, error);
-    if (!id || (!t.reply.empty() && !server.ReplyToTicket(*id, t.reply, error))) {
-      return fail("tickets", i);
+    auto id = server.OpenTicket(t.nick, t.title, t.content);
+    if (!id) return fail("tickets", i, id.error());
+    if (t.reply.empty()) continue;
+    if (auto replied = server.ReplyToTicket(*id, t.reply); !replied) {
+      return fail("tickets", i, replied.error());
     }
   }
   return true;

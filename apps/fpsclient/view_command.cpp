@@ -136,13 +136,13 @@ void DepositForNewPlayer(EmbeddedBackend& backend, PageLog& log, const std::stri
   const std::size_t at = line.find(mark);
   if (line.rfind("api verifyOTP: user ", 0) != 0 || at == std::string::npos) return;
   const std::string phone = line.substr(at + mark.size());
-  std::string error;
-  if (backend.server().CreditWallet(phone, kDemoDeposit, &error)) {
+  if (auto credited = backend.server().CreditWallet(phone, kDemoDeposit); credited) {
     log.Add("backend", "normal",
             "demo: a deposit of Rs. " + std::to_string(kDemoDeposit) + " for " + phone +
                 "; sign in to see it");
   } else {
-    log.Add("backend", "warning", "demo: no deposit for " + phone + ": " + error);
+    log.Add("backend", "warning",
+            "demo: no deposit for " + phone + ": " + credited.error().message);
   }
 }
 
@@ -184,8 +184,9 @@ int ViewCommand(const Args& args, CommonOptions options) {
     folder.emplace("fpsclient-view-");
     backend.emplace(
         folder->path(), [&log](const std::string& line) { log.Backend(line); }, *deployment);
-    if (!backend->Start(&error)) {
-      std::fprintf(stderr, "fpsclient view: the local backend did not start: %s\n", error.c_str());
+    if (auto started = backend->Start(); !started) {
+      std::fprintf(stderr, "fpsclient view: the local backend did not start: %s\n",
+                   started.error().message.c_str());
       return 2;
     }
     backend->PointAt(*deployment);
@@ -193,6 +194,7 @@ int ViewCommand(const Args& args, CommonOptions options) {
     if (options.dataDir.empty()) options.dataDir = folder->path() + "/data";
   }
   auto engine = MakeEngine(options, *deployment, /*simulatedClock=*/false);
+  if (!engine) return 2;
   engine->SetBuildList(GameScenes());
   ScenarioRunner runner(*engine);
 
@@ -207,11 +209,13 @@ int ViewCommand(const Args& args, CommonOptions options) {
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  // A browser may close a connection while an answer is being written to it.
+  std::signal(SIGPIPE, SIG_IGN);
   std::printf("fpsclient view: open http://127.0.0.1:%d/ (Ctrl-C stops)\n", server.port());
   std::fflush(stdout);
   const auto run = [&](const ScenarioStep& step) -> ViewServer::Answer {
     for (auto& name : Named(step)) {
-      if (!runner.Resolve(name)) return {404, "no object " + QuotedText(name)};
+      if (!runner.Resolve(name)) return {404, "no object " + ViewServer::Quoted(name)};
     }
     const StepResult result = runner.Run(step);
     if (result.stopped) return {409, result.failures.front()};

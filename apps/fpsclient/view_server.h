@@ -5,6 +5,13 @@
 // /orientation {"name"}. An action becomes the scenario step of the same kind and waits for the
 // engine's thread to run it (RunPending); a bad request is answered 4xx with a message and
 // reaches the engine not at all.
+//
+// Only the page's own script drives it: every request but those for the page's files carries the
+// run's token (the page has it, in the header X-Fpsclient-Token), none comes from another origin
+// or under another host name. The server is bounded: a body of at most 64 KiB, a typed text of at
+// most 4,096 bytes (a longer one is refused, not cut), 32 connections and 8 waits for news at
+// once (the ones past that are turned away at once, 503 and 429), a request that arrives whole
+// within a few seconds and an answer taken within a few more.
 
 #include <condition_variable>
 #include <deque>
@@ -44,6 +51,10 @@ class ViewServer {
   // Engine thread: runs the actions that came in since the last call, in order; how many.
   std::size_t RunPending(const StepRunner& run);
 
+  // A text from a request as an answer quotes it: at most about 100 bytes of it, so a request
+  // is never echoed whole.
+  static std::string Quoted(const std::string& text);
+
  private:
   struct Pending {
     ScenarioStep step;
@@ -53,6 +64,7 @@ class ViewServer {
   Answer Submit(ScenarioStep step);
 
   std::string pageFolder_;
+  const std::string token_;
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
   int port_ = 0;
@@ -61,6 +73,7 @@ class ViewServer {
   std::condition_variable published_;
   std::string state_ = "{}";
   long version_ = 0;
+  int waiting_ = 0;  // requests for news waiting for it
   bool stopping_ = false;
   std::deque<std::shared_ptr<Pending>> pending_;
 };

@@ -1,86 +1,19 @@
 // The program's backend command, run as a developer runs it: serving until SIGTERM, and
 // crediting a wallet in the database file.
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <regex>
 
 #include "backend_fixture.h"
+#include "fpsclient/program.h"
 #include "platform/engine/temp_folder.h"
 
 namespace backend_testing {
 namespace {
 
-// The program with the given arguments and extra environment, its standard output on a pipe.
-class Program {
- public:
-  Program(std::vector<std::string> args, std::vector<std::string> environment) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      close(fds[0]);
-      for (auto& variable : environment)
-        putenv(variable.data());
-      std::vector<char*> argv = {const_cast<char*>(FPSCLIENT_BINARY)};
-      for (auto& a : args)
-        argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(FPSCLIENT_BINARY, argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    out_ = fds[0];
-  }
-  ~Program() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-
-  // Output read until it holds `text` or ten seconds have passed.
-  std::string ReadUntil(const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (output_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buffer[1024];
-      auto n = read(out_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      output_.append(buffer, n);
-    }
-    return output_;
-  }
-
-  // The exit code once the program has ended (waiting at most ten seconds), else -1.
-  int Wait() {
-    for (int i = 0; i < 1000; ++i) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      usleep(10000);
-    }
-    return -1;
-  }
-
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  bool exited_ = false;
-  std::string output_;
-};
+using Program = testing_support::RunningProgram;
 
 // An in-process backend on a database file in a fresh folder, which the program may share.
 class BackendCommandTest : public BackendTest {
@@ -119,7 +52,7 @@ TEST_F(BackendCommandTest, ServesOnLoopbackWithTheSettingsKeyUntilSigterm) {
   ASSERT_TRUE(init);
   EXPECT_EQ(init->status, 200);
 
-  kill(program.pid(), SIGTERM);
+  program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(), 0);
   EXPECT_NE(program.ReadUntil("local backend stopped").find("local backend stopped"),
             std::string::npos);
@@ -134,7 +67,7 @@ TEST_F(BackendCommandTest, MakesUpAndShowsKeysTheSettingsLack) {
   EXPECT_TRUE(std::regex_search(out, key, std::regex("no apiKey .* using [A-Za-z0-9]{8} for")))
       << out;
   EXPECT_NE(out.find("no loginServer.secretKey"), std::string::npos) << out;
-  kill(program.pid(), SIGINT);
+  program.Signal(SIGINT);
   EXPECT_EQ(program.Wait(), 0);
 }
 
@@ -155,7 +88,7 @@ TEST_F(BackendCommandTest, CreditAddsRupeesToAnAccountOfTheRunningBackendsDataba
     Program program(c.args, {});
     EXPECT_EQ(program.Wait(), c.exit) << c.args[3];
   }
-  EXPECT_EQ(backend_->WalletBalance("9777"), 75);
+  EXPECT_EQ(Balance("9777"), 75);
 }
 
 TEST_F(BackendCommandTest, PlayerAddsALoginServerAccountThatSignsInAtOnce) {

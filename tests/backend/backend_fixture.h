@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,8 +98,17 @@ class BackendTest : public ::testing::Test {
   void Begin(backend::Options options) {
     End();
     backend_ = std::make_unique<backend::LocalBackend>(std::move(options));
-    std::string error;
-    ASSERT_TRUE(backend_->Start(&error)) << error;
+    const auto started = backend_->Start();
+    ASSERT_TRUE(started) << started.error().message;
+  }
+
+  // The wallet of `phone`, or nothing when there is no such account; a failure of another kind
+  // fails the test.
+  std::optional<int> Balance(const std::string& phone) {
+    const auto balance = backend_->WalletBalance(phone);
+    if (balance) return *balance;
+    EXPECT_EQ(balance.error().kind, backend::ErrorKind::NotFound) << balance.error().message;
+    return std::nullopt;
   }
 
   void TearDown() override { End(); }

@@ -57,16 +57,16 @@ TEST_F(ForgedRequestsTest, EachForgedRequestIsRefusedAndNoWalletChanges) {
   constexpr const char* kForm = "application/x-www-form-urlencoded";
   const int victimAccount = RegisterRest("9010", "pw-v");
   const int victim = SignInRest("9010", "pw-v");
-  ASSERT_TRUE(backend_->CreditWallet("9010", 10000, nullptr));
-  std::string error;
-  const auto victimsPayment = backend_->AuthorizePayment("9010", 50000, 0, &error);
-  ASSERT_TRUE(victimsPayment) << error;
+  ASSERT_TRUE(backend_->CreditWallet("9010", 10000));
+  const auto victimsPayment = backend_->AuthorizePayment("9010", 50000, 0);
+  ASSERT_TRUE(victimsPayment) << victimsPayment.error().message;
   RegisterRest("9020", "pw-m");
   const int mallory = SignInRest("9020", "pw-m");
-  const auto mallorysPayment = backend_->AuthorizePayment("9020", 10000, 0, &error);
-  ASSERT_TRUE(mallorysPayment) << error;
+  const auto mallorysPayment = backend_->AuthorizePayment("9020", 10000, 0);
+  ASSERT_TRUE(mallorysPayment) << mallorysPayment.error().message;
   ASSERT_EQ(Status("capturePayment", Capture(mallory, *mallorysPayment, 10000)), 1);
-  ASSERT_TRUE(backend_->AddPlayer("victim", "VictimNick", "pw", 100, &error)) << error;
+  const auto victimPlayer = backend_->AddPlayer("victim", "VictimNick", "pw", 100);
+  ASSERT_TRUE(victimPlayer) << victimPlayer.error().message;
   const std::string victimLogin = SignIn("victim", "pw").at(8);
 
   const std::string port = std::to_string(backend_->Port());
@@ -128,15 +128,15 @@ TEST_F(ForgedRequestsTest, EachForgedRequestIsRefusedAndNoWalletChanges) {
     } else {
       EXPECT_NE(answer.body.find(row.answer), std::string::npos) << row.what << ": " << answer.body;
     }
-    EXPECT_EQ(backend_->WalletBalance("9010"), 10000) << row.what;
-    EXPECT_EQ(backend_->WalletBalance("9020"), 100) << row.what;
+    EXPECT_EQ(Balance("9010"), 10000) << row.what;
+    EXPECT_EQ(Balance("9020"), 100) << row.what;
     EXPECT_EQ(Coins("victim"), "100") << row.what;
   }
 
   // The victim's own requests still work: what was refused was the forgery.
   EXPECT_EQ(Status("capturePayment", Capture(victim, *victimsPayment, 50000)), 1);
   EXPECT_EQ(Status("withdrawPayment", Withdrawal(victim, 50000)), 1);
-  EXPECT_EQ(backend_->WalletBalance("9010"), 10000);
+  EXPECT_EQ(Balance("9010"), 10000);
 }
 
 TEST_F(ForgedRequestsTest, TheBackendAnswersToItsOwnNamesOnly) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 
 #include "backend_fixture.h"
@@ -14,37 +15,47 @@ namespace {
 
 TEST(LocalBackendOptions, StartRefusesAnyHostButLoopbackAndMissingSecrets) {
   auto captured = std::make_shared<Captured>();
+  using enum backend::ErrorKind;
   struct Case {
     const char* what;
     std::function<void(backend::Options&)> change;
-    bool starts;
+    std::optional<backend::ErrorKind> refused;  // nothing: it starts
   };
   const Case cases[] = {
-      {"the defaults", [](backend::Options&) {}, true},
-      {"another loopback address", [](backend::Options& o) { o.host = "127.0.0.2"; }, true},
-      {"every address", [](backend::Options& o) { o.host = "0.0.0.0"; }, false},
-      {"a LAN address", [](backend::Options& o) { o.host = "192.168.1.10"; }, false},
-      {"a host name", [](backend::Options& o) { o.host = "example.com"; }, false},
-      {"no API key", [](backend::Options& o) { o.apiKey.clear(); }, false},
-      {"no login secret", [](backend::Options& o) { o.loginSecretKey.clear(); }, false},
+      {"the defaults", [](backend::Options&) {}, std::nullopt},
+      {"another loopback address", [](backend::Options& o) { o.host = "127.0.0.2"; }, std::nullopt},
+      {"every address", [](backend::Options& o) { o.host = "0.0.0.0"; }, Invalid},
+      {"a LAN address", [](backend::Options& o) { o.host = "192.168.1.10"; }, Invalid},
+      {"a host name", [](backend::Options& o) { o.host = "example.com"; }, Invalid},
+      {"no API key", [](backend::Options& o) { o.apiKey.clear(); }, Invalid},
+      {"no login secret", [](backend::Options& o) { o.loginSecretKey.clear(); }, Invalid},
       {"an unknown URL type",
        [](backend::Options& o) {
          o.scripts = {{"Logon", "x"}};
        },
-       false},
+       Invalid},
       {"one script for two types",
        [](backend::Options& o) {
          o.scripts = {{"Ban", "login"}};
        },
-       false},
+       Invalid},
+      {"a database in a folder that is not there",
+       [](backend::Options& o) { o.dbPath = "/nonexistent-folder/backend.db"; }, Failed},
   };
   for (const Case& c : cases) {
     auto options = TestOptions(captured);
     c.change(options);
     backend::LocalBackend backend(options);
-    std::string error;
-    EXPECT_EQ(backend.Start(&error), c.starts) << c.what << ": " << error;
-    EXPECT_EQ(error.empty(), c.starts) << c.what;
+    const auto started = backend.Start();
+    ASSERT_EQ(static_cast<bool>(started), !c.refused) << c.what;
+    if (!c.refused) {
+      const auto again = backend.Start();
+      ASSERT_FALSE(again) << c.what;
+      EXPECT_EQ(again.error().kind, Conflict) << c.what << ": a second start";
+      continue;
+    }
+    EXPECT_EQ(started.error().kind, *c.refused) << c.what << ": " << started.error().message;
+    EXPECT_FALSE(started.error().message.empty()) << c.what;
   }
 }
 

@@ -191,9 +191,9 @@ TEST_F(LoginServerTest, AnAccountAwaitingVerificationSignsInOnlyAfterTheMailedLi
 
 TEST_F(LoginServerTest, TheSignInReplyHasSixteenFieldsWithEverySavedValue) {
   std::string id = Account("full");
-  ASSERT_TRUE(backend_->AddFriend("full", "amy", nullptr));
-  ASSERT_TRUE(backend_->AddFriend("full", "bo", nullptr));
-  ASSERT_TRUE(backend_->SetPurchases("full", "0,3-2,1-", nullptr));
+  ASSERT_TRUE(backend_->AddFriend("full", "amy"));
+  ASSERT_TRUE(backend_->AddFriend("full", "bo"));
+  ASSERT_TRUE(backend_->SetPurchases("full", "0,3-2,1-"));
   std::string meta = R"({"rawData":{"WeaponsLoadouts":"1,2","ClassKit":3}})";
   struct Save {
     httplib::Params fields;
@@ -316,7 +316,7 @@ TEST_F(LoginServerTest, ATicketIsWrittenAnsweredByStaffAndClosed) {
   ASSERT_TRUE(std::regex_match(open, ticket, std::regex(R"(reply\|My coins/are gone\|\|(\d+))")))
       << open;
   std::string ticketId = ticket[1];
-  ASSERT_TRUE(backend_->ReplyToTicket(std::stoi(ticketId), "Refunded", nullptr));
+  ASSERT_TRUE(backend_->ReplyToTicket(std::stoi(ticketId), "Refunded"));
   EXPECT_EQ(support({{"type", "2"}}), "reply|My coins/are gone|Refunded|" + ticketId);
 
   EXPECT_EQ(

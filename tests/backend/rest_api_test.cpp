@@ -1,9 +1,10 @@
 // The REST side's accounts over real HTTP: the API key, registration with a one-time code,
 // login, the version check and the password reset by mail.
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <regex>
-#include <thread>
 
 #include "backend_fixture.h"
 
@@ -15,7 +16,7 @@ using RestApiTest = BackendTest;
 TEST_F(RestApiTest, EveryKeyedEndpointRefusesAWrongOrMissingKeyWith401AndStatus0) {
   RegisterRest("9100", "pw");
   int id = SignInRest("9100", "pw");
-  ASSERT_TRUE(backend_->CreditWallet("9100", 100, nullptr));
+  ASSERT_TRUE(backend_->CreditWallet("9100", 100));
   const std::vector<std::pair<std::string, json>> requests = {
       {"login", {{"phoneNumber", "9100"}, {"password", "pw"}}},
       {"logout", {{"userId", id}}},
@@ -47,7 +48,7 @@ TEST_F(RestApiTest, EveryKeyedEndpointRefusesAWrongOrMissingKeyWith401AndStatus0
     }
   }
   // Nothing of the refused requests took effect.
-  EXPECT_EQ(backend_->WalletBalance("9100"), 100);
+  EXPECT_EQ(Balance("9100"), 100);
   EXPECT_TRUE(captured_->Code("9101").empty());
 }
 
@@ -57,7 +58,7 @@ TEST_F(RestApiTest, TheActivityEndpointsNeedNoKeyButASignedInAccount) {
   EXPECT_EQ(Status("gamebetactivity", bet), 0) << "not signed in";
   ASSERT_EQ(LoginRest("9110", "pw").value("status", -1), 1);
   EXPECT_EQ(Status("gamebetactivity", bet), 0) << "stake above the balance";
-  ASSERT_TRUE(backend_->CreditWallet("9110", 50, nullptr));
+  ASSERT_TRUE(backend_->CreditWallet("9110", 50));
 
   auto answer = Post("gamebetactivity", bet);
   ASSERT_EQ(answer.body.value("status", -1), 1);
@@ -69,7 +70,7 @@ TEST_F(RestApiTest, TheActivityEndpointsNeedNoKeyButASignedInAccount) {
   EXPECT_EQ(Status("gameplayactivity", play), 0) << "a token reports one outcome";
   play["username"] = "9999";
   EXPECT_EQ(Status("gameplayactivity", play), 0);
-  EXPECT_EQ(backend_->WalletBalance("9110"), 50) << "activity reports move no money";
+  EXPECT_EQ(Balance("9110"), 50) << "activity reports move no money";
 }
 
 TEST_F(RestApiTest, AnswersThatAreNotJsonObjectsAndUnknownEndpointsAreRefused) {
@@ -145,23 +146,28 @@ TEST_F(RestApiTest, AnIncompleteRegistrationKeepsTheCodeForTheCorrectedForm) {
 }
 
 TEST_F(RestApiTest, AOneTimeCodeExpiresAfterItsLifetime) {
+  using namespace std::chrono_literals;
+  // The backend's time is the test's, moved only by the steps below.
+  auto now = std::make_shared<std::atomic<std::chrono::steady_clock::time_point>>();
   auto options = Defaults();
   options.oneTimeCodeSeconds = 1;
+  options.clock = [now] { return now->load(); };
   Begin(options);
   for (const char* phone : {"9400", "9401"}) {
     ASSERT_EQ(Status("requestOTP",
                      {{"apiKey", kApiKey}, {"phoneNumber", phone}, {"purpose", "register"}}),
               1);
   }
+  now->store(now->load() + 999ms);
   EXPECT_EQ(Status("verifyOTP", VerifyBody("9400", captured_->Code("9400"), "pw")), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  now->store(now->load() + 1ms);
   EXPECT_EQ(Status("verifyOTP", VerifyBody("9401", captured_->Code("9401"), "pw")), 0);
   EXPECT_EQ(LoginRest("9401", "pw").value("status", -1), 0);
 }
 
 TEST_F(RestApiTest, EachLoginAnswersAUserIdOfItsOwnThatWorksUntilItsLogout) {
   const int account = RegisterRest("9450", "pw");
-  ASSERT_TRUE(backend_->CreditWallet("9450", 100, nullptr));
+  ASSERT_TRUE(backend_->CreditWallet("9450", 100));
   auto session = [](int id) {
     return json{{"apiKey", kApiKey}, {"userId", id}, {"gameId", 3}, {"betAmount", 20}};
   };
@@ -175,7 +181,7 @@ TEST_F(RestApiTest, EachLoginAnswersAUserIdOfItsOwnThatWorksUntilItsLogout) {
   EXPECT_EQ(Status("logout", {{"apiKey", kApiKey}, {"userId", phone}}), 0) << "ended before";
   EXPECT_EQ(Status("requestGameSession", session(phone)), 0) << "signed out";
   EXPECT_EQ(Status("requestGameSession", session(tablet)), 1) << "the other sign-in goes on";
-  EXPECT_EQ(backend_->WalletBalance("9450"), 60);
+  EXPECT_EQ(Balance("9450"), 60);
 }
 
 TEST_F(RestApiTest, AnAccountKeepsItsEightNewestSignIns) {

@@ -17,7 +17,7 @@ class RestWalletTest : public BackendTest {
     RegisterRest(phone, "pw", fullName);
     int id = SignInRest(phone, "pw");
     if (rupees > 0) {
-      EXPECT_TRUE(backend_->CreditWallet(phone, rupees, nullptr));
+      EXPECT_TRUE(backend_->CreditWallet(phone, rupees));
     }
     return id;
   }
@@ -65,26 +65,25 @@ TEST_F(RestWalletTest, AWithdrawalTakesWholeRupeesWithinTheBalanceOnly) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Status("withdrawPayment", Withdrawal(id, c.amount)), c.status) << c.amount;
-    EXPECT_EQ(backend_->WalletBalance("9600"), c.balanceAfter) << c.amount;
+    EXPECT_EQ(Balance("9600"), c.balanceAfter) << c.amount;
   }
   json noBank = Withdrawal(id, 100);
   noBank["bankName"] = " ";
-  ASSERT_TRUE(backend_->CreditWallet("9600", 1, nullptr));
+  ASSERT_TRUE(backend_->CreditWallet("9600", 1));
   EXPECT_EQ(Status("withdrawPayment", noBank), 0);
-  EXPECT_EQ(backend_->WalletBalance("9600"), 1);
+  EXPECT_EQ(Balance("9600"), 1);
 }
 
 TEST_F(RestWalletTest, AnAuthorisedPaymentIsCapturedOnceWithoutItsTaxForItsAmountsOnly) {
   int id = Player("9650", 0);
-  std::string error;
-  auto paid = backend_->AuthorizePayment("9650", 11800, 1800, &error);
-  ASSERT_TRUE(paid) << error;
-  auto other = backend_->AuthorizePayment("9650", 5000, 0, &error);
-  ASSERT_TRUE(other) << error;
+  auto paid = backend_->AuthorizePayment("9650", 11800, 1800);
+  ASSERT_TRUE(paid) << paid.error().message;
+  auto other = backend_->AuthorizePayment("9650", 5000, 0);
+  ASSERT_TRUE(other) << other.error().message;
   EXPECT_NE(*paid, *other);
-  EXPECT_FALSE(backend_->AuthorizePayment("9650", 11850, 1800, nullptr)) << "99.50 rupees";
-  EXPECT_FALSE(backend_->AuthorizePayment("9650", 100, 200, nullptr)) << "more tax than amount";
-  EXPECT_FALSE(backend_->AuthorizePayment("9651", 10000, 0, nullptr)) << "no such account";
+  EXPECT_FALSE(backend_->AuthorizePayment("9650", 11850, 1800)) << "99.50 rupees";
+  EXPECT_FALSE(backend_->AuthorizePayment("9650", 100, 200)) << "more tax than amount";
+  EXPECT_FALSE(backend_->AuthorizePayment("9651", 10000, 0)) << "no such account";
   auto capture = [&](const std::string& paymentId, int amount, int tax) {
     return json{{"apiKey", kApiKey},
                 {"paymentId", paymentId},
@@ -99,7 +98,7 @@ TEST_F(RestWalletTest, AnAuthorisedPaymentIsCapturedOnceWithoutItsTaxForItsAmoun
   EXPECT_EQ(Status("capturePayment", capture(*paid, 11800, 1800)), 0) << "the same payment again";
   EXPECT_EQ(Post("capturePayment", capture(*other, 5000, 0)).body,
             json({{"status", 1}, {"walletPoints", 150}}));
-  EXPECT_EQ(backend_->WalletBalance("9650"), 150);
+  EXPECT_EQ(Balance("9650"), 150);
 }
 
 TEST_F(RestWalletTest, TheSecondPlayerJoinsTheWaitingSessionAndBothSeeItInTheirHistory) {
@@ -120,8 +119,8 @@ TEST_F(RestWalletTest, TheSecondPlayerJoinsTheWaitingSessionAndBothSeeItInTheirH
   EXPECT_EQ(second.value("sessionId", ""), session);
   EXPECT_EQ(History(asha)["data"][0].value("opponentPlayer", ""), "Ravi");
   EXPECT_EQ(History(ravi)["data"][0].value("opponentPlayer", ""), "Asha");
-  EXPECT_EQ(backend_->WalletBalance("9700"), 80);
-  EXPECT_EQ(backend_->WalletBalance("9701"), 80);
+  EXPECT_EQ(Balance("9700"), 80);
+  EXPECT_EQ(Balance("9701"), 80);
   EXPECT_EQ(LoginRest("9700", "pw")["data"].value("gamesPlayed", 0), 1);
 
   // A player's own waiting session is not joined by that player's next request.
@@ -145,8 +144,8 @@ TEST_F(RestWalletTest, TheFasterFinisherWinsThePotOnceBothResultsAreIn) {
       << "a result is stored once";
   EXPECT_EQ(Post("storeGameSessionData", Result(session, ravi, 1, 0, 80.25)).body,
             json({{"status", 1}, {"winStatus", 1}}));
-  EXPECT_EQ(backend_->WalletBalance("9800"), 0);
-  EXPECT_EQ(backend_->WalletBalance("9801"), 40);
+  EXPECT_EQ(Balance("9800"), 0);
+  EXPECT_EQ(Balance("9801"), 40);
 
   auto won = History(ravi)["data"][0];
   EXPECT_EQ(won.value("winStatus", -1), 1);
@@ -163,8 +162,8 @@ TEST_F(RestWalletTest, WhenNobodyFinishesBothFeesGoBack) {
   ASSERT_EQ(Status("requestGameSession", SessionRequest(ravi)), 2);
   EXPECT_EQ(Status("storeGameSessionData", Result(session, asha, 0, 1, 0)), 1);
   EXPECT_EQ(Status("storeGameSessionData", Result(session, ravi, 1, 1, 30)), 1);
-  EXPECT_EQ(backend_->WalletBalance("9850"), 20);
-  EXPECT_EQ(backend_->WalletBalance("9851"), 20);
+  EXPECT_EQ(Balance("9850"), 20);
+  EXPECT_EQ(Balance("9851"), 20);
 }
 
 TEST_F(RestWalletTest, AResultNeedsAnOpponentAndAPlayerOfTheSession) {
@@ -177,7 +176,7 @@ TEST_F(RestWalletTest, AResultNeedsAnOpponentAndAPlayerOfTheSession) {
   json otherFee = SessionRequest(asha);
   otherFee["betAmount"] = 1;
   EXPECT_EQ(Status("requestGameSession", otherFee), 0);
-  EXPECT_EQ(backend_->WalletBalance("9870"), 20);
+  EXPECT_EQ(Balance("9870"), 20);
 }
 
 TEST_F(RestWalletTest, ConcurrentWithdrawalsAndFeesNeverOverdrawAndArePaidExactlyOnce) {
@@ -210,7 +209,7 @@ TEST_F(RestWalletTest, ConcurrentWithdrawalsAndFeesNeverOverdrawAndArePaidExactl
 
   EXPECT_GT(accepted.load(), 0);
   EXPECT_LT(accepted.load(), kRequests) << "the requests ask for more than the wallet holds";
-  EXPECT_EQ(backend_->WalletBalance("9900"), kStart - paid.load());
+  EXPECT_EQ(Balance("9900"), kStart - paid.load());
   EXPECT_EQ(History(id)["data"].size(), static_cast<std::size_t>(sessions.load()));
 }
 

@@ -3,6 +3,7 @@
 // go to $SCREENSHOTS (default test-results/screenshots).
 const { test, expect } = require("@playwright/test");
 const { spawn } = require("child_process");
+const http = require("http");
 const path = require("path");
 
 const root = path.resolve(__dirname, "../..");
@@ -124,7 +125,12 @@ test("a button that is not interactable does nothing", async ({ page }) => {
       const before = await page.locator("#screen").innerHTML();
       await greyed.click({ force: true });
       const refused = await page.evaluate(async (object) => {
-        const answer = await fetch("/tap", { method: "POST", body: JSON.stringify({ object }) });
+        const token = document.querySelector('meta[name="fpsclient-token"]').content;
+        const answer = await fetch("/tap", {
+          method: "POST",
+          headers: { "X-Fpsclient-Token": token },
+          body: JSON.stringify({ object }),
+        });
         return { status: answer.status, body: await answer.json() };
       }, name);
       expect(refused.status).toBe(409);
@@ -138,6 +144,78 @@ test("a button that is not interactable does nothing", async ({ page }) => {
     }
   }
   test.skip(true, "no screen of this build shows a greyed button at start: " + tried.join("; "));
+});
+
+// A page of another site, open in the same browser, posts to the program as a page may without
+// asking first (a plain-text fetch, a form), and tries a header of the program's with a preflight.
+// The program refuses each, and the screen stays as it was: actions run in the order they come,
+// so once an action of the page's own, sent after those, has shown, any that got through would
+// show too. The other site is served on loopback, as a local one is: the browser itself keeps a
+// page from the internet away from loopback addresses.
+test("a page of another site cannot drive the page", async ({ page, context }) => {
+  const view = startView(["--scene", "MainMenu"]);
+  const site = http.createServer((req, res) => {
+    res.setHeader("Content-Type", "text/html");
+    res.end("<p>another site</p>");
+  });
+  try {
+    const url = await view.address;
+    expect(url, view.output()).not.toBeNull();
+    await new Promise((done) => site.listen(0, "127.0.0.1", done));
+    await page.goto(url);
+    await expect(object(page, "loginPanel")).toBeVisible({ timeout: 20000 });
+
+    const other = await context.newPage();
+    const answered = [];
+    other.on("response", (r) => { if (r.url().startsWith(url)) answered.push(r.status()); });
+    await other.goto(`http://127.0.0.1:${site.address().port}/`);
+    const outcomes = await other.evaluate(async (target) => {
+      const tap = JSON.stringify({ object: "ShowRegisterPanel" });
+      const tries = [
+        fetch(target + "tap", { method: "POST", mode: "no-cors", body: tap }),
+        fetch(target + "type", { method: "POST", mode: "no-cors",
+          body: JSON.stringify({ object: "usernamePotrait", text: "typed-elsewhere" }) }),
+        fetch(target + "tap", { method: "POST", body: tap,
+          headers: { "X-Fpsclient-Token": "guessed", "Content-Type": "application/json" } }),
+      ];
+      return Promise.all(tries.map((t) => t.then((a) => a.type, () => "failed")));
+    }, url);
+    // The first two are sent and their answers hidden from the script; the third never leaves.
+    expect(outcomes).toEqual(["opaque", "opaque", "failed"]);
+    const formAnswer = other.waitForResponse((r) => r.url().startsWith(url));
+    await other.evaluate((target) => {
+      const form = document.createElement("form");
+      form.method = "POST";
+      form.action = target + "tap";
+      form.enctype = "text/plain";
+      const field = document.createElement("input");
+      field.name = '{"object": "ShowRegisterPanel", "x": "';
+      field.value = '"}';
+      form.appendChild(field);
+      document.body.appendChild(form);
+      form.submit();
+    }, url);
+    await formAnswer;
+    expect(answered).toEqual([403, 403, 403]);
+
+    await page.locator("#orientation").selectOption("LandscapeLeft");
+    const programState = () => page.evaluate(async () => {
+      const token = document.querySelector('meta[name="fpsclient-token"]').content;
+      return (await fetch("/state", { headers: { "X-Fpsclient-Token": token } })).json();
+    });
+    await expect.poll(async () => (await programState()).state.orientation.device,
+      { timeout: 20000 }).toBe("LandscapeLeft");
+    const shown = JSON.stringify((await programState()).state.screen);
+    expect(shown).toContain('"name":"loginPanel"');
+    expect(shown).not.toContain('"name":"registerPanel"');
+    expect(shown).not.toContain("typed-elsewhere");
+    // The page's own script still drives it.
+    await tap(page, "ShowRegisterPanel");
+    await expect(object(page, "registerPanel")).toBeVisible({ timeout: 20000 });
+  } finally {
+    site.close();
+    stop(view);
+  }
 });
 
 // The other screens, each as a fresh phone opens it.

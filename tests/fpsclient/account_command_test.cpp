@@ -32,8 +32,8 @@ class AccountCommandTest : public ::testing::Test {
     options.gameVersion = "2.5";
     options.log = [](const std::string&) {};
     server = std::make_unique<backend::LocalBackend>(options);
-    std::string error;
-    ASSERT_TRUE(server->Start(&error)) << error;
+    const auto started = server->Start();
+    ASSERT_TRUE(started) << started.error().message;
     ASSERT_EQ(Register("ann", "Ann", "pw-1234", 100), "success");
 
     config = data.path() + "/settings.json";
@@ -124,8 +124,7 @@ TEST_F(AccountCommandTest, SavesAreStoredOnTheServerAndReadBackAtTheNextSignIn) 
 
 // Both ends hash a character outside ASCII as one "?", also one past the 16-bit range.
 TEST_F(AccountCommandTest, APlayerNamedWithAnEmojiSignsInAndSaves) {
-  ASSERT_TRUE(
-      server->AddPlayer("zo\u00e9\U0001F600", "Zo\U0001F600", "pw-\U0001F511x", 40, nullptr));
+  ASSERT_TRUE(server->AddPlayer("zo\u00e9\U0001F600", "Zo\U0001F600", "pw-\U0001F511x", 40));
   Outcome run = Account("signin zo\u00e9\U0001F600 pw-\U0001F511x stats 10 2 1 lookup --json");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   json doc = json::parse(run.out, nullptr, false);

@@ -1,13 +1,21 @@
 #pragma once
 // Runs the fpsclient program as a player's shell would, with its standard output and standard
-// error captured apart.
+// error captured apart: to its end (RunFpsclient), or beside the test while it serves
+// (RunningProgram).
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +52,101 @@ inline ProgramRun RunFpsclient(const std::string& environment, const std::string
   }
   return run;
 }
+
+// The program started beside the test, its standard output on a pipe read as it comes (its
+// standard error is the test's). Killed when dropped unless it has ended.
+class RunningProgram {
+ public:
+  // `environment`: NAME=VALUE words that replace or add to the test's own variables.
+  explicit RunningProgram(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> words = {FPSCLIENT_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> variables = environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      const std::string text = *variable;
+      const std::string name = text.substr(0, text.find('=') + 1);
+      if (std::none_of(environment.begin(), environment.end(),
+                       [&](const std::string& given) { return given.rfind(name, 0) == 0; })) {
+        variables.push_back(text);
+      }
+    }
+    // Made before the fork: the child may only exec.
+    std::vector<char*> argv = Pointers(words);
+    std::vector<char*> envp = Pointers(variables);
+    int fds[2];
+    // Close-on-exec, so a program started meanwhile from another thread holds no end of it.
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "no pipe for the program";
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      execve(FPSCLIENT_BINARY, argv.data(), envp.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    out_ = fds[0];
+    if (pid_ < 0) ADD_FAILURE() << "the program did not start";
+  }
+  ~RunningProgram() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // The output so far, read until it holds `text`, the program closed it, or ten seconds passed.
+  std::string ReadUntil(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (output_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[1024];
+      const auto n = read(out_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return output_;
+  }
+
+  void Signal(int signal) {
+    if (pid_ > 0 && !exited_) kill(pid_, signal);
+  }
+
+  // The exit code once the program has ended (waiting at most ten seconds), else -1.
+  int Wait() {
+    for (int i = 0; pid_ > 0 && !exited_ && i < 1000; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      } else {
+        usleep(10000);
+      }
+    }
+    return exited_ ? exitCode_ : -1;
+  }
+
+ private:
+  static std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+      pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  bool exited_ = false;
+  int exitCode_ = -1;
+  std::string output_;
+};
 
 // Scenario steps that start the main menu and sign in as 9000000001 with the password "pw-123".
 constexpr const char* kSignInSteps = R"(

@@ -35,8 +35,8 @@ class ScenariosTest : public ::testing::Test {
       codes_[phone] = code;
     };
     server_ = std::make_unique<backend::LocalBackend>(options);
-    std::string error;
-    ASSERT_TRUE(server_->Start(&error)) << error;
+    const auto started = server_->Start();
+    ASSERT_TRUE(started) << started.error().message;
   }
 
   // The account the scenarios name: 9000000001, password "scenario-pass-1", Rs. 400.
@@ -61,8 +61,8 @@ class ScenariosTest : public ::testing::Test {
                         {{"fullName", "Meera Iyer"},
                          {"email", "meera@example.com"},
                          {"password", "scenario-pass-1"}}}});
-    std::string error;
-    ASSERT_TRUE(server_->CreditWallet("9000000001", 400, &error)) << error;
+    const auto credited = server_->CreditWallet("9000000001", 400);
+    ASSERT_TRUE(credited) << credited.error().message;
   }
 
   testing_support::ProgramRun Run(const std::string& scenario) {
@@ -86,7 +86,9 @@ TEST_F(ScenariosTest, WithdrawalsTheTutorialGateAndTheEntryFeeHoldAgainstTheLoca
   MakeAccount();
   auto run = Run("withdraw_and_play.json");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(server_->WalletBalance("9000000001"), 0) << "the withdrawal of 400 was paid";
+  const auto balance = server_->WalletBalance("9000000001");
+  ASSERT_TRUE(balance) << balance.error().message;
+  EXPECT_EQ(*balance, 0) << "the withdrawal of 400 was paid";
 }
 
 TEST(Scenarios, EveryFileRunsWithItsOwnLocalBackend) {

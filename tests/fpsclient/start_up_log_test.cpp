@@ -80,6 +80,14 @@ Json ViewPageLog(const std::string& data) {
   if (!port.empty()) {
     httplib::Client client("127.0.0.1", std::stoi(port[1]));
     client.set_read_timeout(15);
+    // The page's state goes only to the page, whose requests carry the token it was served with.
+    std::smatch token;
+    const auto page = client.Get("/");
+    const std::string html = page ? page->body : "";
+    if (std::regex_search(html, token,
+                          std::regex(R"re(name="fpsclient-token" content="(\w+)")re"))) {
+      client.set_default_headers({{"X-Fpsclient-Token", token[1]}});
+    }
     // The page's state is published a few times a second.
     for (int i = 0; i < 50 && log.empty(); ++i) {
       if (auto answer = client.Get("/state"); answer && answer->status == 200) {

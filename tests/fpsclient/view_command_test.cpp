@@ -1,6 +1,7 @@
 // fpsclient view, run as a developer runs it, and its page's server spoken to over real HTTP on
 // loopback: bad requests are refused with a message and change nothing, good ones reach the
-// screens, and the server listens on 127.0.0.1 alone.
+// screens, the server listens on 127.0.0.1 alone, answers only the page it served, and holds up
+// against floods of slow connections and waits.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -18,6 +21,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include "program.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -75,11 +81,82 @@ class ViewProgram {
   int port_ = 0;
 };
 
+// Connections that send a request a byte at a time, each byte well within any read time-out, so
+// only a bound on the whole request ends them. Each is over once the server answers or closes it.
+class SlowConnections {
+ public:
+  SlowConnections(int port, int count) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    for (int i = 0; i < count; ++i) {
+      const int s = socket(AF_INET, SOCK_STREAM, 0);
+      if (s < 0 || connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (s >= 0) close(s);
+        continue;
+      }
+      sockets_.push_back(s);
+    }
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~SlowConnections() {
+    stop_ = true;
+    thread_.join();
+    for (int s : sockets_)
+      close(s);
+  }
+  std::size_t connected() const { return sockets_.size(); }
+  int over() const { return over_; }
+  int turnedAway() const { return turnedAway_; }
+
+ private:
+  void Run() {
+    const std::string request = "GET /state HTTP/1.1\r\nX-Slow: " + std::string(8000, 'x');
+    std::vector<bool> done(sockets_.size());
+    for (std::size_t at = 0; !stop_ && over_ < static_cast<int>(sockets_.size()); ++at) {
+      for (std::size_t i = 0; i < sockets_.size(); ++i) {
+        if (done[i]) continue;
+        char answer[64];
+        const ssize_t n = recv(sockets_[i], answer, sizeof answer - 1, MSG_DONTWAIT);
+        const bool ended =
+            n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ||
+            send(sockets_[i], &request[at % request.size()], 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1;
+        if (n > 0 && std::string(answer, static_cast<std::size_t>(n)).find(" 503 ") == 8)
+          ++turnedAway_;
+        if (ended) {
+          done[i] = true;
+          ++over_;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+
+  std::vector<int> sockets_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> over_{0};
+  std::atomic<int> turnedAway_{0};
+};
+
 class ViewCommandTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_GT(program_.port(), 0) << "the program printed no address";
+    // A connection the server turns away may close before the request is written: the client's
+    // write then fails instead of ending the tests.
+    signal(SIGPIPE, SIG_IGN);
     client_.set_read_timeout(15);
+    // The page holds the run's token, which every request of its script carries.
+    auto page = client_.Get("/");
+    ASSERT_TRUE(page && page->status == 200);
+    std::smatch token;
+    ASSERT_TRUE(std::regex_search(
+        page->body, token, std::regex(R"re(name="fpsclient-token" content="([0-9a-f]{32})")re")))
+        << page->body;
+    token_ = token[1];
+    client_.set_default_headers({{kTokenHeader, token_}});
     // The main menu settles once the version check has been answered.
     ASSERT_TRUE(WaitFor([&](const Json& s) { return Holds(s, "loginPanel"); })) << Screen();
   }
@@ -112,8 +189,23 @@ class ViewCommandTest : public testing::Test {
     return last;
   }
 
+  // A tap sent until the server takes it; its status, 0 when it never answered.
+  int TapWhenTaken(const std::string& object) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < giveUp) {
+      auto answer = client_.Post("/tap", Json{{"object", object}}.dump(), "application/json");
+      status = answer ? answer->status : 0;
+      if (status != 0 && status != 503) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return status;
+  }
+
+  static constexpr const char* kTokenHeader = "X-Fpsclient-Token";
   ViewProgram program_;
   httplib::Client client_{"127.0.0.1", program_.port()};
+  std::string token_;
 };
 
 TEST_F(ViewCommandTest, BadRequestsAreRefusedWithAMessageAndChangeNothing) {
@@ -169,7 +261,12 @@ TEST_F(ViewCommandTest, ActionsReachTheScreensAndPasswordsShowAsStars) {
     return s.dump().find("\"**************\"") != std::string::npos;
   })) << Screen();
   EXPECT_EQ(Screen().find("pw-very-secret"), std::string::npos);
-  EXPECT_EQ(post("/orientation", {{"name", "LandscapeLeft"}}), 200);
+  // As a browser sends it from the page, under either of the machine's names.
+  const std::string own = "localhost:" + std::to_string(program_.port());
+  auto turned = client_.Post("/orientation", {{"Host", own}, {"Origin", "http://" + own}},
+                             Json{{"name", "LandscapeLeft"}}.dump(), "application/json");
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned->status, 200) << turned->body;
   EXPECT_TRUE(WaitFor([&](const Json& s) {
     return s["state"]["orientation"]["device"] == "LandscapeLeft";
   })) << Screen();
@@ -201,6 +298,7 @@ TEST_F(ViewCommandTest, ThePageIsServedFromItsFiles) {
     ASSERT_TRUE(answer) << path;
     EXPECT_EQ(answer->status, 200) << path;
     EXPECT_FALSE(answer->body.empty()) << path;
+    EXPECT_EQ(answer->body.find("{{token}}"), std::string::npos) << path;
   }
 }
 
@@ -239,6 +337,179 @@ TEST_F(ViewCommandTest, ItListensOn127001Alone) {
   inet_pton(AF_INET, "127.0.0.2", &other.sin_addr);
   EXPECT_NE(connect(s, reinterpret_cast<sockaddr*>(&other), sizeof other), 0);
   close(s);
+}
+
+// What a page of another site can send (a form or a fetch without preflight: text/plain, no
+// custom header), what a name of another site pointed at 127.0.0.1 brings, and requests too
+// large for the page: each refused with a short message, and none of them taps, types or turns.
+TEST_F(ViewCommandTest, HostileRequestsAreRefusedAndReachNothing) {
+  const Json before = Settled();
+  const std::string port = std::to_string(program_.port());
+  const auto from = [](const std::string& origin) { return httplib::Headers{{"Origin", origin}}; };
+  const auto as = [](const std::string& host) { return httplib::Headers{{"Host", host}}; };
+  const httplib::Headers wrongToken = {{kTokenHeader, std::string(32, '0')}};
+  const std::string tap = R"({"object": "ShowRegisterPanel"})";
+  const std::string type = R"({"object": "usernamePotrait", "text": "secret"})";
+  const std::string turn = R"({"name": "LandscapeLeft"})";
+  const std::string huge = R"({"object": ")" + std::string(1 << 20, 'x') + "\"}";
+  const std::string longName = R"({"object": ")" + std::string(60000, 'n') + "\"}";
+  const std::string longText =
+      Json{{"object", "usernamePotrait"}, {"text", std::string(5000, 't')}}.dump();
+  const std::string deep =
+      R"({"object": )" + std::string(100, '[') + std::string(100, ']') + R"(, "x": 1})";
+  const std::string longPath = "GET /" + std::string(7000, 'p');
+  // Bodies go as text/plain, which a page elsewhere sends without asking first. The token is
+  // added unless `what` says "without token" or the case sends one of its own.
+  struct Case {
+    const char* what;
+    std::string request;
+    httplib::Headers headers;
+    std::string body;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"another site's page", "POST /tap", from("http://attacker.example"), tap, 403,
+       "another site"},
+      {"another site's page without token", "POST /tap", from("http://attacker.example"), tap, 403,
+       "another site"},
+      {"a sandboxed page", "POST /tap", from("null"), tap, 403, "another site"},
+      {"a page on another port", "POST /tap", from("http://127.0.0.1:1"), tap, 403, "another site"},
+      {"the page's host over https", "POST /tap", from("https://127.0.0.1:" + port), tap, 403,
+       "another site"},
+      {"a tap without token", "POST /tap", {}, tap, 403, "token"},
+      {"the page's origin without token", "POST /tap", from("http://127.0.0.1:" + port), tap, 403,
+       "token"},
+      {"a wrong token", "POST /tap", wrongToken, tap, 403, "token"},
+      {"typing without token", "POST /type", {}, type, 403, "token"},
+      {"turning without token", "POST /orientation", {}, turn, 403, "token"},
+      {"the state without token", "GET /state", {}, "", 403, "token"},
+      {"another host name", "POST /tap", as("attacker.example:" + port), tap, 403, "only as"},
+      {"another port in Host", "POST /tap", as("127.0.0.1:1"), tap, 403, "only as"},
+      {"a body of a megabyte", "POST /tap", {}, huge, 413, "larger than 65536 bytes"},
+      {"a name of 60,000 bytes", "POST /tap", {}, longName, 404, "no object \"nnnn"},
+      {"a path of 7,000 bytes", longPath, {}, "", 404, "no such page"},
+      {"a deep body", "POST /tap", {}, deep, 400, "nests deeper than 64"},
+      {"a text longer than a field takes", "POST /type", {}, longText, 413, "longer than 4096"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    httplib::Client client("127.0.0.1", program_.port());
+    client.set_read_timeout(15);
+    httplib::Headers headers = c.headers;
+    if (std::string(c.what).find("without token") == std::string::npos &&
+        !headers.count(kTokenHeader)) {
+      headers.emplace(kTokenHeader, token_);
+    }
+    const std::size_t space = c.request.find(' ');
+    const std::string path = c.request.substr(space + 1);
+    auto answer = c.request.rfind("GET ", 0) == 0
+                      ? client.Get(path, headers)
+                      : client.Post(path, headers, c.body, "text/plain");
+    if (!answer) {
+      ADD_FAILURE() << "no answer: " << httplib::to_string(answer.error());
+      continue;
+    }
+    EXPECT_EQ(answer->status, c.status) << answer->body.substr(0, 300);
+    const Json doc = Json::parse(answer->body, nullptr, false);
+    if (!doc.is_object() || !doc.contains("error") || !doc["error"].is_string()) {
+      ADD_FAILURE() << "not refused: " << answer->body.substr(0, 300);
+      continue;
+    }
+    const std::string error = doc["error"];
+    EXPECT_NE(error.find(c.message), std::string::npos) << error.substr(0, 300);
+    // An answer quotes at most about a hundred bytes of what it was sent.
+    EXPECT_LT(error.size(), 200u) << error.substr(0, 300);
+  }
+  // A body sent in chunks has no length to check before it is read.
+  httplib::Client client("127.0.0.1", program_.port());
+  client.set_default_headers({{kTokenHeader, token_}});
+  auto chunked = client.Post(
+      "/tap",
+      [&](std::size_t, httplib::DataSink& sink) {
+        sink.write(tap.data(), tap.size());
+        sink.done();
+        return true;
+      },
+      "application/json");
+  ASSERT_TRUE(chunked);
+  EXPECT_EQ(chunked->status, 411) << chunked->body;
+
+  const Json after = State();
+  EXPECT_EQ(after["version"], before["version"]) << "a refused request changed the screen";
+  EXPECT_EQ(after["state"]["screen"], before["state"]["screen"]);
+  EXPECT_EQ(after["state"]["orientation"], before["state"]["orientation"]);
+  const std::string shown = after.dump();
+  EXPECT_FALSE(Holds(after, "registerPanel"));
+  EXPECT_EQ(shown.find("secret"), std::string::npos);
+  EXPECT_EQ(shown.find("tttttttttt"), std::string::npos);
+}
+
+// A slow connection is cut when its request has not come whole within a few seconds; the ones
+// past the bound are turned away at once. Neither keeps a tap out for long.
+TEST_F(ViewCommandTest, SlowConnectionsAreCutAndDoNotKeepATapOut) {
+  SlowConnections slow(program_.port(), 100);
+  ASSERT_EQ(slow.connected(), 100u);
+  // Past this the server is stuck: every later request would wait too.
+  ASSERT_EQ(TapWhenTaken("ShowRegisterPanel"), 200);
+  EXPECT_TRUE(WaitFor([&](const Json& s) { return Holds(s, "registerPanel"); })) << Screen();
+  for (int i = 0; i < 300 && slow.over() < 100; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(slow.over(), 100) << "slow connections the server left open";
+  EXPECT_GT(slow.turnedAway(), 0) << "no connection past the bound was turned away";
+}
+
+// A request for news waits a few seconds at most, and only a few wait at once: past that bound
+// they are refused at once, and a tap still goes through.
+TEST_F(ViewCommandTest, WaitsForNewsPastTheBoundAreRefusedWhileATapGoesThrough) {
+  constexpr int kWaits = 20;
+  std::vector<int> statuses(kWaits);
+  std::atomic<int> refused{0};
+  std::vector<std::thread> waits;
+  for (int i = 0; i < kWaits; ++i) {
+    waits.emplace_back([&, i] {
+      httplib::Client client("127.0.0.1", program_.port());
+      client.set_read_timeout(20);
+      client.set_default_headers({{kTokenHeader, token_}});
+      // A version that never comes: it waits as long as the server lets it.
+      auto answer = client.Get("/state?after=999999999");
+      statuses[i] = answer ? answer->status : 0;
+      if (statuses[i] == 429) {
+        EXPECT_NE(answer->body.find("wait for news"), std::string::npos) << answer->body;
+        ++refused;
+      }
+    });
+  }
+  for (int i = 0; i < 200 && refused == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_GT(refused, 0) << "every request for news was let wait";
+  EXPECT_EQ(TapWhenTaken("ShowRegisterPanel"), 200);
+  for (auto& w : waits)
+    w.join();
+  const auto served = std::count(statuses.begin(), statuses.end(), 200);
+  EXPECT_GT(served, 0) << "no wait ended by itself";
+  EXPECT_EQ(served + refused, kWaits) << testing::PrintToString(statuses);
+  EXPECT_TRUE(WaitFor([&](const Json& s) { return Holds(s, "registerPanel"); })) << Screen();
+}
+
+// As `run`, `account` and `api` do: a data folder that cannot be written stops the program at
+// once with one message naming it, before any page is served.
+TEST(ViewCommand, AnUnusableDataFolderStopsItWithAMessage) {
+  testing_support::TempFolder folder;
+  const std::string file = folder.path() + "/a-file";
+  std::ofstream(file) << "not a folder";
+  const std::string env =
+      "FPSCLIENT_APIBASEURL=http://127.0.0.1:9/api/ "
+      "FPSCLIENT_LOGINSERVER_HOSTPATH=http://127.0.0.1:9/game timeout 60";
+  for (const std::string& data : {file, file + "/under"}) {
+    for (const char* demo : {"", "--demo "}) {
+      SCOPED_TRACE(std::string(demo) + data);
+      auto run = testing_support::RunFpsclient(env, std::string("view ") + demo + "--data " + data);
+      EXPECT_EQ(run.status, 2) << run.out << run.err;
+      EXPECT_NE(run.err.find("the data folder is unusable"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(data), std::string::npos) << run.err;
+      EXPECT_EQ(run.out.find("open http://"), std::string::npos) << run.out;
+    }
+  }
 }
 
 }  // namespace

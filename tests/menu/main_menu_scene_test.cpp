@@ -197,7 +197,7 @@ TEST_F(MainMenuSceneTest, ASecondTapWhileTheRequestWaitsSendsNothing) {
   ASSERT_TRUE(Api().isUserLoggedIn);
 
   server.Answer("/api/requestGameSession", 200, R"({"status":1,"sessionId":"s-1"})");
-  engine().settings().SetInt("TutorialComplete", 1);
+  ASSERT_TRUE(engine().settings().SetInt("TutorialComplete", 1));
   EXPECT_TRUE(FingerTap("LoadGame").reaches());
   EXPECT_EQ(FingerTap("LoadGame").Why(), "covered by \"loadingPopup\"");
   Idle();

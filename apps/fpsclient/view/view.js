@@ -10,6 +10,11 @@ const refusalEl = document.getElementById("refusal");
 const sceneEl = document.getElementById("scene");
 const orientationEl = document.getElementById("orientation");
 
+// Sent with every request: the program serves only the page that holds this run's token.
+const TOKEN = document.querySelector('meta[name="fpsclient-token"]').content;
+const HEADERS = { "X-Fpsclient-Token": TOKEN };
+const SILENT = "the program does not answer";
+
 const RICH_TAG = /<(\/?)(b|i|size|color)(?:=([^>]*))?>/g;
 const COLOR = /^(#[0-9a-fA-F]{3,8}|[a-zA-Z]+)$/;
 
@@ -60,13 +65,13 @@ async function post(action, body) {
   try {
     const answer = await fetch("/" + action, {
       method: "POST",
-      headers: { "Content-Type": "application/json" },
+      headers: { ...HEADERS, "Content-Type": "application/json" },
       body: JSON.stringify(body),
     });
     const doc = await answer.json();
     refusalEl.textContent = answer.ok ? "" : doc.error;
   } catch (e) {
-    refusalEl.textContent = "the program does not answer";
+    refusalEl.textContent = SILENT;
   }
 }
 
@@ -204,21 +209,29 @@ function draw(state) {
 
 orientationEl.addEventListener("change", () => send("orientation", { name: orientationEl.value }));
 
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 async function follow() {
   let version = -1;
+  let trouble = SILENT; // what the last failed request for news showed
   for (;;) {
     try {
-      const answer = await fetch(`/state?after=${version}`);
+      const answer = await fetch(`/state?after=${version}`, { headers: HEADERS });
       const doc = await answer.json();
+      if (!answer.ok) {
+        // Busy, or the page of an earlier run: the answer says which.
+        trouble = refusalEl.textContent = doc.error;
+        await pause(1000);
+        continue;
+      }
       if (doc.version !== version) {
         version = doc.version;
         draw(doc.state);
         document.body.dataset.version = String(version);
       }
-      if (refusalEl.textContent === "the program does not answer") refusalEl.textContent = "";
+      if ([trouble, SILENT].includes(refusalEl.textContent)) refusalEl.textContent = "";
     } catch (e) {
-      refusalEl.textContent = "the program does not answer";
-      await new Promise((done) => setTimeout(done, 1000));
+      trouble = refusalEl.textContent = SILENT;
+      await pause(1000);
     }
   }
 }
