@@ -131,11 +131,11 @@ StepResult NoBackend() {
                 "\" needs the run's own local backend (fpsclient run --local-backend)");
 }
 
-// The staff's tools say whether they did it and why not; a refusal stops the scenario, whose next
-// steps count on it.
-StepResult Staff(bool done, const std::string& error, const std::string& todo,
+// The staff's tools answer what stopped them; a refusal stops the scenario, whose next steps
+// count on it.
+StepResult Staff(const backend::Result<void>& done, const std::string& todo,
                  const std::string& did) {
-  if (!done) return Cannot("the staff could not " + todo + ": " + error);
+  if (!done) return Cannot("the staff could not " + todo + ": " + done.error().message);
   StepResult result;
   result.held.push_back("the staff " + did);
   return result;
@@ -386,10 +386,9 @@ StepResult ScenarioRunner::Do(const steps::CreditWallet& step) {
   if (!backend_) return NoBackend<steps::CreditWallet>();
   StepResult result;
   for (auto& [phone, rupees] : step.credits) {
-    std::string error;
-    const bool done = backend_->server().CreditWallet(phone, rupees, &error);
     const std::string credit = "Rs. " + std::to_string(rupees) + " to the wallet of " + phone;
-    StepResult credited = Staff(done, error, "credit " + credit, "credited " + credit);
+    StepResult credited = Staff(backend_->server().CreditWallet(phone, rupees), "credit " + credit,
+                                "credited " + credit);
     result.held.insert(result.held.end(), credited.held.begin(), credited.held.end());
     if (credited.stopped) {
       result.stopped = true;
@@ -402,42 +401,38 @@ StepResult ScenarioRunner::Do(const steps::CreditWallet& step) {
 
 StepResult ScenarioRunner::Do(const steps::Activate& step) {
   if (!backend_) return NoBackend<steps::Activate>();
-  std::string error;
-  const bool done = backend_->server().ActivatePlayer(step.name, &error);
-  return Staff(done, error, "activate the account " + step.name,
+  return Staff(backend_->server().ActivatePlayer(step.name), "activate the account " + step.name,
                "activated the account " + step.name);
 }
 
 StepResult ScenarioRunner::Do(const steps::Ban& step) {
   if (!backend_) return NoBackend<steps::Ban>();
-  std::string error;
-  const bool done = backend_->server().SetBanned(step.name, true, &error);
-  return Staff(done, error, "ban the account " + step.name, "banned the account " + step.name);
+  return Staff(backend_->server().SetBanned(step.name, true), "ban the account " + step.name,
+               "banned the account " + step.name);
 }
 
 StepResult ScenarioRunner::Do(const steps::Unban& step) {
   if (!backend_) return NoBackend<steps::Unban>();
-  std::string error;
-  const bool done = backend_->server().SetBanned(step.name, false, &error);
-  return Staff(done, error, "lift the ban of the account " + step.name,
+  return Staff(backend_->server().SetBanned(step.name, false),
+               "lift the ban of the account " + step.name,
                "lifted the ban of the account " + step.name);
 }
 
 StepResult ScenarioRunner::Do(const steps::ReplyTicket& step) {
   if (!backend_) return NoBackend<steps::ReplyTicket>();
-  std::string error;
-  const bool done = backend_->server().ReplyToTicket(step.id, step.text, &error);
   const std::string ticket = "ticket " + std::to_string(step.id);
-  return Staff(done, error, "answer " + ticket, "answered " + ticket);
+  return Staff(backend_->server().ReplyToTicket(step.id, step.text), "answer " + ticket,
+               "answered " + ticket);
 }
 
 StepResult ScenarioRunner::Do(const steps::Wallets& step) {
   if (!backend_) return NoBackend<steps::Wallets>();
   StepResult result;
   for (auto& [phone, wanted] : step.balances) {
-    const std::optional<int> balance = backend_->server().WalletBalance(phone);
+    const backend::Result<int> balance = backend_->server().WalletBalance(phone);
     if (!balance) {
-      result.failures.push_back("the backend has no wallet for " + QuotedText(phone));
+      result.failures.push_back("the wallet of " + QuotedText(phone) +
+                                " cannot be read: " + balance.error().message);
       continue;
     }
     const std::string said = "the wallet of " + phone + " holds Rs. " + std::to_string(*balance);

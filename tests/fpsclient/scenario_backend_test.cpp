@@ -240,7 +240,8 @@ TEST_F(ScenarioBackendTest, ChecksThatDoNotHoldAndToolsThatRefuseSayWhy) {
   const Case cases[] = {
       {R"([{"wallets": {"9000000001": 5}}, {"frames": 1}])", 2,
        "the wallet of 9000000001 holds Rs. 400, expected Rs. 5"},
-      {R"([{"wallets": {"9000000009": 0}}])", 1, R"(the backend has no wallet for "9000000009")"},
+      {R"([{"wallets": {"9000000009": 0}}])", 1,
+       "the wallet of \"9000000009\" cannot be read: no account with the phone number"},
       {R"([{"mailed": {"a@example.com": "Hello"}}])", 1,
        R"(the backend mailed nothing to "a@example.com")"},
       {R"([{"activate": "nobody"}, {"frames": 1}])", 1,
