@@ -145,12 +145,11 @@ class Demo {
     }
   }
   StepResult Run(const Ordered& json) {
-    std::string error;
-    auto step = ParseStep(json, &error);
+    auto step = ParseStep(json);
     if (step) return runner_->Run(*step);
     StepResult refused;  // a step of the demo's own that does not read: a fault of the demo
     refused.stopped = true;
-    refused.failures.push_back(json.dump() + ": " + error);
+    refused.failures.push_back(json.dump() + ": " + step.error().message);
     return refused;
   }
   void Verdict(bool ok, const std::string& what) {

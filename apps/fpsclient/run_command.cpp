@@ -46,11 +46,10 @@ int RunCommand(const Args& args, CommonOptions options) {
   const std::string& file = words->front();
   const engine::Result<std::string> text = engine::ReadLocalFile(file, engine::kScenarioFileLimit);
   if (!text) return Unreadable(options, text.error().message);
-  std::string error;
-  auto scenario = Scenario::Parse(*text, &error);
-  if (!scenario) return Unreadable(options, file + ": " + error);
-  auto given = ScenarioGiven::Parse(*text, &error);
-  if (!given) return Unreadable(options, file + ": " + error);
+  auto scenario = Scenario::Parse(*text);
+  if (!scenario) return Unreadable(options, file + ": " + scenario.error().message);
+  auto given = ScenarioGiven::Parse(*text);
+  if (!given) return Unreadable(options, file + ": " + given.error().message);
 
   auto deployment = LoadDeployment(options);
   if (!deployment) return 2;
@@ -66,7 +65,9 @@ int RunCommand(const Args& args, CommonOptions options) {
                    started.error().message.c_str());
       return 2;
     }
-    if (!given->Seed(backend->server(), &error)) return Unreadable(options, file + ": " + error);
+    if (auto seeded = given->Seed(backend->server()); !seeded) {
+      return Unreadable(options, file + ": " + seeded.error().message);
+    }
     backend->PointAt(*deployment);
   }
   // A scenario starts from a phone with nothing stored, so it runs the same every time.

@@ -55,6 +55,15 @@ StepResult Stopped(std::optional<std::string> why) {
   return result;
 }
 
+// The first log line so far that contains the text, as written or as a terminal shows it without
+// the rich-text tags.
+const engine::LogEntry* LineWith(const ScenarioRunner& runner, const std::string& text) {
+  for (auto& entry : runner.logged()) {
+    if (Holds(entry, text)) return &entry;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- running -------------------------------------------------------------------------------
@@ -131,93 +140,104 @@ void ScenarioRunner::Secret(const std::string& what, const std::string& value) {
   secrets_.emplace_back(std::move(said), value);
 }
 
-std::optional<std::string> ScenarioRunner::Check(const Expectation& e) const {
-  using K = Expectation::Kind;
-  if (e.kind == K::Log || e.kind == K::NoLog) {
-    for (auto& t : e.value.is_array() ? e.value : Json::array({e.value})) {
-      const std::string text = t.get<std::string>();
-      const engine::LogEntry* hit = nullptr;
-      for (auto& entry : log_->entries) {
-        // As written or as a terminal shows it, without the rich-text tags.
-        if (entry.text.find(text) != std::string::npos ||
-            engine::StripRichText(entry.text).find(text) != std::string::npos) {
-          hit = &entry;
-          break;
-        }
-      }
-      if (e.kind == K::Log && !hit) return "no log line contains " + QuotedText(text);
-      if (e.kind == K::NoLog && hit) {
-        return "a log line contains " + QuotedText(text) + ": " + engine::StripRichText(hit->text);
-      }
-    }
-    return std::nullopt;
-  }
-  if (e.kind == K::Coins || e.kind == K::Loadout) return CheckStoreExpectation(e);
-  engine::GameObject* o = Resolve(e.object);
+// ---- checking expectations -----------------------------------------------------------------
+
+using Failure = ExpectationCheck::Failure;
+
+Failure ExpectationCheck::operator()(const expect::Text& e) const {
+  engine::GameObject* o = runner.Resolve(e.object);
   if (!o) return NoObject(e.object);
   const std::string name = QuotedText(e.object);
-  switch (e.kind) {
-    case K::Text: {
-      std::string actual;
-      if (auto* t = o->GetComponent<engine::Text>()) {
-        actual = t->text;
-      } else if (auto* f = o->GetComponent<engine::InputField>()) {
-        actual = f->text;
-      } else {
-        return name + " has no text widget or input field";
-      }
-      if (actual == e.value.get<std::string>()) return std::nullopt;
-      return name + " reads " + QuotedText(actual) + ", expected " + e.value.dump();
-    }
-    case K::Active: {
-      const bool visible = engine::IsVisible(*o);
-      if (visible == e.value.get<bool>()) return std::nullopt;
-      return name + (visible ? " is visible, expected hidden"
-                             : " is hidden (" + engine::CheckTap(*o).Why() + "), expected visible");
-    }
-    case K::Interactable: {
-      std::optional<bool> actual;
-      if (auto* b = o->GetComponent<engine::Button>()) actual = b->interactable;
-      if (auto* f = o->GetComponent<engine::InputField>()) actual = f->interactable;
-      if (auto* t = o->GetComponent<engine::Toggle>()) actual = t->interactable;
-      if (!actual) return name + " is not a button, input field or toggle";
-      if (*actual == e.value.get<bool>()) return std::nullopt;
-      return name + (*actual ? " is interactable" : " is not interactable") + ", expected " +
-             (*actual ? "not" : "interactable");
-    }
-    case K::Children: {
-      std::int64_t active = 0;
-      for (auto& child : o->children())
-        active += child->activeSelf() && !child->pendingDestroy();
-      if (active == e.value.get<std::int64_t>()) return std::nullopt;
-      return name + " has " + std::to_string(active) + " active children, expected " +
-             e.value.dump();
-    }
-    case K::Height: {
-      const double height = o->rect.sizeDelta.y;
-      if (std::fabs(height - e.value.get<double>()) < 1e-3) return std::nullopt;
-      return name + " is " + Number(height) + " high, expected " + e.value.dump();
-    }
-    case K::Volume:
-    case K::Playing:
-    case K::Texture:
-    case K::Color:
-    case K::Parent:
-      return CheckMatchExpectation(e, *o);
-    case K::Alpha: {
-      auto* group = o->GetComponent<engine::CanvasGroup>();
-      if (!group) return name + " has no canvas group";
-      if (std::fabs(group->alpha - e.value.get<double>()) < 1e-3) return std::nullopt;
-      return name + " has alpha " + Number(group->alpha) + ", expected " + e.value.dump();
-    }
-    case K::X: {
-      const double x = o->rect.anchoredPosition.x;
-      if (std::fabs(x - e.value.get<double>()) < 1e-3) return std::nullopt;
-      return name + " is at x " + Number(x) + ", expected " + e.value.dump();
-    }
-    default:
-      return std::nullopt;
+  std::string actual;
+  if (auto* t = o->GetComponent<engine::Text>()) {
+    actual = t->text;
+  } else if (auto* f = o->GetComponent<engine::InputField>()) {
+    actual = f->text;
+  } else {
+    return name + " has no text widget or input field";
   }
+  if (actual == e.value) return std::nullopt;
+  return name + " reads " + QuotedText(actual) + ", expected " + QuotedText(e.value);
+}
+
+Failure ExpectationCheck::operator()(const expect::Active& e) const {
+  engine::GameObject* o = runner.Resolve(e.object);
+  if (!o) return NoObject(e.object);
+  const bool visible = engine::IsVisible(*o);
+  if (visible == e.value) return std::nullopt;
+  return QuotedText(e.object) +
+         (visible ? " is visible, expected hidden"
+                  : " is hidden (" + engine::CheckTap(*o).Why() + "), expected visible");
+}
+
+Failure ExpectationCheck::operator()(const expect::Interactable& e) const {
+  engine::GameObject* o = runner.Resolve(e.object);
+  if (!o) return NoObject(e.object);
+  const std::string name = QuotedText(e.object);
+  std::optional<bool> actual;
+  if (auto* b = o->GetComponent<engine::Button>()) actual = b->interactable;
+  if (auto* f = o->GetComponent<engine::InputField>()) actual = f->interactable;
+  if (auto* t = o->GetComponent<engine::Toggle>()) actual = t->interactable;
+  if (!actual) return name + " is not a button, input field or toggle";
+  if (*actual == e.value) return std::nullopt;
+  return name + (*actual ? " is interactable" : " is not interactable") + ", expected " +
+         (*actual ? "not" : "interactable");
+}
+
+Failure ExpectationCheck::operator()(const expect::Children& e) const {
+  engine::GameObject* o = runner.Resolve(e.object);
+  if (!o) return NoObject(e.object);
+  std::int64_t active = 0;
+  for (auto& child : o->children())
+    active += child->activeSelf() && !child->pendingDestroy();
+  if (active == e.value) return std::nullopt;
+  return QuotedText(e.object) + " has " + std::to_string(active) + " active children, expected " +
+         std::to_string(e.value);
+}
+
+Failure ExpectationCheck::operator()(const expect::Height& e) const {
+  engine::GameObject* o = runner.Resolve(e.object);
+  if (!o) return NoObject(e.object);
+  const double height = o->rect.sizeDelta.y;
+  if (std::fabs(height - e.value) < 1e-3) return std::nullopt;
+  return QuotedText(e.object) + " is " + Number(height) + " high, expected " +
+         WrittenNumber(e.value).dump();
+}
+
+Failure ExpectationCheck::operator()(const expect::Alpha& e) const {
+  engine::GameObject* o = runner.Resolve(e.object);
+  if (!o) return NoObject(e.object);
+  const std::string name = QuotedText(e.object);
+  auto* group = o->GetComponent<engine::CanvasGroup>();
+  if (!group) return name + " has no canvas group";
+  if (std::fabs(group->alpha - e.value) < 1e-3) return std::nullopt;
+  return name + " has alpha " + Number(group->alpha) + ", expected " +
+         WrittenNumber(e.value).dump();
+}
+
+Failure ExpectationCheck::operator()(const expect::X& e) const {
+  engine::GameObject* o = runner.Resolve(e.object);
+  if (!o) return NoObject(e.object);
+  const double x = o->rect.anchoredPosition.x;
+  if (std::fabs(x - e.value) < 1e-3) return std::nullopt;
+  return QuotedText(e.object) + " is at x " + Number(x) + ", expected " +
+         WrittenNumber(e.value).dump();
+}
+
+Failure ExpectationCheck::operator()(const expect::Log& e) const {
+  for (auto& text : e.texts) {
+    if (!LineWith(runner, text)) return "no log line contains " + QuotedText(text);
+  }
+  return std::nullopt;
+}
+
+Failure ExpectationCheck::operator()(const expect::NoLog& e) const {
+  for (auto& text : e.texts) {
+    if (const engine::LogEntry* hit = LineWith(runner, text)) {
+      return "a log line contains " + QuotedText(text) + ": " + engine::StripRichText(hit->text);
+    }
+  }
+  return std::nullopt;
 }
 
 std::string ScenarioRunner::Describe(const ScenarioStep& step) const {
@@ -324,7 +344,9 @@ StepResult ScenarioRunner::Do(const steps::Orientation& step) {
 StepResult ScenarioRunner::Do(const steps::Expect& step) {
   StepResult result;
   for (auto& e : step.expectations) {
-    if (auto failure = Check(e)) result.failures.push_back(std::move(*failure));
+    if (auto failure = std::visit(ExpectationCheck{*this}, e)) {
+      result.failures.push_back(std::move(*failure));
+    }
   }
   return result;
 }

@@ -66,6 +66,7 @@
 // covered by a popup: engine::CheckTap) fails the step, naming what stops it, as a real touch
 // would fail. Everything runs on the engine's thread.
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -80,6 +81,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/result.h"
 #include "platform/engine/screen.h"
 #include "platform/purchasing/store.h"
 
@@ -87,41 +89,106 @@ using ScenarioJson = nlohmann::ordered_json;
 
 class EmbeddedBackend;
 
-// One entry of an expect step. OBJECT maps to the text of its text widget or input field;
-// OBJECT.active to whether it is visible; OBJECT.interactable; OBJECT.children to its number of
-// active children; OBJECT.height to its rectangle's height; OBJECT.alpha to its canvas group's
-// opacity; OBJECT.x to its rectangle's anchored horizontal position. "log": TEXT holds when a log
-// line so far contains TEXT, as written or with its rich-text tags removed; "nolog": TEXT when none
-// does (either takes a list of texts too). In a match: OBJECT.volume and OBJECT.playing of its
-// sound source, OBJECT.texture (the main texture's name of its renderer's material), OBJECT.color
-// of its text or image ("#RRGGBBAA"), OBJECT.parent (the parent's name; "" for a root object).
-// "coins": {NAME: N} holds when the kit's purse stores N coins for each name; "loadout":
-// {"primary": ID, "secondary": ID, "perks": ID} when the kit's class loadout holds those gun IDs
-// (any of the three).
-struct Expectation {
-  enum class Kind {
-    Text,
-    Active,
-    Interactable,
-    Children,
-    Height,
-    Alpha,
-    X,
-    Log,
-    NoLog,
-    Volume,
-    Playing,
-    Texture,
-    Color,
-    Parent,
-    Coins,
-    Loadout
-  };
-  Kind kind;
-  std::string key;     // as written: "OBJECT.active", "log", ...
-  std::string object;  // empty for Log and NoLog
-  ScenarioJson value;  // as written; checked against its kind when read
+// The entries of an expect step, one type each with its typed value, read once from the file
+// (scenario_reading.cpp) and printed back from the type. OBJECT maps to the text of its text widget
+// or input field; OBJECT.active to whether it is visible; OBJECT.interactable; OBJECT.children to
+// its number of active children; OBJECT.height to its rectangle's height; OBJECT.alpha to its
+// canvas group's opacity; OBJECT.x to its rectangle's anchored horizontal position. "log": TEXT
+// holds when a log line so far contains TEXT, as written or with its rich-text tags removed;
+// "nolog": TEXT when none does (either takes a list of texts too). In a match: OBJECT.volume and
+// OBJECT.playing of its sound source, OBJECT.texture (the main texture's name of its renderer's
+// material), OBJECT.color of its text or image ("#RRGGBBAA"), OBJECT.parent (the parent's name; ""
+// for a root object). "coins": {NAME: N} holds when the kit's purse stores N coins for each name;
+// "loadout": {"primary": ID, "secondary": ID, "perks": ID} when the kit's class loadout holds
+// those gun IDs (any of the three).
+//
+// To add a kind: declare its type here, with its kProperty (OBJECT.PROPERTY) or kKey (a key of its
+// own), and add it to Expectation. The build then fails until it is handled everywhere: Read
+// (scenario_reading.cpp for the kinds on an object and the log's) turns the JSON value into the
+// type or says why not, Written prints it back, and an operator() of ExpectationCheck checks it.
+namespace expect {
+
+// OBJECT.PROPERTY and the value it should have; OBJECT alone for Text.
+template <class Value>
+struct OnObject {
+  std::string object;
+  Value value{};
 };
+struct Text : OnObject<std::string> {
+  static constexpr std::string_view kProperty = "";
+};
+struct Active : OnObject<bool> {
+  static constexpr std::string_view kProperty = "active";
+};
+struct Interactable : OnObject<bool> {
+  static constexpr std::string_view kProperty = "interactable";
+};
+struct Children : OnObject<std::int64_t> {
+  static constexpr std::string_view kProperty = "children";
+};
+struct Height : OnObject<double> {
+  static constexpr std::string_view kProperty = "height";
+};
+struct Alpha : OnObject<double> {
+  static constexpr std::string_view kProperty = "alpha";
+};
+struct X : OnObject<double> {
+  static constexpr std::string_view kProperty = "x";
+};
+
+// The match's kinds, checked in scenario_match.cpp.
+struct Volume : OnObject<double> {
+  static constexpr std::string_view kProperty = "volume";
+};
+struct Playing : OnObject<bool> {
+  static constexpr std::string_view kProperty = "playing";
+};
+struct Texture : OnObject<std::string> {
+  static constexpr std::string_view kProperty = "texture";
+};
+struct Color : OnObject<std::string> {
+  static constexpr std::string_view kProperty = "color";
+};
+struct Parent : OnObject<std::string> {
+  static constexpr std::string_view kProperty = "parent";
+};
+
+// A text or a list of texts; printed back as the file has it.
+struct LogTexts {
+  std::vector<std::string> texts;
+  bool listed = false;
+};
+struct Log : LogTexts {
+  static constexpr std::string_view kKey = "log";
+};
+struct NoLog : LogTexts {
+  static constexpr std::string_view kKey = "nolog";
+};
+
+// The purse's and the loadout's kinds, in the order written; read, printed back and checked in
+// scenario_store.cpp.
+struct Coins {
+  static constexpr std::string_view kKey = "coins";
+  std::vector<std::pair<std::string, long long>> purses;  // a player's name, the coins stored
+};
+struct Loadout {
+  static constexpr std::string_view kKey = "loadout";
+  std::vector<std::pair<std::string, long long>> slots;  // primary, secondary or perks; a gun ID
+};
+std::optional<std::string> Read(const ScenarioJson& v, Coins& out);
+ScenarioJson Written(const Coins& e);
+std::optional<std::string> Read(const ScenarioJson& v, Loadout& out);
+ScenarioJson Written(const Loadout& e);
+
+}  // namespace expect
+
+// One kind per line, so that kinds added side by side merge cleanly.
+using Expectation = std::variant<  //
+    expect::Text, expect::Active, expect::Interactable, expect::Children, expect::Height,
+    expect::Alpha, expect::X,                                                         //
+    expect::Log, expect::NoLog,                                                       //
+    expect::Volume, expect::Playing, expect::Texture, expect::Color, expect::Parent,  //
+    expect::Coins, expect::Loadout>;
 
 // The step kinds, one type each, read once from the file. A step's value is printed back as the
 // file has it (Written), with typed passwords as stars.
@@ -366,30 +433,22 @@ using ScenarioStep = std::variant<  //
     steps::CreditWallet, steps::Activate, steps::Ban, steps::Unban, steps::ReplyTicket,
     steps::Wallets, steps::Mailed>;
 
-// A match expectation (volume, playing, texture, color, parent) checked on its object: nullopt
-// when it holds, else what the object shows instead.
-std::optional<std::string> CheckMatchExpectation(const Expectation& e,
-                                                 const engine::GameObject& object);
-
-// The "coins" and "loadout" expectations (scenario_store.cpp).
-std::optional<Expectation> ParseStoreExpectation(const std::string& key, const ScenarioJson& value,
-                                                 std::string* error);
-std::optional<std::string> CheckStoreExpectation(const Expectation& expectation);
-
 // A text as a JSON string; bytes that are not UTF-8 show as U+FFFD.
 std::string QuotedText(const std::string& text);
 
-// A step from its JSON object ({NAME: VALUE}), or nullopt with the reason, naming the step's key,
-// in *error.
-std::optional<ScenarioStep> ParseStep(const ScenarioJson& step, std::string* error);
+// A number as scenarios write it: a whole number without a fraction.
+ScenarioJson WrittenNumber(double v);
+
+// A step from its JSON object ({NAME: VALUE}), or why it does not read, naming the step's key.
+engine::Result<ScenarioStep> ParseStep(const ScenarioJson& step);
 // The step as written: {NAME: VALUE}.
 ScenarioJson WrittenStep(const ScenarioStep& step);
 
 struct Scenario {
   std::vector<ScenarioStep> steps;
 
-  // The whole scenario, or nullopt with the reason (naming the step, counted from 1) in *error.
-  static std::optional<Scenario> Parse(std::string_view text, std::string* error);
+  // The whole scenario, or why it does not read (naming the step, counted from 1).
+  static engine::Result<Scenario> Parse(std::string_view text);
 };
 
 struct StepResult {
@@ -476,7 +535,6 @@ class ScenarioRunner {
   // A secret the run handled, named for a reader ("the password typed into X"), which the log
   // must never show.
   void Secret(const std::string& what, const std::string& value);
-  std::optional<std::string> Check(const Expectation& expectation) const;
 
   engine::Engine* engine_;
   std::shared_ptr<engine::MemorySink> log_;
@@ -485,6 +543,32 @@ class ScenarioRunner {
   std::vector<engine::Subscription> attached_;
   EmbeddedBackend* backend_ = nullptr;
   std::vector<std::pair<std::string, std::string>> secrets_;  // what, value; each value once
+};
+
+// One check per kind of expectation, against the runner's game: nullopt when it holds, else what
+// the game shows instead. An expect step visits each of its expectations with it, so a kind without
+// its check does not compile. The match's checks are in scenario_match.cpp, the purse's and the
+// loadout's in scenario_store.cpp.
+struct ExpectationCheck {
+  using Failure = std::optional<std::string>;
+  const ScenarioRunner& runner;
+
+  Failure operator()(const expect::Text& e) const;
+  Failure operator()(const expect::Active& e) const;
+  Failure operator()(const expect::Interactable& e) const;
+  Failure operator()(const expect::Children& e) const;
+  Failure operator()(const expect::Height& e) const;
+  Failure operator()(const expect::Alpha& e) const;
+  Failure operator()(const expect::X& e) const;
+  Failure operator()(const expect::Log& e) const;
+  Failure operator()(const expect::NoLog& e) const;
+  Failure operator()(const expect::Volume& e) const;
+  Failure operator()(const expect::Playing& e) const;
+  Failure operator()(const expect::Texture& e) const;
+  Failure operator()(const expect::Color& e) const;
+  Failure operator()(const expect::Parent& e) const;
+  Failure operator()(const expect::Coins& e) const;
+  Failure operator()(const expect::Loadout& e) const;
 };
 
 // Runs the steps in order. Text mode prints the log lines, snapshots and failures to out as they

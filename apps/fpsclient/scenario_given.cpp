@@ -2,17 +2,21 @@
 
 #include <cstdint>
 
+#include "embedded_backend.h"
 #include "platform/engine/json_text.h"
 
 namespace {
 
 using Json = ScenarioJson;
 
-// Reads the members of one entry of a list; the first error names the entry and the key.
+engine::Error Malformed(std::string why) {
+  return {engine::ErrorCode::Malformed, std::move(why)};
+}
+
+// Reads the members of one entry of a list; the first failure names the entry and the key.
 class Entry {
  public:
-  Entry(const Json& value, std::string where, std::string* error)
-      : value_(value), where_(std::move(where)), error_(error) {
+  Entry(const Json& value, std::string where) : value_(value), where_(std::move(where)) {
     if (!value.is_object()) Fail("is an object, not " + value.dump());
   }
 
@@ -36,103 +40,98 @@ class Entry {
     if (!fits) return Fail("\"" + std::string(key) + "\" takes a whole number, not " + v.dump());
     *out = v.get<int>();
   }
-  bool ok() const { return error_->empty(); }
+  // Whether every member read so far did, else the first that did not.
+  engine::Result<void> read() const {
+    if (ok()) return {};
+    return engine::Error{engine::ErrorCode::WrongType, where_ + " " + why_};
+  }
 
  private:
+  bool ok() const { return why_.empty(); }
   void Fail(const std::string& why) {
-    if (ok()) *error_ = where_ + " " + why;
+    if (ok()) why_ = why;
   }
   const Json& value_;
   std::string where_;
-  std::string* error_;
+  std::string why_;
 };
 
-// Each entry of the list under `key`, read by `read`.
+// Each entry of the list under `key`, read by `read`, up to the first that does not read.
 template <class Read>
-bool EachEntry(const Json& given, const char* key, std::string* error, Read read) {
-  if (!given.contains(key)) return true;
+engine::Result<void> EachEntry(const Json& given, const char* key, Read read) {
+  if (!given.contains(key)) return {};
   const Json& list = given[key];
-  if (!list.is_array()) {
-    *error = "given." + std::string(key) + " is a list, not " + list.dump();
-    return false;
-  }
-  for (std::size_t i = 0; i < list.size() && error->empty(); ++i) {
-    Entry entry(list[i], "given." + std::string(key) + "[" + std::to_string(i) + "]", error);
+  if (!list.is_array())
+    return Malformed("given." + std::string(key) + " is a list, not " + list.dump());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Entry entry(list[i], "given." + std::string(key) + "[" + std::to_string(i) + "]");
     read(entry);
+    if (auto entryRead = entry.read(); !entryRead) return entryRead;
   }
-  return error->empty();
+  return {};
 }
 
 }  // namespace
 
-std::optional<ScenarioGiven> ScenarioGiven::Parse(std::string_view scenario, std::string* error) {
+engine::Result<ScenarioGiven> ScenarioGiven::Parse(std::string_view scenario) {
   const engine::Result<Json> parsed = engine::json::Parse<Json>(scenario);
-  if (!parsed) {
-    *error = parsed.error().message;
-    return std::nullopt;
-  }
+  if (!parsed) return parsed.error();
   const Json& doc = *parsed;
   ScenarioGiven out;
   if (!doc.is_object() || !doc.contains("given")) return out;
   const Json& given = doc["given"];
-  error->clear();
-  if (!given.is_object()) {
-    *error = "\"given\" is an object, not " + given.dump();
-    return std::nullopt;
-  }
+  if (!given.is_object()) return Malformed("\"given\" is an object, not " + given.dump());
   for (auto& [key, value] : given.items()) {
     if (key != "accounts" && key != "players" && key != "tickets" && key != "settings") {
-      *error = "given: unknown member " + QuotedText(key) +
-               " (accounts, players, tickets and settings are known)";
-      return std::nullopt;
+      return Malformed("given: unknown member " + QuotedText(key) +
+                       " (accounts, players, tickets and settings are known)");
     }
   }
-  const bool read = EachEntry(given, "accounts", error,
-                              [&](Entry& e) {
-                                backend::RestAccount account;
-                                e.Text("phone", &account.phone);
-                                e.Text("password", &account.password);
-                                e.Number("balance", &account.rupees);
-                                account.fullName = "Scenario Player";
-                                e.Text("fullName", &account.fullName, false);
-                                account.email = account.phone + "@example.com";
-                                e.Text("email", &account.email, false);
-                                out.accounts.push_back(std::move(account));
-                              }) &&
-                    EachEntry(given, "players", error,
-                              [&](Entry& e) {
-                                Player player;
-                                e.Text("name", &player.name);
-                                e.Text("password", &player.password);
-                                player.nick = player.name;
-                                e.Text("nick", &player.nick, false);
-                                e.Number("coins", &player.coins);
-                                out.players.push_back(std::move(player));
-                              }) &&
-                    EachEntry(given, "tickets", error, [&](Entry& e) {
-                      Ticket ticket;
-                      e.Text("nick", &ticket.nick);
-                      e.Text("title", &ticket.title);
-                      e.Text("content", &ticket.content);
-                      e.Text("reply", &ticket.reply, false);
-                      out.tickets.push_back(std::move(ticket));
-                    });
-  if (!read) return std::nullopt;
+  auto accounts = EachEntry(given, "accounts", [&](Entry& e) {
+    backend::RestAccount account;
+    e.Text("phone", &account.phone);
+    e.Text("password", &account.password);
+    e.Number("balance", &account.rupees);
+    account.fullName = "Scenario Player";
+    e.Text("fullName", &account.fullName, false);
+    account.email = account.phone + "@example.com";
+    e.Text("email", &account.email, false);
+    out.accounts.push_back(std::move(account));
+  });
+  if (!accounts) return accounts.error();
+  auto players = EachEntry(given, "players", [&](Entry& e) {
+    Player player;
+    e.Text("name", &player.name);
+    e.Text("password", &player.password);
+    player.nick = player.name;
+    e.Text("nick", &player.nick, false);
+    e.Number("coins", &player.coins);
+    out.players.push_back(std::move(player));
+  });
+  if (!players) return players.error();
+  auto tickets = EachEntry(given, "tickets", [&](Entry& e) {
+    Ticket ticket;
+    e.Text("nick", &ticket.nick);
+    e.Text("title", &ticket.title);
+    e.Text("content", &ticket.content);
+    e.Text("reply", &ticket.reply, false);
+    out.tickets.push_back(std::move(ticket));
+  });
+  if (!tickets) return tickets.error();
   if (given.contains("settings")) {
-    auto step = ParseStep(Json{{"setting", given["settings"]}}, error);
-    if (!step) {
-      *error = "given.settings: " + *error;
-      return std::nullopt;
-    }
+    auto step = ParseStep(Json{{"setting", given["settings"]}});
+    if (!step) return engine::Error{step.error().code, "given.settings: " + step.error().message};
     out.settings = std::get<steps::Setting>(std::move(*step));
   }
   return out;
 }
 
-bool ScenarioGiven::Seed(backend::LocalBackend& server, std::string* error) const {
-  auto fail = [&](const char* list, std::size_t i, const backend::Error& why) {
-    *error = "given." + std::string(list) + "[" + std::to_string(i) + "]: " + why.message;
-    return false;
+engine::Result<void> ScenarioGiven::Seed(backend::LocalBackend& server) const {
+  auto fail = [&](const char* list, std::size_t i,
+                  const backend::Error& why) -> engine::Result<void> {
+    const engine::Error refused = EngineError(why);
+    return engine::Error{refused.code, "given." + std::string(list) + "[" + std::to_string(i) +
+                                           "]: " + refused.message};
   };
   for (std::size_t i = 0; i < accounts.size(); ++i) {
     if (auto added = server.AddAccount(accounts[i]); !added) {
@@ -154,5 +153,5 @@ bool ScenarioGiven::Seed(backend::LocalBackend& server, std::string* error) cons
       return fail("tickets", i, replied.error());
     }
   }
-  return true;
+  return {};
 }

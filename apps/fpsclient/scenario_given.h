@@ -17,12 +17,12 @@
 // tickets; without it they are taken to be on the servers of the settings already. The stored
 // settings are set before the first step either way.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "backend/local_backend.h"
+#include "platform/engine/result.h"
 #include "scenario.h"
 
 struct ScenarioGiven {
@@ -38,9 +38,9 @@ struct ScenarioGiven {
   std::vector<Ticket> tickets;
   steps::Setting settings;
 
-  // The fixtures from the "given" member of the scenario file (none when it has none), or nullopt
-  // with the reason, naming the entry and its key, in *error.
-  static std::optional<ScenarioGiven> Parse(std::string_view scenario, std::string* error);
-  // Puts the accounts, players and tickets into the backend; false with the reason in *error.
-  bool Seed(backend::LocalBackend& server, std::string* error) const;
+  // The fixtures from the "given" member of the scenario file (none when it has none), or why
+  // they do not read, naming the entry and its key.
+  static engine::Result<ScenarioGiven> Parse(std::string_view scenario);
+  // Puts the accounts, players and tickets into the backend, up to the first it refuses, named.
+  engine::Result<void> Seed(backend::LocalBackend& server) const;
 };

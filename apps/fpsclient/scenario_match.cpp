@@ -94,6 +94,16 @@ std::string Number(double v) {
   return out;
 }
 
+std::string NoObject(const std::string& object) {
+  return "no object " + QuotedText(object);
+}
+
+// What an object shows that an expectation did not: "OBJECT" WHAT ACTUAL, expected EXPECTED.
+std::string Differs(const std::string& object, const std::string& what, const std::string& actual,
+                    const std::string& expected) {
+  return QuotedText(object) + " " + what + " " + actual + ", expected " + expected;
+}
+
 StepResult Failed(std::string why) {
   StepResult result;
   result.stopped = true;
@@ -181,49 +191,56 @@ Json Written(const Health& step) {
 
 }  // namespace steps
 
-std::optional<std::string> CheckMatchExpectation(const Expectation& e,
-                                                 const engine::GameObject& o) {
-  using K = Expectation::Kind;
+using Failure = ExpectationCheck::Failure;
+
+Failure ExpectationCheck::operator()(const expect::Volume& e) const {
+  const engine::GameObject* o = runner.Resolve(e.object);
+  if (!o) return NoObject(e.object);
+  auto* source = o->GetComponent<engine::AudioSource>();
+  if (!source) return QuotedText(e.object) + " has no sound source";
+  if (std::fabs(source->volume - e.value) < 1e-3) return std::nullopt;
+  return Differs(e.object, "plays at volume", Number(source->volume),
+                 WrittenNumber(e.value).dump());
+}
+
+Failure ExpectationCheck::operator()(const expect::Playing& e) const {
+  const engine::GameObject* o = runner.Resolve(e.object);
+  if (!o) return NoObject(e.object);
+  auto* source = o->GetComponent<engine::AudioSource>();
   const std::string name = QuotedText(e.object);
-  auto differs = [&](const std::string& what, const std::string& actual) {
-    return name + " " + what + " " + actual + ", expected " + e.value.dump();
-  };
-  switch (e.kind) {
-    case K::Volume:
-    case K::Playing: {
-      auto* source = o.GetComponent<engine::AudioSource>();
-      if (!source) return name + " has no sound source";
-      if (e.kind == K::Playing) {
-        if (source->isPlaying == e.value.get<bool>()) return std::nullopt;
-        return name + (source->isPlaying ? " is playing" : " is not playing") + ", expected " +
-               (source->isPlaying ? "silence" : "playing");
-      }
-      if (std::fabs(source->volume - e.value.get<double>()) < 1e-3) return std::nullopt;
-      return differs("plays at volume", Number(source->volume));
-    }
-    case K::Texture: {
-      auto* renderer = o.GetComponent<engine::Renderer>();
-      if (!renderer || !renderer->material) return name + " has no material";
-      const auto& texture = renderer->material->mainTexture;
-      const std::string actual = texture ? texture->name : "";
-      if (actual == e.value.get<std::string>()) return std::nullopt;
-      return differs("shows the texture", QuotedText(actual));
-    }
-    case K::Color: {
-      auto* graphic = o.GetComponent<engine::Graphic>();
-      if (!graphic) return name + " has no text or image";
-      const std::string actual = Hex(graphic->color);
-      if (actual == e.value.get<std::string>()) return std::nullopt;
-      return differs("is coloured", actual);
-    }
-    case K::Parent: {
-      const std::string actual = o.parent() ? o.parent()->name : "";
-      if (actual == e.value.get<std::string>()) return std::nullopt;
-      return differs("is under", QuotedText(actual));
-    }
-    default:
-      return std::nullopt;
-  }
+  if (!source) return name + " has no sound source";
+  if (source->isPlaying == e.value) return std::nullopt;
+  return name + (source->isPlaying ? " is playing" : " is not playing") + ", expected " +
+         (source->isPlaying ? "silence" : "playing");
+}
+
+Failure ExpectationCheck::operator()(const expect::Texture& e) const {
+  const engine::GameObject* o = runner.Resolve(e.object);
+  if (!o) return NoObject(e.object);
+  auto* renderer = o->GetComponent<engine::Renderer>();
+  if (!renderer || !renderer->material) return QuotedText(e.object) + " has no material";
+  const auto& texture = renderer->material->mainTexture;
+  const std::string actual = texture ? texture->name : "";
+  if (actual == e.value) return std::nullopt;
+  return Differs(e.object, "shows the texture", QuotedText(actual), QuotedText(e.value));
+}
+
+Failure ExpectationCheck::operator()(const expect::Color& e) const {
+  const engine::GameObject* o = runner.Resolve(e.object);
+  if (!o) return NoObject(e.object);
+  auto* graphic = o->GetComponent<engine::Graphic>();
+  if (!graphic) return QuotedText(e.object) + " has no text or image";
+  const std::string actual = Hex(graphic->color);
+  if (actual == e.value) return std::nullopt;
+  return Differs(e.object, "is coloured", actual, QuotedText(e.value));
+}
+
+Failure ExpectationCheck::operator()(const expect::Parent& e) const {
+  const engine::GameObject* o = runner.Resolve(e.object);
+  if (!o) return NoObject(e.object);
+  const std::string actual = o->parent() ? o->parent()->name : "";
+  if (actual == e.value) return std::nullopt;
+  return Differs(e.object, "is under", QuotedText(actual), QuotedText(e.value));
 }
 
 StepResult ScenarioRunner::Do(const steps::Kill& step) {
@@ -235,7 +252,7 @@ StepResult ScenarioRunner::Do(const steps::Kill& step) {
 
 StepResult ScenarioRunner::Do(const steps::Trigger& step) {
   engine::GameObject* volume = Resolve(step.object);
-  if (!volume) return Failed("no object " + QuotedText(step.object));
+  if (!volume) return Failed(NoObject(step.object));
   engine::Collider* collider = nullptr;
   engine_->ForEachObject([&](engine::GameObject& o) {
     if (o.tag != step.tag || !o.activeInHierarchy() || &o == volume) return false;
@@ -256,14 +273,14 @@ StepResult ScenarioRunner::Do(const steps::Trigger& step) {
 
 StepResult ScenarioRunner::Do(const steps::Enable& step) {
   engine::GameObject* o = Resolve(step.object);
-  if (!o) return Failed("no object " + QuotedText(step.object));
+  if (!o) return Failed(NoObject(step.object));
   o->SetActive(true);
   return {};
 }
 
 StepResult ScenarioRunner::Do(const steps::Disable& step) {
   engine::GameObject* o = Resolve(step.object);
-  if (!o) return Failed("no object " + QuotedText(step.object));
+  if (!o) return Failed(NoObject(step.object));
   o->SetActive(false);
   return {};
 }

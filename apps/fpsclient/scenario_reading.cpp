@@ -1,6 +1,7 @@
 // Scenario files read into typed steps, and steps printed back as the file has them.
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <type_traits>
 
@@ -17,20 +18,6 @@ using Why = std::optional<std::string>;  // why a value does not read; nullopt w
 constexpr int kMaxFrames = 1000000;
 constexpr int kMaxSeconds = 3600;
 
-constexpr std::pair<const char*, Expectation::Kind> kProperties[] = {
-    {"active", Expectation::Kind::Active},
-    {"interactable", Expectation::Kind::Interactable},
-    {"children", Expectation::Kind::Children},
-    {"height", Expectation::Kind::Height},
-    {"volume", Expectation::Kind::Volume},
-    {"playing", Expectation::Kind::Playing},
-    {"texture", Expectation::Kind::Texture},
-    {"color", Expectation::Kind::Color},
-    {"parent", Expectation::Kind::Parent},
-    {"alpha", Expectation::Kind::Alpha},
-    {"x", Expectation::Kind::X},
-};
-
 bool IsWholeNumber(const Json& v) {
   return v.is_number_integer() || v.is_number_unsigned();
 }
@@ -46,71 +33,120 @@ std::string Takes(const std::string& what) {
   return "\"" + std::string(Step::kName) + "\" " + what;
 }
 
-std::optional<Expectation> ParseExpectation(const std::string& key, const Json& value,
-                                            std::string* error) {
-  if (key == "coins" || key == "loadout") return ParseStoreExpectation(key, value, error);
-  if (key == "log" || key == "nolog") {
-    const Json texts = value.is_array() ? value : Json::array({value});
-    for (auto& t : texts) {
-      if (!t.is_string()) {
-        *error = "\"" + key + "\" takes a text or a list of texts";
-        return std::nullopt;
-      }
-    }
-    return Expectation{key == "log" ? Expectation::Kind::Log : Expectation::Kind::NoLog, key, "",
-                       value};
+// ---- each kind of expectation: read, and printed back --------------------------------------
+
+// The kinds on an object (OBJECT.PROPERTY), and those under a key of their own ("log").
+template <class Kind>
+concept OnAnObject = requires {
+  Kind::kProperty;
+};
+template <class Kind>
+concept UnderItsKey = requires {
+  Kind::kKey;
+};
+
+// The key an expectation is written under: "OBJECT.active", "log", ...
+template <class Kind>
+std::string KeyOf(const Kind& e) {
+  if constexpr (UnderItsKey<Kind>) {
+    return std::string(Kind::kKey);
+  } else if constexpr (Kind::kProperty.empty()) {
+    return e.object;
+  } else {
+    return e.object + "." + std::string(Kind::kProperty);
   }
-  Expectation e{Expectation::Kind::Text, key, key, value};
-  if (const auto dot = key.rfind('.'); dot != std::string::npos) {
-    for (auto& [name, kind] : kProperties) {
-      if (key.compare(dot + 1, std::string::npos, name) == 0) {
-        e.kind = kind;
-        e.object = key.substr(0, dot);
-      }
-    }
-  }
-  bool typed = false;
-  const char* wanted = "";
-  switch (e.kind) {
-    case Expectation::Kind::Text:
-    case Expectation::Kind::Texture:
-    case Expectation::Kind::Color:
-    case Expectation::Kind::Parent:
-      typed = value.is_string();
-      wanted = "a text";
-      break;
-    case Expectation::Kind::Active:
-    case Expectation::Kind::Interactable:
-    case Expectation::Kind::Playing:
-      typed = value.is_boolean();
-      wanted = "true or false";
-      break;
-    case Expectation::Kind::Children:
-      typed = IsWholeNumber(value) && value.get<std::int64_t>() >= 0;
-      wanted = "a whole number";
-      break;
-    case Expectation::Kind::Height:
-    case Expectation::Kind::Volume:
-    case Expectation::Kind::Alpha:
-    case Expectation::Kind::X:
-      typed = value.is_number();
-      wanted = "a number";
-      break;
-    default:
-      break;
-  }
-  if (e.object.empty()) {
-    *error = "\"" + key + "\" names no object";
-    return std::nullopt;
-  }
-  if (!typed) {
-    *error = "\"" + key + "\" expects " + wanted + ", not " + value.dump();
-    return std::nullopt;
-  }
-  return e;
 }
 
-// ---- each kind: read, and printed back -----------------------------------------------------
+// The value of a kind on an object: nullopt when it reads, else what the kind expects.
+Why ReadValue(const Json& v, std::string& out) {
+  if (!v.is_string()) return "a text";
+  out = v.get<std::string>();
+  return std::nullopt;
+}
+Why ReadValue(const Json& v, bool& out) {
+  if (!v.is_boolean()) return "true or false";
+  out = v.get<bool>();
+  return std::nullopt;
+}
+Why ReadValue(const Json& v, std::int64_t& out) {
+  if (!IsWholeNumber(v) || v.get<std::int64_t>() < 0) return "a whole number";
+  out = v.get<std::int64_t>();
+  return std::nullopt;
+}
+Why ReadValue(const Json& v, double& out) {
+  if (!v.is_number()) return "a number";
+  out = v.get<double>();
+  return std::nullopt;
+}
+
+template <class Value>
+Json WrittenValue(const Value& v) {
+  return v;
+}
+Json WrittenValue(double v) {
+  return WrittenNumber(v);
+}
+
+// The kinds on an object; the object is named by the key, read before the value.
+template <OnAnObject Kind>
+Why Read(const Json& v, Kind& out) {
+  const std::string key = KeyOf(out);
+  if (out.object.empty()) return "\"" + key + "\" names no object";
+  if (Why wanted = ReadValue(v, out.value)) {
+    return "\"" + key + "\" expects " + *wanted + ", not " + v.dump();
+  }
+  return std::nullopt;
+}
+template <OnAnObject Kind>
+Json Written(const Kind& e) {
+  return WrittenValue(e.value);
+}
+
+bool ReadTexts(const Json& v, expect::LogTexts& out) {
+  out.listed = v.is_array();
+  for (auto& t : out.listed ? v : Json::array({v})) {
+    if (!t.is_string()) return false;
+    out.texts.push_back(t.get<std::string>());
+  }
+  return true;
+}
+template <std::derived_from<expect::LogTexts> Kind>
+Why Read(const Json& v, Kind& out) {
+  if (!ReadTexts(v, out)) return "\"" + KeyOf(out) + "\" takes a text or a list of texts";
+  return std::nullopt;
+}
+template <std::derived_from<expect::LogTexts> Kind>
+Json Written(const Kind& e) {
+  if (e.listed) return e.texts;
+  return e.texts.front();
+}
+
+// The kind a key names, with its object: a key of its own ("log"), OBJECT.PROPERTY, else the text
+// of the object the whole key names. Tries each kind of Expectation in turn.
+template <std::size_t I = 0>
+Expectation Named(const std::string& key) {
+  if constexpr (I == std::variant_size_v<Expectation>) {
+    expect::Text text;
+    text.object = key;
+    return text;
+  } else {
+    using Kind = std::variant_alternative_t<I, Expectation>;
+    if constexpr (UnderItsKey<Kind>) {
+      if (key == Kind::kKey) return Kind{};
+    } else if constexpr (!Kind::kProperty.empty()) {
+      const std::size_t dot = key.rfind('.');
+      if (dot != std::string::npos &&
+          key.compare(dot + 1, std::string::npos, Kind::kProperty) == 0) {
+        Kind kind;
+        kind.object = key.substr(0, dot);
+        return kind;
+      }
+    }
+    return Named<I + 1>(key);
+  }
+}
+
+// ---- each kind of step: read, and printed back ---------------------------------------------
 
 Why Read(const Json& v, steps::Load& out) {
   if (v.is_string() && !v.get<std::string>().empty()) {
@@ -174,10 +210,7 @@ Why Read(const Json& v, steps::Seconds& out) {
   return std::nullopt;
 }
 Json Written(const steps::Seconds& step) {
-  // Whole seconds are written without a fraction, as scenarios write them.
-  const double s = step.seconds;
-  if (s == std::floor(s) && s < 1e15) return static_cast<std::int64_t>(s);
-  return s;
+  return WrittenNumber(step.seconds);
 }
 
 // The kinds without members (idle, snapshot) are written as true.
@@ -286,17 +319,17 @@ Json Written(const steps::Orientation& step) {
 Why Read(const Json& v, steps::Expect& out) {
   if (!v.is_object() || v.empty()) return Takes<steps::Expect>("takes {OBJECT: VALUE, ...}");
   for (auto& [key, value] : v.items()) {
-    std::string error;
-    auto e = ParseExpectation(key, value, &error);
-    if (!e) return error;
-    out.expectations.push_back(std::move(*e));
+    Expectation e = Named(key);
+    if (Why why = std::visit([&](auto& kind) { return Read(value, kind); }, e)) return why;
+    out.expectations.push_back(std::move(e));
   }
   return std::nullopt;
 }
 Json Written(const steps::Expect& step) {
   Json expectations = Json::object();
-  for (auto& e : step.expectations)
-    expectations[e.key] = e.value;
+  for (auto& e : step.expectations) {
+    std::visit([&](auto& kind) { expectations[KeyOf(kind)] = Written(kind); }, e);
+  }
   return expectations;
 }
 
@@ -310,35 +343,35 @@ Json Written(const steps::Restart&) {
 
 // The kind named `name`, read from `value`: tries each kind of ScenarioStep in turn.
 template <std::size_t I = 0>
-std::optional<ScenarioStep> ReadKind(const std::string& name, const Json& value,
-                                     std::string* error) {
+engine::Result<ScenarioStep> ReadKind(const std::string& name, const Json& value) {
   if constexpr (I == std::variant_size_v<ScenarioStep>) {
-    *error = "unknown step " + QuotedText(name);
-    return std::nullopt;
+    return engine::Error{engine::ErrorCode::Malformed, "unknown step " + QuotedText(name)};
   } else {
     using Step = std::variant_alternative_t<I, ScenarioStep>;
-    if (name != Step::kName) return ReadKind<I + 1>(name, value, error);
+    if (name != Step::kName) return ReadKind<I + 1>(name, value);
     Step step;
-    if (Why why = Read(value, step)) {
-      *error = std::move(*why);
-      return std::nullopt;
-    }
+    if (Why why = Read(value, step)) return engine::Error{engine::ErrorCode::WrongType, *why};
     return ScenarioStep(std::move(step));
   }
 }
 
 }  // namespace
 
+Json WrittenNumber(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return static_cast<std::int64_t>(v);
+  return v;
+}
+
 std::string QuotedText(const std::string& text) {
   return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::optional<ScenarioStep> ParseStep(const Json& step, std::string* error) {
+engine::Result<ScenarioStep> ParseStep(const Json& step) {
   if (!step.is_object() || step.size() != 1) {
-    *error = "a step is an object with one member, not " + step.dump();
-    return std::nullopt;
+    return engine::Error{engine::ErrorCode::Malformed,
+                         "a step is an object with one member, not " + step.dump()};
   }
-  return ReadKind(step.begin().key(), step.begin().value(), error);
+  return ReadKind(step.begin().key(), step.begin().value());
 }
 
 Json WrittenStep(const ScenarioStep& step) {
@@ -349,25 +382,21 @@ Json WrittenStep(const ScenarioStep& step) {
       step);
 }
 
-std::optional<Scenario> Scenario::Parse(std::string_view text, std::string* error) {
+engine::Result<Scenario> Scenario::Parse(std::string_view text) {
   // The nesting is checked on the text: building a deep document already overflows the stack.
   engine::Result<Json> parsed = engine::json::Parse<Json>(text);
-  if (!parsed) {
-    *error = parsed.error().message;
-    return std::nullopt;
-  }
+  if (!parsed) return parsed.error();
   Json& doc = *parsed;
   if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
-    *error = "a scenario is a JSON object with a list \"steps\"";
-    return std::nullopt;
+    return engine::Error{engine::ErrorCode::Malformed,
+                         "a scenario is a JSON object with a list \"steps\""};
   }
   Scenario scenario;
   for (std::size_t i = 0; i < doc["steps"].size(); ++i) {
-    std::string why;
-    auto step = ParseStep(doc["steps"][i], &why);
+    auto step = ParseStep(doc["steps"][i]);
     if (!step) {
-      *error = "step " + std::to_string(i + 1) + ": " + why;
-      return std::nullopt;
+      return engine::Error{step.error().code,
+                           "step " + std::to_string(i + 1) + ": " + step.error().message};
     }
     scenario.steps.push_back(std::move(*step));
   }

@@ -127,39 +127,62 @@ Json Written(const NickName& step) {
 
 }  // namespace steps
 
-std::optional<Expectation> ParseStoreExpectation(const std::string& key, const Json& value,
-                                                 std::string* error) {
-  const bool coins = key == "coins";
-  bool typed = value.is_object() && !value.empty();
-  for (auto it = value.begin(); typed && it != value.end(); ++it) {
-    const bool slot = std::find(std::begin(kSlots), std::end(kSlots), it.key()) != std::end(kSlots);
-    typed = it->is_number_integer() && (coins || slot);
+namespace expect {
+
+std::optional<std::string> Read(const Json& v, Coins& out) {
+  bool typed = v.is_object() && !v.empty();
+  for (auto it = v.begin(); typed && it != v.end(); ++it) {
+    typed = it->is_number_integer();
+    if (typed) out.purses.emplace_back(it.key(), it->get<long long>());
   }
-  if (!typed) {
-    *error = coins ? "\"coins\" expects {NAME: COINS, ...}"
-                   : "\"loadout\" expects {\"primary\"|\"secondary\"|\"perks\": GUN ID, ...}";
-    return std::nullopt;
-  }
-  return Expectation{coins ? Expectation::Kind::Coins : Expectation::Kind::Loadout, key, "", value};
+  if (!typed) return "\"coins\" expects {NAME: COINS, ...}";
+  return std::nullopt;
 }
 
-std::optional<std::string> CheckStoreExpectation(const Expectation& e) {
-  engine::Engine* engine = engine::Engine::Current();
-  for (auto it = e.value.begin(); it != e.value.end(); ++it) {
-    const long long wanted = it->get<long long>();
-    if (e.kind == Expectation::Kind::Coins) {
-      const std::string key = kit::CoinPurse::KeyFor(it.key());
-      const int stored = engine->settings().GetInt(key, 0);
-      if (stored != wanted) {
-        return "the purse of " + QuotedText(it.key()) + " holds " + std::to_string(stored) +
-               " coins, expected " + std::to_string(wanted);
-      }
-    } else {
-      const int actual = LoadoutSlot(*kit::ClassLoadout::Instance(), it.key());
-      if (actual != wanted) {
-        return "the loadout's " + it.key() + " gun is " + std::to_string(actual) + ", expected " +
-               std::to_string(wanted);
-      }
+Json Written(const Coins& e) {
+  Json purses = Json::object();
+  for (auto& [name, coins] : e.purses)
+    purses[name] = coins;
+  return purses;
+}
+
+std::optional<std::string> Read(const Json& v, Loadout& out) {
+  bool typed = v.is_object() && !v.empty();
+  for (auto it = v.begin(); typed && it != v.end(); ++it) {
+    const bool slot = std::find(std::begin(kSlots), std::end(kSlots), it.key()) != std::end(kSlots);
+    typed = slot && it->is_number_integer();
+    if (typed) out.slots.emplace_back(it.key(), it->get<long long>());
+  }
+  if (!typed) return "\"loadout\" expects {\"primary\"|\"secondary\"|\"perks\": GUN ID, ...}";
+  return std::nullopt;
+}
+
+Json Written(const Loadout& e) {
+  Json slots = Json::object();
+  for (auto& [slot, gun] : e.slots)
+    slots[slot] = gun;
+  return slots;
+}
+
+}  // namespace expect
+
+ExpectationCheck::Failure ExpectationCheck::operator()(const expect::Coins& e) const {
+  for (auto& [name, wanted] : e.purses) {
+    const int stored = runner.engine().settings().GetInt(kit::CoinPurse::KeyFor(name), 0);
+    if (stored != wanted) {
+      return "the purse of " + QuotedText(name) + " holds " + std::to_string(stored) +
+             " coins, expected " + std::to_string(wanted);
+    }
+  }
+  return std::nullopt;
+}
+
+ExpectationCheck::Failure ExpectationCheck::operator()(const expect::Loadout& e) const {
+  for (auto& [slot, wanted] : e.slots) {
+    const int actual = LoadoutSlot(*kit::ClassLoadout::Instance(), slot);
+    if (actual != wanted) {
+      return "the loadout's " + slot + " gun is " + std::to_string(actual) + ", expected " +
+             std::to_string(wanted);
     }
   }
   return std::nullopt;

@@ -148,11 +148,13 @@ void DepositForNewPlayer(EmbeddedBackend& backend, PageLog& log, const std::stri
 
 std::optional<ScenarioStep> SceneStep(const std::string& scene) {
   const bool index = !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
-  std::string error;
-  auto step = ParseStep(
-      index && scene.size() < 9 ? Json{{"load", std::stoi(scene)}} : Json{{"load", scene}}, &error);
-  if (!step) std::fprintf(stderr, "fpsclient view: --scene: %s\n", error.c_str());
-  return step;
+  auto step = ParseStep(index && scene.size() < 9 ? Json{{"load", std::stoi(scene)}}
+                                                  : Json{{"load", scene}});
+  if (!step) {
+    std::fprintf(stderr, "fpsclient view: --scene: %s\n", step.error().message.c_str());
+    return std::nullopt;
+  }
+  return std::move(*step);
 }
 
 }  // namespace

@@ -318,10 +318,12 @@ std::optional<ScenarioStep> ReadAction(const httplib::Request& req, httplib::Res
            "the text is longer than " + std::to_string(kTypedTextLimit) + " bytes, a field's most");
     return std::nullopt;
   }
-  std::string error;
-  auto step = ParseStep(written(body), &error);
-  if (!step) Refuse(res, 400, error);
-  return step;
+  auto step = ParseStep(written(body));
+  if (!step) {
+    Refuse(res, 400, step.error().message);
+    return std::nullopt;
+  }
+  return std::move(*step);
 }
 
 bool IsLoopback(const std::string& address) {

@@ -134,6 +134,63 @@ TEST_F(RunCommandTest, FailedExpectationsAreAllReportedWithTheirStepAndTheRunGoe
   }
 }
 
+// One row per kind of expectation, each in an expect step of its own on a screen that shows
+// something else: every kind is checked, and says what the game shows instead.
+TEST_F(RunCommandTest, EachKindOfExpectationFailsSayingWhatTheGameShows) {
+  struct Case {
+    const char* scene;
+    const char* key;
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {"MainMenu", "loginPromptText", R"("Hello")",
+       R"("loginPromptText" reads "", expected "Hello")"},
+      {"MainMenu", "loginPanel.active", "false", R"("loginPanel" is visible, expected hidden)"},
+      {"MainMenu", "OnLoginButtonClick.interactable", "false",
+       R"("OnLoginButtonClick" is interactable, expected not)"},
+      {"MainMenu", "loginPanel.children", "9", R"("loginPanel" has 5 active children, expected 9)"},
+      {"MainMenu", "loginPanel.height", "12.5", R"("loginPanel" is 100 high, expected 12.5)"},
+      {"MainMenu", "loginPanel.x", "-3", R"("loginPanel" is at x 0, expected -3)"},
+      {"MainMenu", "log", R"(["gameVersionCheck", "never written"])",
+       R"(no log line contains "never written")"},
+      {"MainMenu", "nolog", R"("gameVersionCheck JSON REQUEST")",
+       R"(a log line contains "gameVersionCheck JSON REQUEST": gameVersionCheck JSON REQUEST - {)"},
+      {"MainMenu", "coins", R"({"Asha": 5})", R"(the purse of "Asha" holds 0 coins, expected 5)"},
+      {"MainMenu", "loadout", R"({"secondary": 3})",
+       "the loadout's secondary gun is -1, expected 3"},
+      {"Login", "FadeAlpha.alpha", "0.5", R"("FadeAlpha" has alpha 0, expected 0.5)"},
+      {"Match", "MatchMusic.volume", "0.5", R"("MatchMusic" plays at volume 1, expected 0.5)"},
+      {"Match", "MatchMusic.playing", "false", R"("MatchMusic" is playing, expected silence)"},
+      {"Match", "FPArms.texture", R"("arms_reaper")",
+       R"("FPArms" shows the texture "arms_delta", expected "arms_reaper")"},
+      {"Match", "Team1Label.color", R"("#FFFFFFFF")",
+       R"("Team1Label" is coloured #4A8FFFFF, expected "#FFFFFFFF")"},
+      {"Match", "FPArms.parent", R"("Bots")", R"("FPArms" is under "Player", expected "Bots")"},
+  };
+  std::string steps, scene;
+  std::vector<int> stepOf;  // the step of each case
+  int step = 0;
+  for (auto& c : cases) {
+    if (c.scene != scene) {
+      scene = c.scene;
+      steps += (steps.empty() ? "" : ",") + Json{{"load", scene}}.dump() + R"(, {"seconds": 2})";
+      step += 2;
+    }
+    steps += ", " + std::string(R"({"expect": {)") + Json(c.key).dump() + ": " + c.value + "}}";
+    stepOf.push_back(++step);
+  }
+  auto run = Run("[" + steps + "]", "--json");
+  ASSERT_EQ(run.status, 1) << run.out << run.err;
+  const Json doc = Json::parse(run.out);
+  ASSERT_EQ(doc["failures"].size(), std::size(cases)) << doc["failures"].dump(2);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].key);
+    EXPECT_EQ(doc["failures"][i]["step"], stepOf[i]);
+    const std::string message = doc["failures"][i]["message"];
+    EXPECT_EQ(message.substr(0, message.find('\n')), cases[i].message) << "its first line";
+  }
+}
+
 TEST_F(RunCommandTest, TouchesARealScreenWouldRefuseStopTheScenario) {
   struct Case {
     const char* step;
