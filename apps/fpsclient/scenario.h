@@ -445,6 +445,7 @@ engine::Result<ScenarioStep> ParseStep(const ScenarioJson& step);
 ScenarioJson WrittenStep(const ScenarioStep& step);
 
 struct Scenario {
+  std::string title;  // its "title", if it has one: a chapter of the demo
   std::vector<ScenarioStep> steps;
 
   // The whole scenario, or why it does not read (naming the step, counted from 1).
@@ -570,15 +571,6 @@ struct ExpectationCheck {
   Failure operator()(const expect::Coins& e) const;
   Failure operator()(const expect::Loadout& e) const;
 };
-
-// Runs the steps in order. Text mode prints the log lines, snapshots and failures to out as they
-// come; JSON mode prints one document at the end: {"ok", "exitCode", "steps" (how many ran),
-// "log": [{"step", "level", "text"}] (step 0: the game's start, before the first step),
-// "snapshots": [{"step", "screen"}], "failures": [{"step", "message"}], "notes": [...], "held":
-// [{"step", "text"}] (the checks beside the screens that held)}. Returns 0
-// when every step was done and every expectation held, else 1.
-int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std::FILE* out,
-                ScenarioRunner::Relaunch relaunch = {}, EmbeddedBackend* backend = nullptr);
 
 // The document --json prints for a scenario that cannot be read (exit code 2).
 ScenarioJson UnreadableScenarioDocument(const std::string& reason);

@@ -392,6 +392,13 @@ engine::Result<Scenario> Scenario::Parse(std::string_view text) {
                          "a scenario is a JSON object with a list \"steps\""};
   }
   Scenario scenario;
+  if (doc.contains("title")) {
+    if (!doc["title"].is_string()) {
+      return engine::Error{engine::ErrorCode::Malformed,
+                           "a scenario's \"title\" is a text, not " + doc["title"].dump()};
+    }
+    scenario.title = doc["title"].get<std::string>();
+  }
   for (std::size_t i = 0; i < doc["steps"].size(); ++i) {
     auto step = ParseStep(doc["steps"][i]);
     if (!step) {
