@@ -1,13 +1,17 @@
 // fpsclient run SCENARIO.json|FOLDER: drives the game's screens by their objects' names and checks
 // what they show (see scenario.h), with the fixtures of scenario_given.h; a folder's files play in
-// the order of their names on one game (scenario_play.h). Exit code 0 when every expectation held,
-// 1 when one failed or a step could not be done, 2 for a scenario that cannot be read or set up.
+// the order of their names on one game (scenario_play.h). fpsclient demo: the folder
+// scenarios/demo on a local backend of its own, told by the demo's printer: the main menu's whole
+// path from the start-up scene, a short match, the lobby's coin shop and armory across restarts of
+// the game, the login server's account. Exit code 0 when every expectation held, 1 when one failed
+// or a step could not be done, 2 for a scenario that cannot be read or set up.
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "commands.h"
+#include "demo_printer.h"
 #include "scenario_play.h"
 
 namespace {
@@ -41,4 +45,29 @@ int RunCommand(const Args& args, CommonOptions options) {
   // The backend's console would interleave with the client's log from its own threads.
   play.localBackend = localBackend;
   return PlayScenarioFiles(*files, options, play, *report);
+}
+
+int DemoCommand(const Args& args, CommonOptions options) {
+  constexpr const char* kDemoUsage =
+      "usage: fpsclient demo [--config FILE]\n"
+      "  plays the chapters of scenarios/demo against a local backend: the main menu, a short "
+      "match, the lobby's coin shop and armory, the login server's account; it keeps nothing and "
+      "has no JSON output\n";
+  FlagReader flags = CommandFlags("demo", kDemoUsage, options);
+  const auto words = flags.Read(args);
+  if (!words) return flags.exitCode();
+  if (!words->empty() || options.json) {
+    std::fputs(kDemoUsage, stderr);
+    return 2;
+  }
+  auto files = ReadScenarioFiles(FPS_DEMO_DIR);
+  if (!files) return Unreadable(options, "demo", files.error().message);
+  // A phone with nothing stored, whose data goes with the run.
+  options.dataDir.clear();
+  DemoPrinter printer(stdout);
+  PlayOptions play;
+  play.command = "demo";
+  play.localBackend = true;
+  play.backendLog = [&printer](const std::string& line) { printer.Backend(line); };
+  return PlayScenarioFiles(*files, options, play, printer);
 }
