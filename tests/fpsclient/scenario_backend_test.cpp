@@ -14,6 +14,7 @@
 namespace {
 
 using Json = nlohmann::json;
+using testing_support::ReportTexts;
 
 class ScenarioBackendTest : public ::testing::Test {
  protected:
@@ -21,13 +22,6 @@ class ScenarioBackendTest : public ::testing::Test {
                                   const std::string& flags = "--local-backend --json") {
     return testing_support::RunScenarioFile(
         folder.path(), R"({"given": )" + given + R"(, "steps": )" + steps + "}", "", flags);
-  }
-  // The texts of a list of the JSON document ("failures", "held").
-  static std::vector<std::string> Texts(const Json& doc, const char* list) {
-    std::vector<std::string> texts;
-    for (auto& entry : doc[list])
-      texts.push_back(entry.value(std::string(list) == "failures" ? "message" : "text", ""));
-    return texts;
   }
   engine::TempFolder folder;
 };
@@ -85,7 +79,7 @@ TEST_F(ScenarioBackendTest, WithoutTheLocalBackendEachStepStopsTheScenario) {
     const Json doc = Json::parse(run.out);
     EXPECT_EQ(doc["steps"], 1) << step;
     const std::string kind = Json::parse(step).begin().key();
-    EXPECT_EQ(Texts(doc, "failures"),
+    EXPECT_EQ(ReportTexts(doc, "failures"),
               std::vector<std::string>{"\"" + kind +
                                        "\" needs the run's own local backend (fpsclient run "
                                        "--local-backend)"})
@@ -120,7 +114,7 @@ TEST_F(ScenarioBackendTest, AnotherPhonesMatchesShowOnTheProfile) {
   ])");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const Json doc = Json::parse(run.out);
-  const std::vector<std::string> held = Texts(doc, "held");
+  const std::vector<std::string> held = ReportTexts(doc, "held");
   const std::vector<std::string> expected = {
       "requestOTP answered status 1",
       "verifyOTP answered status 1",
@@ -192,7 +186,7 @@ TEST_F(ScenarioBackendTest, TheStaffsToolsAndTheMailsReachTheLoginScreen) {
   ])json");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const Json doc = Json::parse(run.out);
-  const std::vector<std::string> held = Texts(doc, "held");
+  const std::vector<std::string> held = ReportTexts(doc, "held");
   for (const char* text : {
            "the last mail to ravi@example.com contains \"Confirm your e-mail\"",
            "the staff activated the account ravi",
@@ -221,14 +215,15 @@ TEST_F(ScenarioBackendTest, TheTextedCodeRegistersOnTheMainMenuAndShowsNowhere) 
   ])");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const Json doc = Json::parse(run.out);
-  EXPECT_EQ(Texts(doc, "held"), (std::vector<std::string>{
-                                    "no log line shows the password typed into passwordText in "
-                                    "the clear",
-                                    "no log line shows the one-time code texted to 9000000011 in "
-                                    "the clear",
-                                    "no log line shows the API key in the clear",
-                                    "no log line shows the login server's secret key in the clear",
-                                }));
+  EXPECT_EQ(ReportTexts(doc, "held"),
+            (std::vector<std::string>{
+                "no log line shows the password typed into passwordText in "
+                "the clear",
+                "no log line shows the one-time code texted to 9000000011 in "
+                "the clear",
+                "no log line shows the API key in the clear",
+                "no log line shows the login server's secret key in the clear",
+            }));
 }
 
 TEST_F(ScenarioBackendTest, ChecksThatDoNotHoldAndToolsThatRefuseSayWhy) {
@@ -270,7 +265,7 @@ TEST_F(ScenarioBackendTest, ChecksThatDoNotHoldAndToolsThatRefuseSayWhy) {
     ASSERT_EQ(run.status, 1) << c.steps << "\n" << run.out << run.err;
     const Json doc = Json::parse(run.out);
     EXPECT_EQ(doc["steps"], c.ran) << c.steps;
-    const std::vector<std::string> failures = Texts(doc, "failures");
+    const std::vector<std::string> failures = ReportTexts(doc, "failures");
     ASSERT_EQ(failures.size(), 1u) << c.steps << "\n" << doc["failures"].dump(1);
     EXPECT_NE(failures[0].find(c.failure), std::string::npos) << c.steps << "\n" << failures[0];
   }

@@ -14,6 +14,7 @@
 namespace {
 
 using Json = nlohmann::json;
+using testing_support::ReportTexts;
 
 class ScenarioChecksTest : public ::testing::Test {
  protected:
@@ -23,12 +24,6 @@ class ScenarioChecksTest : public ::testing::Test {
         testing_support::RunScenarioFile(folder.path(), R"({"steps": )" + steps + "}", "", flags);
     EXPECT_EQ(run.status, status) << steps << "\n" << run.out << run.err;
     return Json::parse(run.out, nullptr, false);
-  }
-  static std::vector<std::string> Texts(const Json& doc, const char* list, const char* member) {
-    std::vector<std::string> texts;
-    for (auto& entry : doc[list])
-      texts.push_back(entry.value(member, ""));
-    return texts;
   }
   engine::TempFolder folder;
 };
@@ -70,15 +65,15 @@ TEST_F(ScenarioChecksTest, StoredSettingsAndLogCountsSayWhatIsThere) {
     {"logCount": {"Player jumps from a platform": 2, "Sound jump_pad played": 1, "nothing": 0}}
   ])",
                        1);
-  EXPECT_EQ(Texts(doc, "held", "text"), (std::vector<std::string>{
-                                            R"("TutorialComplete" stores 1)",
-                                            R"("nick" stores "Asha")",
-                                            R"("missing" is not stored)",
-                                            R"("TutorialComplete " is not stored)",
-                                            "2 log lines contain \"Player jumps from a platform\"",
-                                            "0 log lines contain \"nothing\"",
-                                        }));
-  EXPECT_EQ(Texts(doc, "failures", "message"),
+  EXPECT_EQ(ReportTexts(doc, "held"), (std::vector<std::string>{
+                                          R"("TutorialComplete" stores 1)",
+                                          R"("nick" stores "Asha")",
+                                          R"("missing" is not stored)",
+                                          R"("TutorialComplete " is not stored)",
+                                          "2 log lines contain \"Player jumps from a platform\"",
+                                          "0 log lines contain \"nothing\"",
+                                      }));
+  EXPECT_EQ(ReportTexts(doc, "failures"),
             (std::vector<std::string>{
                 R"("TutorialComplete" stores 1, expected 2)",
                 R"("nick" stores "Asha", expected 3)",
@@ -106,10 +101,10 @@ TEST_F(ScenarioChecksTest, NoSecretInLogNamesEachSecretAndNeverShowsOne) {
     {"noSecretInLog": true}
   ])",
                        1, "--local-backend --json");
-  EXPECT_EQ(Texts(doc, "failures", "message"),
+  EXPECT_EQ(ReportTexts(doc, "failures"),
             std::vector<std::string>{
                 "a log line shows the password of 9000000011 at the operator's API in the clear"});
-  const std::vector<std::string> held = Texts(doc, "held", "text");
+  const std::vector<std::string> held = ReportTexts(doc, "held");
   for (const char* text : {
            "no log line shows the password of 9000000012 at the operator's API in the clear",
            "no log line shows the one-time code texted to 9000000011 in the clear",
@@ -141,12 +136,12 @@ TEST_F(ScenarioChecksTest, PurchasesCountTheStoresBooks) {
     {"purchases": {"unconfirmed": 2, "charged": {"coins_500": 3}}}
   ])",
                        1);
-  EXPECT_EQ(Texts(doc, "failures", "message"),
+  EXPECT_EQ(ReportTexts(doc, "failures"),
             (std::vector<std::string>{
                 "the store holds 0 purchase(s) charged and not confirmed by the game, expected 2",
                 "the store holds 1 charged purchase(s) of \"coins_500\", expected 3",
             }));
-  EXPECT_EQ(Texts(doc, "held", "text").size(), 9u) << doc["held"].dump(1);
+  EXPECT_EQ(ReportTexts(doc, "held").size(), 9u) << doc["held"].dump(1);
 }
 
 }  // namespace
