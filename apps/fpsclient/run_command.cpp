@@ -49,18 +49,18 @@ int RunCommand(const Args& args, CommonOptions options) {
 
 int DemoCommand(const Args& args, CommonOptions options) {
   constexpr const char* kDemoUsage =
-      "usage: fpsclient demo [--config FILE]\n"
-      "  plays the chapters of scenarios/demo against a local backend: the main menu, a short "
-      "match, the lobby's coin shop and armory, the login server's account; it keeps nothing and "
-      "has no JSON output\n";
+      "usage: fpsclient demo [FOLDER] [--config FILE]\n"
+      "  plays the chapters of scenarios/demo (or of FOLDER) against a local backend: the main "
+      "menu, a short match, the lobby's coin shop and armory, the login server's account; it "
+      "keeps nothing and has no JSON output\n";
   FlagReader flags = CommandFlags("demo", kDemoUsage, options);
   const auto words = flags.Read(args);
   if (!words) return flags.exitCode();
-  if (!words->empty() || options.json) {
+  if (words->size() > 1 || options.json) {
     std::fputs(kDemoUsage, stderr);
     return 2;
   }
-  auto files = ReadScenarioFiles(FPS_DEMO_DIR);
+  auto files = ReadScenarioFiles(words->empty() ? FPS_DEMO_DIR : words->front());
   if (!files) return Unreadable(options, "demo", files.error().message);
   // A phone with nothing stored, whose data goes with the run.
   options.dataDir.clear();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "program.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -88,6 +90,35 @@ TEST_F(DemoCommandTest, TheOneTimeCodeShowsOnlyOnTheBackendConsoleAndTheLogHolds
   }
   EXPECT_NE(out.find("\"password\": \"********\""), std::string::npos);
   EXPECT_NE(out.find("\"OTP\": \"********\""), std::string::npos);
+}
+
+// The printer tells a failed check and a step that cannot be done, and the demo ends there.
+TEST(DemoPrinterTest, AFailureIsToldAndTheChaptersAfterAStepThatCannotBeDoneAreSkipped) {
+  engine::TempFolder folder;
+  std::ofstream(folder.path() + "/1.json") << R"({"title": "The main menu", "steps": [
+      {"load": "MainMenu"}, {"idle": true},
+      {"expect": {"loginPanel.active": false}},
+      {"wallets": {"9876543210": 5}},
+      {"tap": "NoSuchButton"},
+      {"say": "never said"}]})";
+  std::ofstream(folder.path() + "/2.json") << R"({"title": "Never played", "steps": [
+      {"frames": 1}]})";
+  auto run = testing_support::RunFpsclient("", "demo " + folder.path());
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  for (const char* text : {
+           "== 1. The main menu ==",
+           "  > load scene \"MainMenu\"",
+           "  screen MainMenu",
+           "  FAILED  \"loginPanel\" is visible, expected hidden",
+           "  FAILED  the wallet of \"9876543210\" cannot be read",
+           "  > tap NoSuchButton",
+           "  FAILED  no object \"NoSuchButton\"",
+           "demo failed: 3 check(s) did not hold; the rest was skipped",
+       }) {
+    EXPECT_NE(run.out.find(text), std::string::npos) << "missing: " << text << "\n" << run.out;
+  }
+  EXPECT_EQ(run.out.find("never said"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Never played"), std::string::npos) << run.out;
 }
 
 // The demo is data: its chapters are scenario files that fpsclient run plays on one backend.
