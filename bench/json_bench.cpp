@@ -1,6 +1,7 @@
 // Reading and writing time and memory of Json against RapidJSON (default and full-precision
 // number reading) and simdjson (DOM reading) on the same documents: three well-known public ones
-// (scripts/bench_data.sh puts them in bench/data/) and a 20 MB match history made here. The
+// (scripts/bench_data.sh puts them in bench/data/), a 20 MB match history and a million short
+// decimals made here. The
 // libraries take turns: every round times each of them once on each document, and the best round
 // counts, so that load on a shared machine hits them alike. A document whose file is missing is
 // left out with a note.
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,8 +21,10 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -29,6 +33,7 @@
 #include <simdjson.h>
 
 #include "api/json.h"
+#include "api/json_double.h"
 
 namespace {
 
@@ -56,6 +61,25 @@ std::string MatchHistory(int records) {
   }
   text << "]}";
   return text.str();
+}
+
+// A list of `count` decimals of two and three significant digits from 0.01 to 99.9, as amounts,
+// percentages and ratios are: the writer's doubles without the long coordinates of canada.json.
+std::string ShortDecimals(int count) {
+  std::uint32_t seed = 67890;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  std::string text = "[";
+  for (int i = 0; i < count; ++i) {
+    const unsigned significand = 10 + (next() >> 8) % 990;
+    const unsigned places = 1 + (next() >> 8) % 3;  // digits after the point
+    std::string digits = std::to_string(significand);
+    if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
+    digits.insert(digits.size() - places, ".");
+    if (i) text += ',';
+    text += digits;
+  }
+  text += ']';
+  return text;
 }
 
 // Heap bytes in use, from the C library's own books: counts malloc and operator new alike.
@@ -174,6 +198,48 @@ void Run(const std::string& name, const std::string& text, int rounds) {
       figures[3].read / json.read);
 }
 
+// The writer's doubles alone, a million of each kind: WriteDouble against the library's
+// std::to_chars in its shortest form and its own notation, which is the least a writer built on
+// it would spend (the writer's notation and ".0" would come on top).
+void ProbeDoubles(int rounds) {
+  std::uint32_t seed = 67890;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  static const double kTen[] = {1, 10, 100, 1000};
+  std::mt19937_64 random(20240229);
+  std::uniform_real_distribution<double> degrees(-180.0, 180.0);
+  std::vector<double> shortOnes, longOnes;
+  for (int i = 0; i < 1000000; ++i) {
+    shortOnes.push_back((10 + (next() >> 8) % 990) / kTen[1 + (next() >> 8) % 3]);
+    longOnes.push_back(degrees(random));
+  }
+  std::vector<char> buffer(longOnes.size() * (kDoubleRoom + 1));
+  std::size_t written = 0;
+  auto time = [&](const std::vector<double>& values, bool ours) {
+    return Seconds(
+        [&] {
+          char* out = buffer.data();
+          for (double value : values) {
+            out = ours ? WriteDouble(out, value) : std::to_chars(out, out + kDoubleRoom, value).ptr;
+            *out++ = ',';
+          }
+          written += out - buffer.data();
+        },
+        1);
+  };
+  std::printf("\ndoubles (1,000,000 of each kind)\n");
+  std::printf("  %-22s %14s %17s %8s\n", "", "WriteDouble ms", "std::to_chars ms", "ratio");
+  for (const auto& [name, values] : {std::pair{"2-3 significant digits", &shortOnes},
+                                     std::pair{"17 significant digits", &longOnes}}) {
+    double ours = 1e9, library = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+      ours = std::min(ours, time(*values, true));
+      library = std::min(library, time(*values, false));
+    }
+    std::printf("  %-22s %14.2f %17.2f %8.2f\n", name, ours * 1e3, library * 1e3, library / ours);
+  }
+  if (written == 0) std::abort();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,5 +259,7 @@ int main(int argc, char** argv) {
     Run(name, *text, rounds);
   }
   Run("match_history", MatchHistory(150000), rounds);
+  Run("short_decimals", ShortDecimals(1000000), rounds);
+  ProbeDoubles(rounds);
   return 0;
 }

@@ -1,4 +1,4 @@
-// A sign-in reply, split at "|" as the login screen splits it, must either fill the account record
+// A sign-in reply, read as the login screen reads it, must either fill the account record
 // or be refused with a message and leave the record untouched; never crash.
 
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "account/login_reply.h"
 #include "account/login_user_info.h"
 #include "kit/player_shop_data.h"
 #include "platform/engine/engine.h"
@@ -18,15 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static engine::TempFolder folder("sign_in_reply_fuzz-");
   static engine::Engine engine(engine::EngineOptions{.persistentDataPath = folder.path()});
   PlayerShopData::ServeAccountRecords();
-  const std::string reply(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t bar = reply.find('|', start);
-    fields.push_back(reply.substr(start, bar - start));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
+  const LoginReply reply(std::string(reinterpret_cast<const char*>(data), size));
+  const std::vector<std::string>& fields = reply.fields();
   LoginUserInfo info;
   if (engine::Result<void> read = info.ParseFullData(fields)) {
     if (!info.metaData || !info.ShopData || info.LoginName != fields[1]) std::abort();

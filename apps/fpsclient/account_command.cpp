@@ -1,8 +1,9 @@
 // fpsclient account: the login server from the command line through the client's own code.
 //   init                           the start-up GET: the address the server sees, its game version
-//   signin NAME PASSWORD [OP ...]  signs in as the login screen does, hands the record to the data
-//                                  store and runs each OP on it, running frames until idle after
-//                                  each; then prints the log and the account record.
+//   signin NAME PASSWORD [OP ...]  signs in through the login screen's own controller, which hands
+//                                  the record to the data store, and runs each OP on that store,
+//                                  running frames until idle after each; then prints the log and
+//                                  the account record.
 
 #include <cmath>
 #include <cstdio>
@@ -16,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "account/login_error_code.h"
+#include "account/login_reply.h"
 #include "account/login_user_info.h"
 #include "account/url_type.h"
 #include "client_setup.h"
@@ -24,6 +25,7 @@
 #include "datastore/qn_data_base.h"
 #include "kit/login_settings.h"
 #include "kit/player_shop_data.h"
+#include "login/qn_login_pro.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/number_text.h"
 #include "platform/engine/runner.h"
@@ -191,21 +193,6 @@ class Exchanger : public engine::Behaviour {
   }
 };
 
-std::vector<std::string> Split(const std::string& text) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t bar = text.find('|', start);
-    fields.push_back(text.substr(start, bar - start));
-    if (bar == std::string::npos) return fields;
-    start = bar + 1;
-  }
-}
-
-bool Failed(const engine::WebRequest& r) {
-  return r.isNetworkError() || r.isHttpError();
-}
-
 Json UserJson(const LoginUserInfo& user) {
   Json purchases = Json::array();
   if (user.ShopData) {
@@ -269,6 +256,11 @@ std::optional<Session> Open(const CommonOptions& options) {
   engineOptions.http.allowCleartext = deployment->allowCleartext;
   s.engine = std::make_unique<engine::Engine>(engineOptions);
   if (!DataFolderWritable(*s.engine)) return std::nullopt;
+  // The command reports the server's version (init) instead of stopping at it: on the screen the
+  // check adds its warning and the outdated panel, and a sign-in goes ahead all the same. It has
+  // none of the game's scenes to go on to, so the screen stays after a sign-in.
+  deployment->loginSettings["checkGameVersion"] = false;
+  deployment->loginSettings["autoLoadScene"] = false;
   s.engine->SetDeployment(*deployment);
   s.bound = deployment->httpTimeoutSeconds + 10;
   s.memory = std::make_shared<engine::MemorySink>();
@@ -284,74 +276,85 @@ std::optional<Session> Open(const CommonOptions& options) {
   return s;
 }
 
-// The start-up GET; the reply's fields, or nullopt after logging the failure.
-std::optional<std::vector<std::string>> Init(Session& s) {
-  auto www = engine::WebRequest::Get(s.URL(URLType::Init));
-  if (!s.exchanger->Send(*s.engine, www, s.bound) || Failed(*www)) {
-    engine::Debug::LogError(www->isDone() ? www->error() : "The init request did not finish");
-    return std::nullopt;
-  }
-  if (s.Settings()->fullLogs) engine::Debug::Log("IP Result: " + www->text());
-  return Split(www->text());
-}
-
+// The start-up GET: the address the server sees and its game version, or nothing after logging
+// why. (The sign-in leaves the start to the login screen, which does not keep the version.)
 int InitCommand(const CommonOptions& options) {
   auto s = Open(options);
   if (!s) return 2;
-  auto fields = Init(*s);
-  const bool ok = fields && fields->size() >= 2;
-  if (fields && !ok)
-    engine::Debug::LogError("The init reply holds no game version: " + (*fields)[0]);
+  auto www = engine::WebRequest::Get(s->URL(URLType::Init));
+  const engine::Result<LoginReply> reply =
+      s->exchanger->Send(*s->engine, www, s->bound)
+          ? LoginReply::Of(*www)
+          : engine::Error{LoginReply::kNoAnswer, "The init request did not finish"};
+  std::string address, version;
+  if (!reply) {
+    engine::Debug::LogError(reply.error().message);
+  } else {
+    if (s->Settings()->fullLogs) engine::Debug::Log("IP Result: " + reply->text());
+    address = reply->fields()[0];
+    if (engine::Result<std::string> field = reply->Field(1)) {
+      version = *field;
+    } else {
+      engine::Debug::LogError("The init reply holds no game version: " + address);
+    }
+  }
+  const bool ok = reply && reply->Field(1);
   if (options.json) {
     Json doc;
     doc["log"] = Json::parse(LogAsJson(*s->memory));
-    doc["address"] = ok ? Json((*fields)[0]) : Json();
-    doc["gameVersion"] = ok ? Json((*fields)[1]) : Json();
+    doc["address"] = ok ? Json(address) : Json();
+    doc["gameVersion"] = ok ? Json(version) : Json();
     std::printf("%s\n",
                 doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
   } else if (ok) {
-    std::printf("address: %s\ngame version: %s\n", (*fields)[0].c_str(), (*fields)[1].c_str());
+    std::printf("address: %s\ngame version: %s\n", address.c_str(), version.c_str());
   }
   return ok ? 0 : 1;
 }
 
-// Counts the error lines of the log.
-struct ErrorCount : engine::LogSink {
+// Counts the error lines of the log and keeps the last.
+struct Errors : engine::LogSink {
   void Write(const engine::LogEntry& entry) override {
-    if (entry.level == engine::LogLevel::Error) ++count;
+    if (entry.level != engine::LogLevel::Error) return;
+    ++count;
+    last = entry.text;
   }
   int count = 0;
+  std::string last;
 };
 
-// Request 2: the sign-in as the login screen sends it. The record, or nullopt with the message.
-std::optional<LoginUserInfo> SignIn(Session& s, const std::string& name,
-                                    const std::string& password, const std::string& currentIP,
-                                    std::string* message) {
-  engine::WebForm form;
-  form.AddField("name", name);
-  form.AddField("password", password);
-  auto www = engine::WebRequest::PostForm(s.URL(URLType::Login), form);
-  const bool finished = s.exchanger->Send(*s.engine, www, s.bound);
-  if (s.Settings()->fullLogs) engine::Debug::Log("Login Result: " + www->text());
-  if (!finished || Failed(*www)) {
-    *message = "Error: " + (finished ? www->error() : std::string("the request did not finish"));
-    engine::Debug::LogError(*message);
-    return std::nullopt;
+// The login screen as far as a sign-in reaches it: its controller with the panels it changes and
+// its message line, over the data store it finds. No ban check and no sign-in form: the command
+// neither checks the account against the ban list nor remembers the sign-in.
+qn_LoginPro* OpenLoginScreen(engine::Engine& e) {
+  e.CreateObject("qn_DataBase")->AddComponent<qn_DataBase>();
+  engine::GameObject* root = e.CreateObject("qn_LoginPro");
+  qn_LoginPro* login = root->AddComponent<qn_LoginPro>();
+  for (int i = 0; i < 8; ++i)
+    login->Panels.push_back(root->AddChild("Panel" + std::to_string(i)));
+  login->LogText = root->AddChild("LogText")->AddComponent<engine::Text>();
+  return login;
+}
+
+// Signs in as the player does on the screen, once its start (the address) has run: true when the
+// screen signed the account in, else false with the screen's message, or the error it logged when
+// the request failed (the message line stays empty then).
+bool SignIn(Session& s, const engine::Ref<qn_LoginPro>& login, const std::string& name,
+            const std::string& password, std::string& message) {
+  engine::RunUntilIdle(*s.engine, 1.0, s.bound);
+  auto errors = std::make_shared<Errors>();
+  const engine::Subscription counting = s.engine->log().AddSink(errors);
+  if (login) login->Login(name, password);
+  // The screen goes only with a scene load, and it loads one only after signing in.
+  if (!engine::RunUntil(
+          *s.engine, [&] { return !login || !login->isRequesting; }, s.bound)) {
+    message = "Error: the request did not finish";
+    engine::Debug::LogError(message);
+    return false;
   }
-  const std::vector<std::string> fields = Split(www->text());
-  if (fields[0].find("success") == std::string::npos) {
-    *message = LoginErrorMessage(www->text());
-    return std::nullopt;
-  }
-  LoginUserInfo info;
-  PlayerShopData::ServeAccountRecords();
-  if (engine::Result<void> read = info.ParseFullData(fields); !read) {
-    *message = read.error().message;
-    engine::Debug::LogError(*message);
-    return std::nullopt;
-  }
-  info.IP = currentIP;
-  return info;
+  if (!login || login->isLogin) return true;
+  message = login->LogText && !login->LogText->text.empty() ? login->LogText->text : errors->last;
+  return false;
 }
 
 int SignInCommand(const Args& args, const CommonOptions& options) {
@@ -364,23 +367,16 @@ int SignInCommand(const Args& args, const CommonOptions& options) {
   auto s = Open(options);
   if (!s) return 2;
 
-  // The login screen asks for the client's address first; a failure leaves it empty.
-  const auto initFields = Init(*s);
-  const std::string currentIP = initFields ? initFields->front() : std::string();
-
-  qn_DataBase* store = s->engine->CreateObject("DataBase")->AddComponent<qn_DataBase>();
+  // The screen asks for the client's address when it starts; a failure leaves it empty.
+  const engine::Ref<qn_LoginPro> login = OpenLoginScreen(*s->engine);
+  qn_DataBase* store = qn_DataBase::Instance();
   std::string message;
   bool opsFailed = false;
-  auto info = SignIn(*s, args[1], args[2], currentIP, &message);
-  if (info) {
-    store->OnLogin(std::move(*info));
-    store->CacheAccessToken = args[2];
+  const bool accepted = SignIn(*s, login, args[1], args[2], message);
+  if (accepted) {
     engine::RunUntilIdle(*s->engine, kIdleHorizon);
-    // Game time stands still during exchanges, and a play-time stretch started at time 0 reads as
-    // never started; in the game the screens have run for a while before anyone signs in.
-    if (s->engine->time() == 0) engine::RunFrames(*s->engine, 1);
     // Every request of the data store that fails logs an error; a run in which one did has failed.
-    auto errors = std::make_shared<ErrorCount>();
+    auto errors = std::make_shared<Errors>();
     const engine::Subscription counting = s->engine->log().AddSink(errors);
     for (const Op& op : *ops) {
       op(*s->engine, *store);
@@ -395,19 +391,19 @@ int SignInCommand(const Args& args, const CommonOptions& options) {
     Json doc;
     doc["log"] = Json::parse(LogAsJson(*s->memory));
     doc["signedIn"] = signedIn;
-    doc["message"] = info ? Json() : Json(message);
+    doc["message"] = accepted ? Json() : Json(message);
     doc["user"] = user;
     doc["scene"] = SceneJson(*s->engine);
     std::printf("%s\n",
                 doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
-  } else if (!info) {
+  } else if (!accepted) {
     std::printf("%s\n", message.c_str());
   } else {
     std::printf("signed in: %s\nscene: %s\nuser: %s\n", signedIn ? "yes" : "no",
                 SceneJson(*s->engine).dump().c_str(),
                 user.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
   }
-  return info && !opsFailed ? 0 : 1;
+  return accepted && !opsFailed ? 0 : 1;
 }
 
 }  // namespace

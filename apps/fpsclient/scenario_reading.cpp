@@ -318,8 +318,10 @@ Json Written(const steps::Orientation& step) {
 
 Why Read(const Json& v, steps::Expect& out) {
   if (!v.is_object() || v.empty()) return Takes<steps::Expect>("takes {OBJECT: VALUE, ...}");
-  for (auto& [key, value] : v.items()) {
-    Expectation e = Named(key);
+  for (auto& item : v.items()) {
+    // A named reference, not a structured binding: clang before 16 cannot capture one.
+    const Json& value = item.value();
+    Expectation e = Named(item.key());
     if (Why why = std::visit([&](auto& kind) { return Read(value, kind); }, e)) return why;
     out.expectations.push_back(std::move(e));
   }

@@ -181,7 +181,6 @@ int ViewCommand(const Args& args, CommonOptions options) {
   PageLog log;
   std::optional<engine::TempFolder> folder;
   std::optional<EmbeddedBackend> backend;
-  std::string error;
   if (demo) {
     folder.emplace("fpsclient-view-");
     backend.emplace(
@@ -205,8 +204,8 @@ int ViewCommand(const Args& args, CommonOptions options) {
     return 2;
   }
   ViewServer server(FPS_VIEW_DIR);
-  if (!server.Start(std::stoi(port), &error)) {
-    std::fprintf(stderr, "fpsclient view: %s\n", error.c_str());
+  if (auto started = server.Start(std::stoi(port)); !started) {
+    std::fprintf(stderr, "fpsclient view: %s\n", started.error().message.c_str());
     return 2;
   }
   std::signal(SIGINT, OnSignal);

@@ -359,11 +359,8 @@ std::string ViewServer::Quoted(const std::string& text) {
   return QuotedText(text.substr(0, cut)) + "… (" + std::to_string(text.size()) + " bytes)";
 }
 
-bool ViewServer::Start(int port, std::string* error) {
-  if (token_.empty()) {
-    *error = "no random token for the page";
-    return false;
-  }
+engine::Result<void> ViewServer::Start(int port) {
+  if (token_.empty()) return engine::Error{engine::ErrorCode::Io, "no random token for the page"};
   httplib::Server& http = *http_;
   http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (!IsLoopback(req.remote_addr)) {
@@ -461,12 +458,12 @@ bool ViewServer::Start(int port, std::string* error) {
     port_ = port;
   }
   if (port_ <= 0) {
-    *error = "cannot listen on 127.0.0.1:" + std::to_string(port);
-    return false;
+    return engine::Error{engine::ErrorCode::Io,
+                         "cannot listen on 127.0.0.1:" + std::to_string(port)};
   }
   static_cast<BoundedServer&>(http).WidenBacklog();
   thread_ = std::thread([&http] { http.listen_after_bind(); });
-  return true;
+  return {};
 }
 
 void ViewServer::Publish(std::string state) {

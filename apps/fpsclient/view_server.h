@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/engine/result.h"
 #include "scenario.h"
 
 namespace httplib {
@@ -43,7 +44,7 @@ class ViewServer {
   ViewServer& operator=(const ViewServer&) = delete;
 
   // Listens on 127.0.0.1 (port 0: a free one) on a thread of its own.
-  bool Start(int port, std::string* error);
+  engine::Result<void> Start(int port);
   int port() const { return port_; }
 
   // Engine thread: the state the page draws; a state equal to the last one is no news.

@@ -8,27 +8,12 @@
 
 namespace {
 
-bool IsHighSurrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-// One "?" per character: a character beyond the 16-bit range is a surrogate pair in UTF-16.
+// One "?" per character outside ASCII, however many bytes or UTF-16 units it takes.
 std::string ToAscii(std::string_view text) {
-  std::u16string units = crypto::Utf8ToUtf16(text);
   std::string ascii;
-  ascii.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    char16_t c = units[i];
-    if (c < 0x80) {
-      ascii.push_back(static_cast<char>(c));
-      continue;
-    }
-    if (IsHighSurrogate(c) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) ++i;
-    ascii.push_back('?');
-  }
+  ascii.reserve(text.size());
+  crypto::ForEachCodePoint(
+      text, [&ascii](char32_t c) { ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?'); });
   return ascii;
 }
 

@@ -2,14 +2,15 @@
 
 #include <utility>
 
+#include "account/login_reply.h"
 #include "platform/engine/log.h"
 
 namespace {
 
-constexpr std::string_view kSuccess = "success";
-
-bool Failed(const engine::WebRequest* request) {
-  return !request || request->isNetworkError() || request->isHttpError();
+// A missing request counts as one that got no answer.
+engine::Result<LoginReply> Answer(const engine::WebRequest* request) {
+  if (!request) return engine::Error{LoginReply::kNoAnswer, ""};
+  return LoginReply::Of(*request);
 }
 
 }  // namespace
@@ -19,9 +20,10 @@ VessaResult::VessaResult(std::shared_ptr<engine::WebRequest> request) : WWW(std:
 }
 
 void VessaResult::Build() {
-  if (Failed(WWW.get())) {
+  const engine::Result<LoginReply> reply = Answer(WWW.get());
+  if (!reply) {
     resultState = Status::Error;
-  } else if (WWW->text().starts_with(kSuccess)) {
+  } else if (reply->BeginsWithSuccess()) {
     resultState = Status::Success;
   } else {
     resultState = Status::Unknown;
@@ -29,13 +31,16 @@ void VessaResult::Build() {
 }
 
 std::string VessaResult::Text() const {
-  if (!WWW) return {};
-  const std::string& body = WWW->text();
-  return body.starts_with(kSuccess) ? body.substr(kSuccess.size()) : body;
+  return WWW ? LoginReply(WWW->text()).AfterSuccess() : std::string();
+}
+
+bool VessaResult::isEqual(std::string_view text) const {
+  return LoginReply(Text()).Holds(text);
 }
 
 void VessaResult::Print() const {
-  engine::Debug::Log(Failed(WWW.get()) ? (WWW ? WWW->error() : std::string()) : Text());
+  const engine::Result<LoginReply> reply = Answer(WWW.get());
+  engine::Debug::Log(reply ? reply->AfterSuccess() : reply.error().message);
 }
 
 void VessaResult::PrintError() const {

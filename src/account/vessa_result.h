@@ -1,7 +1,8 @@
 #pragma once
-// VessaResult: the envelope of a login-server answer, built from the finished request. It reads
-// the body from the request each time it is asked, so it is valid only while the request lives
-// (the form-POST runner releases it when the callback that receives the envelope returns).
+// VessaResult: the envelope of a login-server answer, built from the finished request and read by
+// the answers' reader (login_reply.h). It reads the body from the request each time it is asked,
+// so it is valid only while the request lives (the form-POST runner releases it when the callback
+// that receives the envelope returns).
 
 #include <memory>
 #include <optional>
@@ -26,7 +27,7 @@ class VessaResult {
   // The body without its first seven characters when it begins with "success"; else the body.
   std::string Text() const;
   // Text() holds the given text (case-sensitive).
-  bool isEqual(std::string_view text) const { return Text().find(text) != std::string::npos; }
+  bool isEqual(std::string_view text) const;
   bool isError() const { return resultState == Status::Error; }
 
   // A failed request's error text, or else Text(), as a normal log line.

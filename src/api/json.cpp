@@ -19,13 +19,15 @@
 
 #include "api/json_detail.h"
 #include "api/json_double.h"
+#include "platform/crypto/utf16.h"
 
+using crypto::AppendUtf8;
+using crypto::DecodeUtf8;
+using crypto::kReplacementCharacter;
 using json_detail::HashKey;
 using json_detail::kLinearLookup;
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
 
 constexpr std::array<bool, 256> CharSet(std::string_view chars) {
   std::array<bool, 256> set{};
@@ -102,84 +104,6 @@ const char* SkipPlain(const char* p, const char* end) {
   while (p != end && !kStringStops[static_cast<unsigned char>(*p)])
     ++p;
   return p;
-}
-
-struct CodePoint {
-  char32_t value;
-  std::size_t length;  // bytes taken
-  bool valid;
-};
-
-// Decodes the multi-byte sequence at p (*p >= 0x80). A bad sequence yields U+FFFD for its maximal
-// valid prefix (at least one byte), the usual way of replacing broken UTF-8.
-inline CodePoint DecodeUtf8(const unsigned char* p, const unsigned char* end) {
-  const unsigned char lead = *p;
-  // The common valid two- and three-byte forms first, as the general way below would take them.
-  if (end - p >= 3) {
-    if (lead >= 0xC2 && lead <= 0xDF && (p[1] & 0xC0) == 0x80) {
-      return {static_cast<char32_t>((lead & 0x1F) << 6 | (p[1] & 0x3F)), 2, true};
-    }
-    if ((lead & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-      const char32_t value = (lead & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-      // Not overlong, and not a surrogate.
-      if (value >= 0x800 && (value < 0xD800 || value > 0xDFFF)) return {value, 3, true};
-    }
-  }
-  std::size_t trail;
-  char32_t value;
-  unsigned char lower = 0x80, upper = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    trail = 1;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    trail = 2;
-    value = lead & 0x0F;
-    if (lead == 0xE0) lower = 0xA0;  // overlong
-    if (lead == 0xED) upper = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    trail = 3;
-    value = lead & 0x07;
-    if (lead == 0xF0) lower = 0x90;  // overlong
-    if (lead == 0xF4) upper = 0x8F;  // beyond U+10FFFF
-  } else {
-    return {kReplacement, 1, false};
-  }
-  std::size_t length = 1;
-  for (; length <= trail; ++length) {
-    if (p + length == end || p[length] < lower || p[length] > upper) {
-      return {kReplacement, length, false};
-    }
-    value = value << 6 | (p[length] & 0x3F);
-    lower = 0x80;
-    upper = 0xBF;
-  }
-  return {value, length, true};
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    const char bytes[] = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(bytes, 2);
-  } else if (c < 0x10000) {
-    const char bytes[] = {static_cast<char>(0xE0 | c >> 12),
-                          static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-                          static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(bytes, 3);
-  } else {
-    const char bytes[] = {
-        static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
-        static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(bytes, 4);
-  }
-}
-
-bool IsHighSurrogate(char32_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char32_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 int HexDigit(char c) {
@@ -553,7 +477,7 @@ Json::Parser::Raw Json::Parser::ReadString() {
   out.clear();
   char32_t high = 0;  // a high surrogate from a \u escape, waiting for its low half
   auto settleHigh = [&] {
-    if (high != 0) AppendUtf8(out, kReplacement);
+    if (high != 0) AppendUtf8(out, kReplacementCharacter);
     high = 0;
   };
   auto appendRun = [&] {
@@ -575,7 +499,7 @@ Json::Parser::Raw Json::Parser::ReadString() {
     }
     if (c >= 0x80) {
       // Multi-byte characters come in runs, in texts that are not in a Latin script.
-      CodePoint point;
+      crypto::Utf8Decoded point;
       do {
         point = DecodeUtf8(reinterpret_cast<const unsigned char*>(p),
                            reinterpret_cast<const unsigned char*>(end));
@@ -585,7 +509,7 @@ Json::Parser::Raw Json::Parser::ReadString() {
       if (point.valid) continue;
       appendRun();
       settleHigh();
-      AppendUtf8(out, kReplacement);
+      AppendUtf8(out, kReplacementCharacter);
       p += point.length;
       run = p;
       continue;
@@ -662,18 +586,18 @@ bool Json::Parser::ReadEscapedUnit(const char*& p, std::string& out, char32_t& h
   }
   p += 4;
   if (high != 0) {
-    if (IsLowSurrogate(unit)) {
-      AppendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+    if (crypto::IsLowSurrogate(unit)) {
+      AppendUtf8(out, crypto::CombineSurrogates(high, unit));
       high = 0;
       return true;
     }
-    AppendUtf8(out, kReplacement);
+    AppendUtf8(out, kReplacementCharacter);
     high = 0;
   }
-  if (IsHighSurrogate(unit)) {
+  if (crypto::IsHighSurrogate(unit)) {
     high = unit;
   } else {
-    AppendUtf8(out, IsLowSurrogate(unit) ? kReplacement : unit);
+    AppendUtf8(out, crypto::IsLowSurrogate(unit) ? kReplacementCharacter : unit);
   }
   return true;
 }
@@ -1098,13 +1022,13 @@ void Json::Serializer::WriteString(std::string_view text) {
       } else if (*p < 0x80) {
         out = WriteUnit(out, *p++);
       } else {
-        const CodePoint point = DecodeUtf8(p, end);
+        const crypto::Utf8Decoded point = DecodeUtf8(p, end);
         p += point.length;
-        if (point.value < 0x10000) {
-          out = WriteUnit(out, point.value);
+        if (point.codePoint < 0x10000) {
+          out = WriteUnit(out, point.codePoint);
         } else {
-          out = WriteUnit(out, 0xD800 + ((point.value - 0x10000) >> 10));
-          out = WriteUnit(out, 0xDC00 + ((point.value - 0x10000) & 0x3FF));
+          out = WriteUnit(out, crypto::HighSurrogateOf(point.codePoint));
+          out = WriteUnit(out, crypto::LowSurrogateOf(point.codePoint));
         }
       }
     }

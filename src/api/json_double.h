@@ -1,7 +1,7 @@
 #pragma once
 // The shortest decimal text of a double that reads back as the same double, for the JSON writer.
-// Our own: the library's std::to_chars gives the same digits but too slowly for documents full of
-// coordinates.
+// Our own: the library's std::to_chars gives the same digits, but the writer takes 1.1 to 1.7
+// times as long with it on documents of many numbers (bench/json_bench, bench/README.md).
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "account/login_reply.h"
 #include "account/md5_sum.h"
 #include "datastore/qn_data_base_utils.h"
 #include "kit/game_data.h"
@@ -114,10 +115,11 @@ engine::Task qn_DataBase::IESaveData() {
   form.AddField("name", LoginName());
   form.AddField("typ", "1");
   form.AddField("hash", RequestHash(LoginName()));
-  const kit::Reply reply = kit::ReadReply(
-      *co_await kit::LoginPost(URL(URLType::DataBase), form, engine::Delivery::AtMostOnce),
-      {.marker = "success"});
-  if (reply != kit::Reply::Marked) co_return;
+  if (!ReadReply(
+          *co_await kit::LoginPost(URL(URLType::DataBase), form, engine::Delivery::AtMostOnce),
+          {.marker = "success"})) {
+    co_return;
+  }
   engine::Debug::Log("<color=green>User data save!</color>");
   FireUpdateData();
 }

@@ -1,5 +1,6 @@
 // The data store's ban checks during play, the user lookup and the self-ban.
 
+#include "account/login_reply.h"
 #include "account/md5_sum.h"
 #include "datastore/qn_data_base.h"
 #include "datastore/qn_data_base_utils.h"
@@ -28,17 +29,13 @@ engine::Task qn_DataBase::AskBanned(URLType type, std::string typ, std::string b
   engine::WebForm form;
   form.AddField("typ", typ);
   form.AddField("name", LoginName());
-  switch (kit::ReadReply(*co_await kit::LoginPost(URL(type), form),
-                         {.marker = "yes", .logUnmarked = false})) {
-    case kit::Reply::Failed:
-      CancelInvoke(kBanTimer);
-      break;
-    case kit::Reply::Marked:
-      engine::Debug::Log(bannedLine);
-      qn_DataBaseUtils::LoadLevel(0);
-      break;
-    case kit::Reply::Unmarked:
-      break;
+  const engine::Result<LoginReply> reply =
+      ReadReply(*co_await kit::LoginPost(URL(type), form), {.marker = "yes", .logUnmarked = false});
+  if (reply) {
+    engine::Debug::Log(bannedLine);
+    qn_DataBaseUtils::LoadLevel(0);
+  } else if (reply.error().code == LoginReply::kNoAnswer) {
+    CancelInvoke(kBanTimer);
   }
 }
 
@@ -55,8 +52,7 @@ engine::Task qn_DataBase::BanUser(std::string reason) {
   form.AddField("type", "1");
   form.AddField("hash", RequestHash(LoginName()));
   // The request is released once read; the scene changes whatever the answer.
-  if (kit::ReadReply(*co_await kit::LoginPost(URL(URLType::Ban), form), {.marker = "success"}) ==
-      kit::Reply::Marked) {
+  if (ReadReply(*co_await kit::LoginPost(URL(URLType::Ban), form), {.marker = "success"})) {
     engine::Debug::Log("Banned");
     FireUpdateData();
   }

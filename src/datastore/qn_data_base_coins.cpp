@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "account/login_reply.h"
 #include "account/md5_sum.h"
 #include "datastore/qn_data_base.h"
 #include "datastore/qn_data_base_utils.h"
@@ -12,7 +13,6 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/in_flight.h"
 #include "platform/engine/log.h"
-#include "platform/engine/number_text.h"
 #include "platform/engine/record_json.h"
 
 namespace {
@@ -59,10 +59,11 @@ engine::Task qn_DataBase::SetGameCoins(int coins) {
   form.AddField("typ", "6");
   form.AddField("hash", RequestHash(IdText()));
   // Only a failed connection counts: the server's "save" stands even with an error status.
-  const kit::Reply reply = kit::ReadReply(
-      *co_await kit::LoginPost(URL(URLType::DataBase), form, engine::Delivery::AtMostOnce),
-      {.marker = "save", .failures = kit::Failures::ConnectionOnly});
-  if (reply != kit::Reply::Marked) co_return;
+  if (!ReadReply(
+          *co_await kit::LoginPost(URL(URLType::DataBase), form, engine::Delivery::AtMostOnce),
+          {.marker = "save", .failures = Failures::ConnectionOnly})) {
+    co_return;
+  }
   if (LocalUser) LocalUser->Coins = coins;
   engine::Debug::Log("Player coins store successfully!");
   FireUpdateData();
@@ -81,7 +82,7 @@ void qn_DataBase::SetCoinPurchase(const CoinPurchaseData& data,
         bool confirmed = result.resultState == VessaResult::Status::Success;
         if (confirmed) {
           // The balance is taken only from a reply that states it.
-          if (auto balance = engine::ParseInt(result.Text())) {
+          if (const engine::Result<int> balance = ReadReplyNumber(result.Text())) {
             if (LocalUser) LocalUser->Coins = *balance;
           } else {
             engine::Debug::LogWarning("The coin purchase reply holds no coin balance: " +
@@ -112,10 +113,11 @@ engine::Task qn_DataBase::SetPlayTime(int plusSeconds) {
   form.AddField("name", LoginName());
   form.AddField("typ", "3");
   form.AddField("hash", RequestHash(LoginName()));
-  const kit::Reply reply = kit::ReadReply(
-      *co_await kit::LoginPost(URL(URLType::DataBase), form, engine::Delivery::AtMostOnce),
-      {.marker = "successpt"});
-  if (reply != kit::Reply::Marked) co_return;
+  if (!ReadReply(
+          *co_await kit::LoginPost(URL(URLType::DataBase), form, engine::Delivery::AtMostOnce),
+          {.marker = "successpt"})) {
+    co_return;
+  }
   if (LocalUser) {
     const std::int64_t total = std::int64_t{LocalUser->PlayTime} + plusSeconds;
     LocalUser->PlayTime = static_cast<int>(std::clamp(total, kMinInt, kMaxInt));

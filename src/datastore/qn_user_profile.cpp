@@ -1,5 +1,6 @@
 #include "datastore/qn_user_profile.h"
 
+#include "account/login_reply.h"
 #include "datastore/qn_data_base.h"
 #include "datastore/qn_data_base_utils.h"
 #include "kit/lobby.h"
@@ -111,7 +112,7 @@ engine::Task qn_UserProfile::ChangeNameRequest(std::string newNick) {
   form.AddField("hash", RequestHash(loginName));
   // Sent again after a kept-alive connection died, a change that went through could be refused.
   auto www = co_await kit::LoginPost(URL(URLType::DataBase), form, engine::Delivery::AtMostOnce);
-  if (kit::ReadReply(*www, {.marker = "successcn"}) != kit::Reply::Marked) co_return;
+  if (!ReadReply(*www, {.marker = "successcn"})) co_return;
   qn_DataBase* now = qn_DataBase::Instance();
   if (now && now->LocalUser) now->LocalUser->NickName = newNick;
   net::NetworkService::SetLocalNickName(newNick);
@@ -155,18 +156,14 @@ engine::Task qn_UserProfile::ChangePassRequest(std::string currentPassword,
   form.AddField("hash", RequestHash(id));
   auto www =
       co_await kit::LoginPost(URL(URLType::ChangePassword), form, engine::Delivery::AtMostOnce);
-  switch (
-      kit::ReadReply(*www, {.marker = "success", .errorPrefix = "Error: ", .logUnmarked = false})) {
-    case kit::Reply::Failed:
-      SetLog(www->error());
-      break;
-    case kit::Reply::Marked:
-      engine::Debug::Log("Change password!");
-      if (qn_DataBase* now = qn_DataBase::Instance()) now->CacheAccessToken = newPassword;
-      SetActive(SuccessWindow, true);
-      break;
-    case kit::Reply::Unmarked:
-      break;
+  const engine::Result<LoginReply> reply =
+      ReadReply(*www, {.marker = "success", .errorPrefix = "Error: ", .logUnmarked = false});
+  if (reply) {
+    engine::Debug::Log("Change password!");
+    if (qn_DataBase* now = qn_DataBase::Instance()) now->CacheAccessToken = newPassword;
+    SetActive(SuccessWindow, true);
+  } else if (reply.error().code == LoginReply::kNoAnswer) {
+    SetLog(reply.error().message);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "kit/ban_check.h"
 
+#include "account/login_reply.h"
 #include "kit/login_post.h"
 #include "kit/login_screen.h"
 #include "kit/login_settings.h"
@@ -28,10 +29,9 @@ engine::Task BanCheck::CheckClientTask(std::string clientIP) {
   if (LoginScreen* screen = LoginScreen::Find()) {
     screen->SetLoadingWindowText("Checking client status with server...");
   }
-  auto www = co_await BanListRequest("ip", clientIP);
-  const bool failed = Failed(*www, Failures::ConnectionOrStatus);
-  if (failed) engine::Debug::LogWarning("Ban check failed: " + www->error());
-  if (!failed && www->text().find("yes") != std::string::npos) {
+  const engine::Result<LoginReply> reply = LoginReply::Of(*co_await BanListRequest("ip", clientIP));
+  if (!reply) engine::Debug::LogWarning("Ban check failed: " + reply.error().message);
+  if (reply && reply->Holds("yes")) {
     ShowBanScreen();
     co_return;
   }
@@ -39,13 +39,14 @@ engine::Task BanCheck::CheckClientTask(std::string clientIP) {
 }
 
 engine::Task BanCheck::IsAccountBanned(std::string loginName, bool* banned) {
-  auto www = co_await BanListRequest("name", loginName);
-  if (Failed(*www, Failures::ConnectionOrStatus)) {
-    engine::Debug::LogWarning("Ban check failed: " + www->error());
+  const engine::Result<LoginReply> reply =
+      LoginReply::Of(*co_await BanListRequest("name", loginName));
+  if (!reply) {
+    engine::Debug::LogWarning("Ban check failed: " + reply.error().message);
     *banned = false;
     co_return;
   }
-  *banned = www->text().find("yes") != std::string::npos;
+  *banned = reply->Holds("yes");
   if (*banned) ShowBanScreen();
 }
 

@@ -1,16 +1,11 @@
 #pragma once
 // Posting to the login server from inside a task: send a form, wait for the answer, then read it
-// by the rule the data requests share (a failure, the marker the request looks for, or anything
-// else). Main thread only.
+// with the answers' reader (account/login_reply.h). Main thread only.
 //
 //   engine::Task Save() {
 //     engine::WebForm form;
 //     form.AddField("typ", "6");
-//     switch (kit::ReadReply(*co_await kit::LoginPost(url, form), {.marker = "save"})) {
-//       case kit::Reply::Failed: ...    // the error text has been logged as an error
-//       case kit::Reply::Marked: ...    // the body holds "save"; nothing has been logged
-//       case kit::Reply::Unmarked: ...  // the body has been logged as a normal line
-//     }
+//     if (ReadReply(*co_await kit::LoginPost(url, form), {.marker = "save"})) ...
 //   }
 //
 // Written that way, the finished request is released as soon as it has been read; keep the value
@@ -20,7 +15,6 @@
 #include <coroutine>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/engine/http_client.h"
 #include "platform/engine/web_form.h"
@@ -45,27 +39,5 @@ class LoginPost {
  private:
   std::shared_ptr<engine::WebRequest> request_;
 };
-
-// Which answers count as failed.
-enum class Failures {
-  ConnectionOrStatus,  // no answer, or an HTTP status of 400 or above
-  ConnectionOnly,      // no answer; an error status with its body is read like any answer
-};
-
-struct ReplyRule {
-  std::string_view marker = {};  // looked for anywhere in the body, case-sensitive; empty marks all
-  Failures failures = Failures::ConnectionOrStatus;
-  std::string_view errorPrefix = {};  // put before the error text in the failure's log line
-  bool logUnmarked = true;            // log the body of an answer without the marker
-};
-
-enum class Reply { Failed, Marked, Unmarked };
-
-bool Failed(const engine::WebRequest& finished, Failures failures);
-
-// Reads a finished request by the rule and writes its one log line: a failure's error text (after
-// the prefix) as an error line; the body of an unmarked answer as a normal line when the rule asks.
-// A marked answer logs nothing: what it means is the caller's to say.
-Reply ReadReply(const engine::WebRequest& finished, const ReplyRule& rule);
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "account/login_error_code.h"
+#include "account/login_reply.h"
 #include "account/md5_sum.h"
 #include "datastore/qn_data_base_utils.h"
 #include "kit/game_data.h"
@@ -11,7 +12,6 @@
 #include "kit/login_settings.h"
 #include "kit/player_shop_data.h"
 #include "login/qn_vessa_loading_window.h"
-#include "login/reply_fields.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/http_client.h"
 #include "platform/engine/log.h"
@@ -23,6 +23,10 @@ namespace {
 constexpr int kSignInPanel = 0;
 constexpr int kNotActivePanel = 2;
 constexpr int kSignedInPanel = 3;
+
+// A failed sign-in is logged; a refusal is an error code for the message line.
+constexpr ReplyRule kSignInReply{
+    .marker = "success", .inFirstField = true, .errorPrefix = "Error: ", .logUnmarked = false};
 
 void ShowLoadingWindow(bool show) {
   if (qn_VessaLoadingWindow* window = qn_VessaLoadingWindow::Instance()) window->SetActive(show);
@@ -89,30 +93,31 @@ engine::Task qn_LoginPro::InitRequest() {
   }
   auto www = engine::WebRequest::Get(settings->URL(URLType::Init));
   co_await www->Send();
-  if (kit::Failed(*www, kit::Failures::ConnectionOrStatus)) {
-    engine::Debug::LogError(www->error());
+  const engine::Result<LoginReply> reply = LoginReply::Of(*www);
+  www.reset();
+  if (!reply) {
+    engine::Debug::LogError(reply.error().message);
     co_return;
   }
-  if (settings->fullLogs) engine::Debug::Log("IP Result: " + www->text());
-  const std::vector<std::string> fields = SplitReply(www->text());
-  currentIP = fields[0];
+  if (settings->fullLogs) engine::Debug::Log("IP Result: " + reply->text());
+  currentIP = reply->fields()[0];
   if (settings->checkGameVersion) {
-    if (fields.size() < 2) {
+    const engine::Result<std::string> serverVersion = reply->Field(1);
+    if (!serverVersion) {
       // Without the server's version the start cannot be judged; the player may still sign in.
       engine::Debug::LogError("The login server's start reply holds no game version: " +
-                              www->text());
+                              reply->text());
       ShowLoadingWindow(false);
       co_return;
     }
     const std::string clientVersion = game ? game->gameVersion : std::string();
-    if (clientVersion != fields[1]) {
+    if (clientVersion != *serverVersion) {
       if (OutdatedUI) OutdatedUI->SetActive(true);
       ShowLoadingWindow(false);
-      engine::Debug::LogWarning("Outdated version: " + clientVersion + " - " + fields[1]);
+      engine::Debug::LogWarning("Outdated version: " + clientVersion + " - " + *serverVersion);
       co_return;
     }
   }
-  www.reset();
   if (settings->detectBan && Ban) {
     Ban->CheckClient(currentIP);
     co_return;
@@ -174,14 +179,11 @@ engine::Task qn_LoginPro::LoginProcess(std::string loginName, std::string passwo
   if (settings && settings->fullLogs) engine::Debug::Log("Login Result: " + www->text());
 
   bool signedIn = false;
-  if (kit::Failed(*www, kit::Failures::ConnectionOrStatus)) {
-    engine::Debug::LogError("Error: " + www->error());
-  } else if (const std::vector<std::string> fields = SplitReply(www->text());
-             fields[0].find("success") == std::string::npos) {
-    ErrorType(www->text());
+  if (const engine::Result<LoginReply> reply = ReadReply(*www, kSignInReply); !reply) {
+    if (reply.error().code == LoginReply::kUnmarked) ErrorType(reply.error().message);
   } else {
     LoginUserInfo info;
-    if (const engine::Result<void> parsed = info.ParseFullData(fields); !parsed) {
+    if (const engine::Result<void> parsed = info.ParseFullData(reply->fields()); !parsed) {
       // A reply that does not read is a refused sign-in: the player may try again.
       engine::Debug::LogError("Sign-in reply not understood: " + parsed.error().message);
       SetLogText(parsed.error().message);
@@ -293,10 +295,10 @@ void qn_LoginPro::SetLogText(const std::string& text) {
 }
 
 void qn_LoginPro::ErrorType(const std::string& reply) {
-  SetLogText(LoginErrorMessage(reply));
-  if (ReadLoginErrorCode(reply) == static_cast<int>(LoginErrorCode::NotActive)) {
-    ChangePanel(kNotActivePanel);
-  }
+  const LoginReply refusal(reply);
+  SetLogText(refusal.ErrorMessage());
+  const engine::Result<int> code = refusal.ErrorCode();
+  if (code && *code == static_cast<int>(LoginErrorCode::NotActive)) ChangePanel(kNotActivePanel);
 }
 
 void qn_LoginPro::ChangePanel(int panelIndex) {

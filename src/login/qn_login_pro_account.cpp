@@ -4,12 +4,12 @@
 
 #include <utility>
 
+#include "account/login_reply.h"
 #include "datastore/qn_data_base_utils.h"
 #include "kit/game_data.h"
 #include "kit/login_post.h"
 #include "kit/login_settings.h"
 #include "login/qn_login_pro.h"
-#include "login/reply_fields.h"
 #include "platform/engine/http_client.h"
 #include "platform/engine/log.h"
 
@@ -21,7 +21,7 @@ constexpr int kRegisteredPanel = 4;
 constexpr int kResetKeyPanel = 7;
 
 // A refusal is an error code for the message line, so it is not logged.
-constexpr kit::ReplyRule kAccountReply{
+constexpr ReplyRule kAccountReply{
     .marker = "success", .errorPrefix = "Error: ", .logUnmarked = false};
 
 std::string URL(URLType type) {
@@ -78,37 +78,33 @@ engine::Task qn_LoginPro::RegisterProcess(std::string loginName, std::string nic
   form.AddField("hash", RequestHash(loginName + password));
   auto www = co_await kit::LoginPost(URL(URLType::Register), form, engine::Delivery::AtMostOnce);
 
-  if (kit::Failed(*www, kit::Failures::ConnectionOrStatus)) {
-    engine::Debug::Log("Error:" + www->error());
+  const engine::Result<LoginReply> reply = LoginReply::Of(*www);
+  www.reset();
+  if (!reply) {
+    engine::Debug::Log("Error:" + reply.error().message);
   } else {
     const kit::LoginSettings* now = kit::LoginSettings::Instance();
-    if (now && now->fullLogs) engine::Debug::Log("Register Result: " + www->text());
-    if (www->text().find("success") != std::string::npos) {
+    if (now && now->fullLogs) engine::Debug::Log("Register Result: " + reply->text());
+    if (reply->Holds("success")) {
       ChangePanel(kRegisteredPanel);
       SetLogText("Register success!");
     } else {
-      ErrorType(www->text());
+      ErrorType(reply->text());
     }
   }
-  www.reset();
   EndRequest();
 }
 
 engine::Task qn_LoginPro::PostAccountForm(URLType type, engine::WebForm form, std::string doneText,
                                           int donePanel) {
-  auto www = co_await kit::LoginPost(URL(type), form, engine::Delivery::AtMostOnce);
-  switch (kit::ReadReply(*www, kAccountReply)) {
-    case kit::Reply::Failed:
-      break;
-    case kit::Reply::Marked:
-      SetLogText(doneText);
-      ChangePanel(donePanel);
-      break;
-    case kit::Reply::Unmarked:
-      ErrorType(www->text());
-      break;
+  const engine::Result<LoginReply> reply = ReadReply(
+      *co_await kit::LoginPost(URL(type), form, engine::Delivery::AtMostOnce), kAccountReply);
+  if (reply) {
+    SetLogText(doneText);
+    ChangePanel(donePanel);
+  } else if (reply.error().code == LoginReply::kUnmarked) {
+    ErrorType(reply.error().message);
   }
-  www.reset();
   EndRequest();
 }
 

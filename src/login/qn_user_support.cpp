@@ -1,14 +1,13 @@
 #include "login/qn_user_support.h"
 
+#include "account/login_reply.h"
 #include "account/url_type.h"
 #include "kit/login_post.h"
 #include "kit/login_settings.h"
-#include "login/reply_fields.h"
 #include "platform/crypto/utf16.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/http_client.h"
 #include "platform/engine/log.h"
-#include "platform/engine/number_text.h"
 #include "platform/engine/text_cut.h"
 
 namespace {
@@ -88,9 +87,12 @@ kit::LoginPost SupportRequest(const engine::WebForm& form, engine::Delivery deli
 
 // Whether the server took a ticket post; a refusal's body is written as a warning.
 bool TicketTaken(const engine::WebRequest& www) {
-  const kit::Reply reply = kit::ReadReply(www, {.marker = "success", .logUnmarked = false});
-  if (reply == kit::Reply::Unmarked) engine::Debug::LogWarning(www.text());
-  return reply == kit::Reply::Marked;
+  const engine::Result<LoginReply> reply =
+      ReadReply(www, {.marker = "success", .logUnmarked = false});
+  if (!reply && reply.error().code == LoginReply::kUnmarked) {
+    engine::Debug::LogWarning(reply.error().message);
+  }
+  return static_cast<bool>(reply);
 }
 
 engine::WebForm SupportForm(const std::string& nick) {
@@ -127,14 +129,14 @@ engine::Task qn_UserSupport::CheckTicket() {
   form.AddField("type", "2");
   auto www = co_await SupportRequest(form, engine::Delivery::Repeatable);
 
-  if (kit::Failed(*www, kit::Failures::ConnectionOrStatus)) {
-    engine::Debug::LogError(www->error());
-  } else if (const std::vector<std::string> fields = SplitReply(www->text());
-             fields[0].find("reply") != std::string::npos) {
-    const std::optional<int> id = fields.size() >= 4 ? engine::ParseInt(fields[3]) : std::nullopt;
+  // An open ticket is "reply", its message, the staff's reply (empty while there is none), its ID.
+  if (const engine::Result<LoginReply> reply =
+          ReadReply(*www, {.marker = "reply", .inFirstField = true, .logUnmarked = false})) {
+    const std::vector<std::string>& fields = reply->fields();
+    const engine::Result<int> id = reply->Number(3);
     if (!id) {
       // A ticket without its ID could never be closed: show nothing rather than half of it.
-      engine::Debug::LogWarning("Ticket check reply not understood: " + www->text());
+      engine::Debug::LogWarning("Ticket check reply not understood: " + reply->text());
     } else {
       SetText(MessageText, engine::ForScreen(fields[1], kShownTicketCharacters));
       if (fields[2].empty()) {

@@ -84,13 +84,10 @@ bool SaveSystem::WriteRecord(const std::string& path, const PurchaseWeaponData& 
 engine::Result<PurchaseWeaponData> SaveSystem::ReadRecord(const std::string& path) {
   engine::Result<std::string> contents = engine::ReadLocalFile(path, kLargestFile);
   if (!contents) return contents.error();
-  engine::BinaryError why = engine::BinaryError::None;
-  std::optional<PurchaseWeaponData> record = engine::ReadBinary<PurchaseWeaponData>(
-      std::span(reinterpret_cast<const std::uint8_t*>(contents->data()), contents->size()), &why);
-  if (record) return std::move(*record);
-  return engine::Error{why == engine::BinaryError::WrongType ? engine::ErrorCode::WrongType
-                                                             : engine::ErrorCode::Malformed,
-                       path + ": " + std::string(engine::BinaryErrorText(why))};
+  engine::Result<PurchaseWeaponData> record = engine::ReadBinary<PurchaseWeaponData>(
+      std::span(reinterpret_cast<const std::uint8_t*>(contents->data()), contents->size()));
+  if (record) return record;
+  return engine::Error{record.error().code, path + ": " + record.error().message};
 }
 
 std::string SaveSystem::Path() {

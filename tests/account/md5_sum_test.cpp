@@ -31,6 +31,8 @@ TEST(Md5SumTest, EachCharacterOutsideAsciiCountsAsOneQuestionMark) {
       {"\xE6\x9D\xB1\xE4\xBA\xAC", "??"},   // three bytes each
       {"gamer\xF0\x9F\x8E\xAE", "gamer?"},  // beyond 16 bits: a surrogate pair, one character
       {"caf\xC3\xA9:\xC3\xA9t\xC3\xA9", "caf?:?t?"},
+      {"a\xFFz", "a?z"},      // a byte that is not UTF-8 is one character
+      {"a\xE2\x82z", "a?z"},  // and so is a cut-off sequence
   };
   for (const auto& [text, ascii] : cases) {
     EXPECT_EQ(Md5Sum(text), Md5Sum(ascii)) << "text \"" << text << "\"";

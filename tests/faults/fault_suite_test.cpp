@@ -2,18 +2,23 @@
 // (the REST controller and the login server's form posts), each time for a request that may be
 // repeated and for one that moves money or credit. Every row holds the transport to the same
 // rules: the callback exactly once, the flags the behaviour deserves, a money-moving request read
-// by the server at most once, an answer kept in memory only up to the limit, and no hang.
+// by the server at most once, an answer kept in memory only up to the limit, and no hang. Then
+// hostile bodies in plain answers to the REST requests: each read as a record or refused, never
+// a crash, and logged only as far as the log keeps a text.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "account/vessa_result.h"
 #include "api/api_controller.h"
 #include "api/end_points.h"
+#include "api/log_mask.h"
 #include "api/messages.h"
 #include "kit/form_poster.h"
 #include "platform/engine/behaviour.h"
@@ -113,6 +118,89 @@ class FaultSuite : public testing_support::EngineTest {
   APIController* controller = nullptr;
   Host* host = nullptr;
 };
+
+// A body the REST requests may meet in a plain 200 answer, and whether it reads as the record.
+struct AnswerBody {
+  const char* name;
+  std::string body;
+  bool reads;
+};
+
+// 100,000 levels followed by another member: about 200 KB.
+std::string DeepJson() {
+  constexpr std::size_t kLevels = 100000;
+  return "{\"a\":" + std::string(kLevels, '[') + std::string(kLevels, ']') + ",\"status\":1}";
+}
+
+const AnswerBody kBodies[] = {
+    {"deep JSON", DeepJson(), false},
+    {"deep JSON as the last member",
+     R"({"status":1,"gameURL":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+     false},
+    {"oversized field", R"({"status":1,"gameURL":")" + std::string(400 * 1024, 'x') + "\"}", true},
+    {"wrong separator between name and value", R"({"status";1})", false},
+    {"wrong separator between members", R"({"status":1;"gameURL":"x"})", false},
+    {"invalid UTF-8 in a name", "{\"st\xff\":1,\"status\":1}", false},
+};
+
+void PrintTo(const AnswerBody& body, std::ostream* out) {
+  *out << body.name;
+}
+
+class FaultSuiteBodies : public FaultSuite, public testing::WithParamInterface<AnswerBody> {};
+
+TEST_P(FaultSuiteBodies, TheRestTransportReadsOrRefusesAHostileBody) {
+  const AnswerBody& body = GetParam();
+  for (bool movesMoney : {false, true}) {
+    SCOPED_TRACE(movesMoney ? "a money-moving request" : "a request that may be repeated");
+    Fresh();
+    const std::string endPoint =
+        movesMoney ? EndPoints::WITHDRAW_PAYMENT : EndPoints::VERSION_CHECK;
+    server->Answer("/api/" + endPoint, body.body);
+    const std::size_t logged = logs().entries.size();
+    int calls = 0;
+    bool ok = false;
+    bool record = false;
+    std::string text;
+    auto callback = [&](bool o, auto r, std::string t) {
+      ++calls;
+      ok = o;
+      record = r.has_value();
+      text = std::move(t);
+    };
+    if (movesMoney) {
+      controller->SendRequest<WithdrawRequest, WithdrawResponse>({}, callback, endPoint);
+    } else {
+      controller->SendRequest<VersionCheckRequest, VersionCheckResponse>({}, callback, endPoint);
+    }
+    Finish(calls);
+    EXPECT_EQ(ok, body.reads);
+    EXPECT_EQ(record, body.reads);
+    if (!body.reads) {
+      EXPECT_EQ(text, APIController::kServerProblem);
+      EXPECT_TRUE(Logged(endPoint + " answered with a body"));
+    }
+    for (std::size_t i = logged; i < logs().entries.size(); ++i) {
+      EXPECT_LE(logs().entries[i].text.size(), kLoggedTextBytes + 1024) << "a log line too long";
+    }
+    CheckServer(movesMoney);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, FaultSuiteBodies, testing::ValuesIn(kBodies),
+                         [](const testing::TestParamInfo<AnswerBody>& info) {
+                           std::string name;
+                           bool upper = true;
+                           for (const char* c = info.param.name; *c; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) {
+                               name += upper ? static_cast<char>(std::toupper(*c)) : *c;
+                               upper = false;
+                             } else {
+                               upper = true;
+                             }
+                           }
+                           return name;
+                         });
 
 TEST_F(FaultSuite, TheRestTransportHoldsAgainstEveryHostileServer) {
   for (const Row& row : kRows) {

@@ -12,6 +12,7 @@
 #include "platform/crypto/crypto.h"
 #include "program.h"
 #include "support/engine_fixture.h"
+#include "support/scripted_server.h"
 
 namespace {
 
@@ -177,6 +178,21 @@ TEST_F(AccountCommandTest, OperationsTheServerRefusesMakeTheRunFail) {
   EXPECT_EQ(Account("signin ann pw-1234 stats 1 2 3").status, 1);
 }
 
+// The screen signs in and stays: the command reports the server's version instead of stopping at
+// it, and has none of the game's scenes to go on to.
+TEST_F(AccountCommandTest,
+       TheSignInStaysOnTheScreenWhateverTheSettingsSayOfTheVersionOrTheNextScene) {
+  std::ofstream(config) << json{
+      {"loginServer", {{"hostPath", server->LoginHostPath()}, {"secretKey", kSecret}}},
+      {"loginSettings",
+       {{"checkGameVersion", true}, {"autoLoadScene", true}, {"afterLoginScene", "Start"}}}};
+  json doc = SignedIn("stats 1 1 1");
+  EXPECT_EQ(doc["signedIn"], true);
+  EXPECT_TRUE(doc["scene"].is_null());
+  EXPECT_TRUE(HasLine(doc, "normal", "User data save!"));
+  EXPECT_FALSE(HasLine(doc, "warning", "Outdated version"));
+}
+
 struct RefusalCase {
   const char* name;
   const char* password;
@@ -213,6 +229,94 @@ TEST_F(AccountCommandTest, UnknownOperationsAndBadArgumentsAreUsageErrors) {
     EXPECT_EQ(run.status, 2) << ops << "\n" << run.out;
   }
   EXPECT_EQ(Account("").status, 2);
+}
+
+// The login server answer by answer, for the replies the local backend never gives.
+class AccountCommandReplyTest : public ::testing::Test {
+ protected:
+  AccountCommandReplyTest() { server.Answer("/game/init.php", 200, "10.0.0.7|2.5"); }
+
+  Outcome Account(const std::string& args) {
+    return testing_support::RunFpsclient("FPSCLIENT_LOGINSERVER_HOSTPATH=" + server.Url("/game"),
+                                         "account " + args + " --data " + data.path());
+  }
+  // The texts of the error lines of a --json run.
+  static std::vector<std::string> Errors(const json& doc) {
+    std::vector<std::string> lines;
+    for (const auto& line : doc["log"]) {
+      if (line["level"] == "error") lines.push_back(line["text"]);
+    }
+    return lines;
+  }
+
+  testing_support::ScriptedServer server;
+  engine::TempFolder data;
+};
+
+struct NotSignedInCase {
+  const char* what;
+  testing_support::ScriptedAnswer answer;
+  const char* message;    // shown; empty: the error text after "Error: "
+  const char* errorLine;  // the one error line; null: none; empty: the message
+};
+
+// The command signs in through the login screen's controller: what it reports is what the screen
+// shows and logs.
+TEST_F(AccountCommandReplyTest, ASignInTheScreenDoesNotTakeReportsTheScreensMessageAndLogLine) {
+  const char* unread = "The sign-in reply has 3 fields instead of at least 16.";
+  const std::string unreadLine = std::string("Sign-in reply not understood: ") + unread;
+  const NotSignedInCase cases[] = {
+      {"refused",
+       {200, "7"},
+       "Your account is not active yet, verify your email to active.",
+       nullptr},
+      {"marker after field 0", {200, "2|success"}, "Unknown error: 2|success", nullptr},
+      {"not read", {200, "success|ann|Ann"}, unread, unreadLine.c_str()},
+      {"failed", {503, "down"}, "", ""},
+  };
+  for (const NotSignedInCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.Answer("/game/login.php", c.answer);
+    Outcome run = Account("signin ann pw-1234 stats 1 1 1 --json");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    json doc = json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << run.out;
+    EXPECT_EQ(doc["signedIn"], false);
+    EXPECT_TRUE(doc["user"].is_null());
+    const std::string message = doc["message"];
+    if (*c.message) {
+      EXPECT_EQ(message, c.message);
+    } else {
+      EXPECT_EQ(message, "Error: HTTP/1.1 503");
+    }
+    const std::vector<std::string> errors = Errors(doc);
+    if (!c.errorLine) {
+      EXPECT_TRUE(errors.empty()) << errors.front();
+    } else {
+      EXPECT_EQ(errors, std::vector<std::string>{*c.errorLine ? c.errorLine : message});
+    }
+    Outcome text = Account("signin ann pw-1234");
+    EXPECT_EQ(text.status, 1);
+    EXPECT_TRUE(text.out.ends_with(message + "\n")) << text.out;
+  }
+  EXPECT_EQ(server.Count("/game/database.php"), 0u) << "no operation runs without a sign-in";
+}
+
+TEST_F(AccountCommandReplyTest, AnInitReplyWithoutItsGameVersionOrWithoutAnAnswerFails) {
+  const std::pair<testing_support::ScriptedAnswer, const char*> cases[] = {
+      {{200, "10.0.0.7"}, "The init reply holds no game version: 10.0.0.7"},
+      {{500, "10.0.0.7|2.5"}, "HTTP/1.1 500"},
+  };
+  for (const auto& [answer, line] : cases) {
+    server.Answer("/game/init.php", answer);
+    Outcome run = Account("init --json");
+    EXPECT_EQ(run.status, 1) << line;
+    json doc = json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << run.out;
+    EXPECT_EQ(Errors(doc), std::vector<std::string>{line});
+    EXPECT_TRUE(doc["address"].is_null()) << line;
+    EXPECT_TRUE(doc["gameVersion"].is_null()) << line;
+  }
 }
 
 }  // namespace

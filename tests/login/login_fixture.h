@@ -1,6 +1,6 @@
 #pragma once
-// The real login scene against a scripted login server on loopback: start it, type into its
-// fields, press its buttons, run until idle, read what it shows and what the server received.
+// The real login scene against a scripted login server on loopback: start it, drive it as a player
+// does (support/screen_fixture.h), read what it shows and what the server received.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,9 @@
 #include "datastore/qn_data_base.h"
 #include "login/qn_login_pro.h"
 #include "platform/crypto/crypto.h"
-#include "platform/engine/runner.h"
 #include "platform/engine/widgets.h"
 #include "scenes/scenes.h"
-#include "support/engine_fixture.h"
+#include "support/screen_fixture.h"
 #include "support/scripted_server.h"
 
 namespace login_testing {
@@ -32,7 +31,7 @@ inline std::string SignInReply(int status = 0, const std::string& nick = "Ann") 
          "|42|bob/cy|250|10.0.0.9|ann@example.com|2026-01-01||";
 }
 
-class LoginTest : public testing_support::EngineTest {
+class LoginTest : public testing_support::ScreenTest {
  protected:
   void SetUp() override {
     server.Answer(Path("init"), 200, "10.0.0.7|1.0");
@@ -63,43 +62,6 @@ class LoginTest : public testing_support::EngineTest {
     Idle();
   }
 
-  void Idle() { ASSERT_TRUE(engine::RunUntilIdle(engine())); }
-
-  engine::GameObject* Object(const std::string& path) {
-    engine::GameObject* o = engine().Find(path);
-    EXPECT_NE(o, nullptr) << "no object " << path;
-    return o;
-  }
-  bool Shown(const std::string& path) {
-    engine::GameObject* o = Object(path);
-    return o && o->activeInHierarchy();
-  }
-  std::string Text(const std::string& path) {
-    engine::GameObject* o = Object(path);
-    if (!o) return {};
-    if (auto* t = o->GetComponent<engine::Text>()) return t->text;
-    if (auto* f = o->GetComponent<engine::InputField>()) return f->text;
-    return {};
-  }
-  // Types as a player does: into a shown field, raising its change event.
-  void Type(const std::string& path, const std::string& text) {
-    engine::GameObject* o = Object(path);
-    ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not shown";
-    auto* field = o->GetComponent<engine::InputField>();
-    field->text = text;
-    field->onValueChanged.Invoke(text);
-  }
-  void Tap(const std::string& path) {
-    engine::GameObject* o = Object(path);
-    ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not shown";
-    if (auto* toggle = o->GetComponent<engine::Toggle>()) {
-      toggle->isOn = !toggle->isOn;
-      return;
-    }
-    auto* button = o->GetComponent<engine::Button>();
-    ASSERT_TRUE(button && button->interactable) << path << " cannot be pressed";
-    button->onClick.Invoke();
-  }
   bool Interactable(const std::string& path) {
     engine::GameObject* o = Object(path);
     auto* b = o ? o->GetComponent<engine::Button>() : nullptr;

@@ -101,8 +101,8 @@ TEST_F(APIManagerTest, ARefusedLoginKeepsTheFieldsAndSaysSo) {
             (json{{"apiKey", kApiKey}, {"phoneNumber", "9876543210"}, {"password", "wrong"}}));
   EXPECT_EQ(Message(), "Username/Password incorrect");
   EXPECT_FALSE(Shown("loadingPopup"));
-  EXPECT_EQ(Read("usernamePotrait"), "9876543210");
-  EXPECT_EQ(Read("passwordPotrait"), "wrong");
+  EXPECT_EQ(Text("usernamePotrait"), "9876543210");
+  EXPECT_EQ(Text("passwordPotrait"), "wrong");
   EXPECT_FALSE(Api().isUserLoggedIn);
   EXPECT_TRUE(Enabled("loginCanvas"));
 }
@@ -114,14 +114,14 @@ TEST_F(APIManagerTest, AnAcceptedLoginShowsTheProfileAndAsksForTheMatchHistoryOn
   Tap("OnLoginButtonClick");
   Idle();
   EXPECT_TRUE(Api().isUserLoggedIn);
-  EXPECT_EQ(Read("usernamePotrait"), "");
-  EXPECT_EQ(Read("passwordPotrait"), "");
+  EXPECT_EQ(Text("usernamePotrait"), "");
+  EXPECT_EQ(Text("passwordPotrait"), "");
   EXPECT_FALSE(Enabled("loginCanvas"));
   EXPECT_TRUE(Enabled("userProfileCanvas"));
-  EXPECT_EQ(Read("profile_fullNameText"), "Asha Rao");
-  EXPECT_EQ(Read("profile_balanceText"), "Balance\nRs. 1250");
-  EXPECT_EQ(Read("profile_levelText"), "Level\nGold");
-  EXPECT_EQ(Read("profile_gamesPlayedText"), "Games Played\n7");
+  EXPECT_EQ(Text("profile_fullNameText"), "Asha Rao");
+  EXPECT_EQ(Text("profile_balanceText"), "Balance\nRs. 1250");
+  EXPECT_EQ(Text("profile_levelText"), "Level\nGold");
+  EXPECT_EQ(Text("profile_gamesPlayedText"), "Games Played\n7");
   EXPECT_EQ(Api().userId, 42);
   EXPECT_EQ(Api().phoneNumber, "9876543210");
   EXPECT_EQ(Api().email, "asha@example.com");
@@ -147,7 +147,7 @@ TEST_F(APIManagerTest, ThePasswordResetAnswerPicksTheMessage) {
     EXPECT_TRUE(Shown("loadingPopup")) << "status " << status;
     Idle();
     EXPECT_FALSE(Shown("loadingPopup")) << "status " << status;
-    EXPECT_EQ(Read("ForgotPasswordMailText"), "") << "status " << status;
+    EXPECT_EQ(Text("ForgotPasswordMailText"), "") << "status " << status;
     EXPECT_EQ(Message(), message) << "status " << status;
   }
 }
@@ -173,11 +173,11 @@ TEST_F(APIManagerTest, TheMatchListHasOneRowPerMatchAndFitsItsHeight) {
   for (int i = 0; i < 3; ++i) {
     const std::string row = "matchDetailsParent/#" + std::to_string(i) + "/";
     EXPECT_TRUE(Shown(row)) << row;
-    EXPECT_EQ(Read(row + "winIndicatorText"), rows[i].win) << row;
-    EXPECT_EQ(Read(row + "vsIndicatorText"), rows[i].vs) << row;
-    EXPECT_EQ(Read(row + "winAmountText"), rows[i].amount) << row;
-    EXPECT_EQ(Read(row + "entryFeeText"), rows[i].fee) << row;
-    EXPECT_EQ(Read(row + "playedOnText"), rows[i].date) << row;
+    EXPECT_EQ(Text(row + "winIndicatorText"), rows[i].win) << row;
+    EXPECT_EQ(Text(row + "vsIndicatorText"), rows[i].vs) << row;
+    EXPECT_EQ(Text(row + "winAmountText"), rows[i].amount) << row;
+    EXPECT_EQ(Text(row + "entryFeeText"), rows[i].fee) << row;
+    EXPECT_EQ(Text(row + "playedOnText"), rows[i].date) << row;
   }
   EXPECT_EQ(list->rect.sizeDelta.y, 630);
   EXPECT_EQ(list->rect.sizeDelta.x, 1080) << "the width is kept";
@@ -195,7 +195,7 @@ TEST_F(APIManagerTest, ALaterMatchListReplacesTheEarlierRows) {
   Idle();
   engine::GameObject* list = Object("matchDetailsParent");
   ASSERT_EQ(list->childCount(), 1u);
-  EXPECT_EQ(Read("matchDetailsParent/#0/vsIndicatorText"), "vs C");
+  EXPECT_EQ(Text("matchDetailsParent/#0/vsIndicatorText"), "vs C");
   EXPECT_EQ(list->rect.sizeDelta.y, 210);
 }
 
@@ -287,7 +287,7 @@ TEST_F(APIManagerTest, ALogoutLeavesNoMatchRowsAndNoBankDetailsForTheNextPlayer)
   EXPECT_EQ(list->childCount(), 0u);
   EXPECT_EQ(list->rect.sizeDelta.y, 0);
   for (const char* field : form)
-    EXPECT_EQ(Read(field), "") << field;
+    EXPECT_EQ(Text(field), "") << field;
 }
 
 TEST_F(APIManagerTest, AWithdrawalAnswerClearsTheFormOnlyWhenPlaced) {
@@ -304,9 +304,9 @@ TEST_F(APIManagerTest, AWithdrawalAnswerClearsTheFormOnlyWhenPlaced) {
     Tap("Withdraw");
     Idle();
     EXPECT_EQ(Message(), message) << "status " << status;
-    EXPECT_EQ(Read("amountText"), status == 1 ? "" : "100") << "status " << status;
-    EXPECT_EQ(Read("bankNameText"), status == 1 ? "" : "x") << "status " << status;
-    EXPECT_EQ(Read("profile_balanceText"), "Balance\nRs. 400") << "the balance shown is kept";
+    EXPECT_EQ(Text("amountText"), status == 1 ? "" : "100") << "status " << status;
+    EXPECT_EQ(Text("bankNameText"), status == 1 ? "" : "x") << "status " << status;
+    EXPECT_EQ(Text("profile_balanceText"), "Balance\nRs. 400") << "the balance shown is kept";
   }
 }
 
@@ -336,8 +336,8 @@ TEST_F(RegistrationTest, AMistypedCodeKeepsTheFormSoACorrectedOneSendsTheSameDet
   EXPECT_FALSE(Shown("loginPanel"));
   EXPECT_TRUE(Shown("registerPanel"));
   EXPECT_TRUE(Shown("verifyOTPPanel"));
-  EXPECT_EQ(Read("phoneNumberText"), "9000000001");
-  EXPECT_EQ(Read("emailIdText"), "ravi@example.com");
+  EXPECT_EQ(Text("phoneNumberText"), "9000000001");
+  EXPECT_EQ(Text("emailIdText"), "ravi@example.com");
 
   server.Answer("/api/verifyOTP", 200, R"({"status":1,"data":{"userId":9}})");
   Type("OTPText", "1234");
@@ -357,7 +357,7 @@ TEST_F(RegistrationTest, AMistypedCodeKeepsTheFormSoACorrectedOneSendsTheSameDet
   EXPECT_FALSE(Shown("verifyOTPPanel"));
   for (const char* field :
        {"phoneNumberText", "passwordText", "fullNameText", "emailIdText", "OTPText"}) {
-    EXPECT_EQ(Read(field), "") << field;
+    EXPECT_EQ(Text(field), "") << field;
   }
 }
 
@@ -383,7 +383,7 @@ TEST_F(RegistrationTest, ARefusedCodeRequestStaysOnTheRegistrationPanel) {
   EXPECT_EQ(Message(), "Something went wrong");
   EXPECT_FALSE(Shown("verifyOTPPanel"));
   EXPECT_TRUE(Shown("registerPanel"));
-  EXPECT_EQ(Read("fullNameText"), "Ravi K");
+  EXPECT_EQ(Text("fullNameText"), "Ravi K");
 }
 
 // Every handler that waits behind the loading popup lets the player go on when nothing usable
@@ -425,8 +425,8 @@ TEST_F(APIManagerTest, AFailedDeliveryNeverLeavesTheLoadingPopupUp) {
       EXPECT_FALSE(Shown("loadingPopup")) << where;
       EXPECT_EQ(Message(), APIController::kServerProblem) << where;
       EXPECT_FALSE(Api().isUserLoggedIn) << where;
-      EXPECT_EQ(Read("ForgotPasswordMailText"), "r@example.com") << where;
-      EXPECT_EQ(Read("phoneNumberText"), "9000000001") << where;
+      EXPECT_EQ(Text("ForgotPasswordMailText"), "r@example.com") << where;
+      EXPECT_EQ(Text("phoneNumberText"), "9000000001") << where;
       server.ClearRequests();
     }
   }
@@ -450,7 +450,7 @@ TEST_F(APIManagerTest, TheSessionOutlivesAVisitToAnotherScene) {
   Idle();
   EXPECT_TRUE(Api().isUserLoggedIn);
   EXPECT_TRUE(Enabled("userProfileCanvas"));
-  EXPECT_EQ(Read("profile_balanceText"), "Balance\nRs. 400");
+  EXPECT_EQ(Text("profile_balanceText"), "Balance\nRs. 400");
   EXPECT_EQ(server.Count("/api/gamesPlayedByUserGameIdM"), 1u);
   int managers = 0;
   engine().ForEachObject([&](engine::GameObject& o) {

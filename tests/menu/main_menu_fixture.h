@@ -1,6 +1,6 @@
 #pragma once
-// The real main-menu scene against a scripted API server on loopback: load it, type into its
-// fields, press its buttons, run until idle, read its texts. Shared by the api and menu tests.
+// The real main-menu scene against a scripted API server on loopback: load it, drive it as a player
+// does (support/screen_fixture.h), read its texts. Shared by the api and menu tests.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,9 @@
 
 #include "menu/api_manager.h"
 #include "menu/ui_manager.h"
-#include "platform/engine/runner.h"
 #include "platform/engine/widgets.h"
 #include "scenes/scenes.h"
-#include "support/engine_fixture.h"
+#include "support/screen_fixture.h"
 #include "support/scripted_server.h"
 
 namespace testing_support {
@@ -32,7 +31,7 @@ inline std::string LoginAnswer(int walletPoints, int status = 1) {
       .dump();
 }
 
-class MainMenuTest : public EngineTest {
+class MainMenuTest : public ScreenTest {
  protected:
   void SetUp() override {
     server.Answer("/api/gameVersionCheck", 200, R"({"status":1})");
@@ -48,41 +47,12 @@ class MainMenuTest : public EngineTest {
     Idle();
   }
 
-  void Idle() { ASSERT_TRUE(engine::RunUntilIdle(engine())); }
-
-  engine::GameObject* Object(const std::string& path) {
-    engine::GameObject* o = engine().Find(path);
-    EXPECT_NE(o, nullptr) << "no object " << path;
-    return o;
-  }
-  void Type(const std::string& field, const std::string& text) {
-    engine::GameObject* o = Object(field);
-    ASSERT_TRUE(o && o->activeInHierarchy()) << field << " is not shown";
-    o->GetComponent<engine::InputField>()->text = text;
-  }
-  void Tap(const std::string& button) {
-    engine::GameObject* o = Object(button);
-    ASSERT_TRUE(o && o->activeInHierarchy()) << button << " is not shown";
-    o->GetComponent<engine::Button>()->onClick.Invoke();
-  }
-  // The text of a text widget or input field.
-  std::string Read(const std::string& path) {
-    engine::GameObject* o = Object(path);
-    if (!o) return "<missing>";
-    if (auto* field = o->GetComponent<engine::InputField>()) return field->text;
-    if (auto* text = o->GetComponent<engine::Text>()) return text->text;
-    return "<no text>";
-  }
-  bool Shown(const std::string& path) {
-    engine::GameObject* o = Object(path);
-    return o && o->activeInHierarchy();
-  }
   bool Enabled(const std::string& canvas) {
     engine::GameObject* o = Object(canvas);
     return o && o->GetComponent<engine::Canvas>()->enabled;
   }
   // The popup's text when it is shown, else the empty text.
-  std::string Message() { return Shown("loginErrorPopup") ? Read("loginPromptText") : ""; }
+  std::string Message() { return Shown("loginErrorPopup") ? Text("loginPromptText") : ""; }
 
   APIManager& Api() { return *APIManager::Instance(); }
   UIManager& Ui() { return *UIManager::Instance(); }

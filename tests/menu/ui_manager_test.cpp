@@ -247,9 +247,9 @@ TEST_F(PlayTest, AFailedSessionRequestLetsThePlayerOffTheLoadingPopup) {
 TEST_F(UIManagerTest, TheBalanceReadsOnTwoLines) {
   SignIn(1250);
   Api().walletPoints = 7;
-  EXPECT_EQ(Read("profile_balanceText"), "Balance\nRs. 1250");
+  EXPECT_EQ(Text("profile_balanceText"), "Balance\nRs. 1250");
   Ui().UpdateUserBalance();
-  EXPECT_EQ(Read("profile_balanceText"), "Balance\nRs. 7");
+  EXPECT_EQ(Text("profile_balanceText"), "Balance\nRs. 7");
 }
 
 TEST_F(UIManagerTest, TheOutsideAddressesComeFromTheSettings) {

@@ -95,6 +95,35 @@ TEST_F(SaveSystemTest, AnyOtherContentIsNoRecord) {
   }
 }
 
+TEST_F(SaveSystemTest, AFileThatDoesNotReadSaysWhichFileAndWhy) {
+  const std::vector<std::uint8_t> good = engine::WriteBinary(Record({"p_Wasp#9"}));
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    engine::ErrorCode code;
+    const char* why;
+  } cases[] = {
+      {"another type", engine::WriteBinary(Other{{"p_Wasp#9"}}), engine::ErrorCode::WrongType,
+       "a record of another type"},
+      {"truncated",
+       {good.begin(), good.end() - 1},
+       engine::ErrorCode::Malformed,
+       "the data ends early"},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, engine::ErrorCode::Malformed, "not a binary object file"},
+  };
+  const std::string path = SaveSystem::Path();
+  for (const auto& c : cases) {
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+    }
+    const auto read = SaveSystem::ReadRecord(path);
+    ASSERT_FALSE(read) << c.what;
+    EXPECT_EQ(read.error().code, c.code) << c.what;
+    EXPECT_EQ(read.error().message, path + ": " + c.why) << c.what;
+  }
+}
+
 TEST_F(SaveSystemTest, AGigabyteOfJunkIsRefusedWithoutReadingIt) {
   {
     std::ofstream out(SaveSystem::Path(), std::ios::binary);

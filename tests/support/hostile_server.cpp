@@ -137,6 +137,34 @@ void HostileServer::Behave(Hostility h) {
   hostility_ = h;
 }
 
+void HostileServer::Behave(Hostility h, const std::string& path) {
+  std::lock_guard lock(mutex_);
+  pathHostility_[path] = h;
+}
+
+void HostileServer::Answer(const std::string& path, std::string body) {
+  std::lock_guard lock(mutex_);
+  bodies_[path] = std::move(body);
+}
+
+int HostileServer::requests(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = pathRequests_.find(path);
+  return it == pathRequests_.end() ? 0 : it->second;
+}
+
+Hostility HostileServer::HostilityFor(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = pathHostility_.find(path);
+  return it == pathHostility_.end() ? hostility_.load() : it->second;
+}
+
+std::string HostileServer::BodyFor(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = bodies_.find(path);
+  return it == bodies_.end() ? std::string(kBody) : it->second;
+}
+
 void HostileServer::Accept() {
   while (!stopping_) {
     pollfd p{listener_, POLLIN, 0};
@@ -154,7 +182,11 @@ void HostileServer::Serve(int fd) {
   char chunk[65536];
   bool open = true;
   while (open && !stopping_) {
-    if (hostility_ == Hostility::DropBeforeReading) break;
+    {
+      // Without behaviours per path, the connection goes before a byte of the request is read.
+      std::lock_guard lock(mutex_);
+      if (hostility_ == Hostility::DropBeforeReading && pathHostility_.empty()) break;
+    }
     // One request: the header block, then as many body bytes as its Content-Length says.
     std::size_t end = buffer.find("\r\n\r\n");
     std::size_t length = 0;
@@ -173,17 +205,26 @@ void HostileServer::Serve(int fd) {
       buffer.append(chunk, static_cast<std::size_t>(n));
       continue;
     }
+    // "POST /game/login.php?x=1 HTTP/1.1": the path ends at the query or the space.
+    const std::size_t from = buffer.find(' ') + 1;
+    const std::string path = buffer.substr(from, buffer.find_first_of(" ?", from) - from);
+    const Hostility h = HostilityFor(path);
+    if (h == Hostility::DropBeforeReading) break;
     buffer.erase(0, end + 4 + length);
     ++requests_;
-    open = Answer(fd, hostility_);
+    {
+      std::lock_guard lock(mutex_);
+      ++pathRequests_[path];
+    }
+    open = Answer(fd, h, path);
   }
   std::lock_guard lock(mutex_);
   std::erase(open_, fd);
   ::close(fd);
 }
 
-bool HostileServer::Answer(int fd, Hostility h) {
-  const std::string body = kBody;
+bool HostileServer::Answer(int fd, Hostility h, const std::string& path) {
+  const std::string body = h == Hostility::None ? BodyFor(path) : std::string(kBody);
   auto sendBody = [&](const std::string& bytes) {
     bodyBytesSent_ += bytes.size();
     return SendAll(fd, bytes);

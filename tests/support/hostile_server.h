@@ -2,10 +2,13 @@
 // A small HTTP/1.1 server on 127.0.0.1 that misbehaves on purpose, for the transport's fault
 // tests: each request it reads is answered the way the test set for it, from a plain answer to a
 // connection reset mid-way. It keeps connections alive between plain answers, so a later request
-// may come on a reused connection, and counts every request it has read whole.
+// may come on a reused connection, and counts every request it has read whole. A behaviour may be
+// set for one path only, so a screen's other requests get their plain answers meanwhile; the plain
+// answer's body may be set per path too.
 
 #include <atomic>
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,9 +17,10 @@
 namespace testing_support {
 
 enum class Hostility {
-  None,                 // 200 with a small JSON body, connection kept alive
+  None,                 // 200 with the path's body (a small JSON one by default), kept alive
   DelayPastTimeOut,     // reads the request, answers only after the test's time-out
-  DropBeforeReading,    // closes the connection before reading the request
+  DropBeforeReading,    // closes the connection before reading the request (for one path: once
+                        // its head names that path, so it is not counted)
   DropAfterReading,     // reads the request, closes without a byte of answer
   Reset,                // reads the request, resets the connection
   TruncatedBody,        // a Content-Length of 100 and 10 bytes, then closes
@@ -39,10 +43,16 @@ class HostileServer {
   ~HostileServer();
 
   std::string Url(const std::string& path = "/") const;
-  // How the following requests are answered (each one read after this call).
+  // How the following requests are answered (each one read after this call): every path that
+  // has no behaviour of its own, or only requests to `path` (exact, without the query).
   void Behave(Hostility h);
-  // Requests read whole so far, and how many bytes of answer bodies were sent.
+  void Behave(Hostility h, const std::string& path);
+  // The body of the plain answer to requests to `path` (kBody until set).
+  void Answer(const std::string& path, std::string body);
+  // Requests read whole so far, in all or to one path, and how many bytes of answer bodies were
+  // sent.
   int requests() const { return requests_; }
+  int requests(const std::string& path) const;
   std::size_t bodyBytesSent() const { return bodyBytesSent_; }
   // The plain answer's body.
   static constexpr const char* kBody = R"({"status":1})";
@@ -51,7 +61,9 @@ class HostileServer {
  private:
   void Accept();
   void Serve(int fd);
-  bool Answer(int fd, Hostility h);  // false: the connection is done
+  Hostility HostilityFor(const std::string& path) const;
+  std::string BodyFor(const std::string& path) const;
+  bool Answer(int fd, Hostility h, const std::string& path);  // false: the connection is done
 
   int listener_ = -1;
   int port_ = 0;
@@ -60,9 +72,12 @@ class HostileServer {
   std::atomic<int> requests_{0};
   std::atomic<std::size_t> bodyBytesSent_{0};
   std::thread acceptor_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::vector<std::thread> connections_;
   std::vector<int> open_;
+  std::map<std::string, Hostility> pathHostility_;
+  std::map<std::string, std::string> bodies_;
+  std::map<std::string, int> pathRequests_;
 };
 
 }  // namespace testing_support

@@ -59,6 +59,13 @@ std::string_view BinaryErrorText(BinaryError error) {
   return "unknown error";
 }
 
+Error BinaryFailure(BinaryError error) {
+  ErrorCode code = ErrorCode::Malformed;
+  if (error == BinaryError::WrongType) code = ErrorCode::WrongType;
+  if (error == BinaryError::StreamFailed) code = ErrorCode::Io;
+  return Error{code, std::string(BinaryErrorText(error))};
+}
+
 void BinaryWriter::PutHeader(std::string_view typeName) {
   bytes.insert(bytes.end(), std::begin(kMagic), std::end(kMagic));
   PutU8(kFormatVersion & 0xFF);

@@ -26,7 +26,9 @@
 // Texts and lists hold fewer than 2^32 bytes or entries.
 // Reading holds the bytes to that description: magic, version, type name, each field's name and
 // tag, each count against the bytes left, and nothing after the record. Any other content is
-// refused with an error value; reading never throws and never reads out of bounds.
+// refused with an engine::Error (WrongType for a record of another type, Io for a stream that
+// could not be read, else Malformed; the message is BinaryErrorText of the reason); reading never
+// throws and never reads out of bounds.
 
 #include <bit>
 #include <concepts>
@@ -39,6 +41,8 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#include "platform/engine/result.h"
 
 namespace engine {
 
@@ -57,6 +61,8 @@ enum class BinaryError {
 };
 
 std::string_view BinaryErrorText(BinaryError error);
+// The error a reading that failed for this reason gives.
+Error BinaryFailure(BinaryError error);
 
 enum class BinaryTag : std::uint8_t { Int32 = 1, Int64, Bool, Double, Text, List, Record };
 
@@ -77,9 +83,9 @@ concept BinaryRootRecord = BinaryRecord<T> && requires {
 // The bytes of a file holding record.
 template <BinaryRootRecord T>
 std::vector<std::uint8_t> WriteBinary(const T& record);
-// The record the bytes hold, or nullopt (and the reason in *error, when given).
+// The record the bytes hold, or why they hold none.
 template <BinaryRootRecord T>
-std::optional<T> ReadBinary(std::span<const std::uint8_t> bytes, BinaryError* error = nullptr);
+Result<T> ReadBinary(std::span<const std::uint8_t> bytes);
 
 namespace binary_detail {
 
@@ -179,7 +185,7 @@ class BinaryReader {
 
  private:
   template <BinaryRootRecord T>
-  friend std::optional<T> ReadBinary(std::span<const std::uint8_t> bytes, BinaryError* error);
+  friend Result<T> ReadBinary(std::span<const std::uint8_t> bytes);
 
   explicit BinaryReader(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
 
@@ -255,15 +261,13 @@ std::vector<std::uint8_t> WriteBinary(const T& record) {
 }
 
 template <BinaryRootRecord T>
-std::optional<T> ReadBinary(std::span<const std::uint8_t> bytes, BinaryError* error) {
+Result<T> ReadBinary(std::span<const std::uint8_t> bytes) {
   BinaryReader reader(bytes);
   T record{};
   if (reader.ReadHeader(T::kBinaryTypeName) && reader.ExpectTag(BinaryTag::Record)) {
     reader.GetPayload(record);
   }
-  const bool ok = reader.Finish();
-  if (error) *error = reader.error;
-  if (!ok) return std::nullopt;
+  if (!reader.Finish()) return BinaryFailure(reader.error);
   return record;
 }
 
@@ -278,13 +282,10 @@ bool WriteBinary(std::ostream& out, const T& record) {
 }
 
 template <BinaryRootRecord T>
-std::optional<T> ReadBinary(std::istream& in, BinaryError* error = nullptr) {
+Result<T> ReadBinary(std::istream& in) {
   auto bytes = ReadBinaryBytes(in);
-  if (!bytes) {
-    if (error) *error = BinaryError::StreamFailed;
-    return std::nullopt;
-  }
-  return ReadBinary<T>(*bytes, error);
+  if (!bytes) return BinaryFailure(BinaryError::StreamFailed);
+  return ReadBinary<T>(*bytes);
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/engine/text_cut.h"
 
+#include "platform/engine/log.h"
+
 namespace engine {
 namespace {
 
@@ -27,13 +29,22 @@ std::string_view Utf8Head(std::string_view text, std::size_t maxBytes) {
 }
 
 std::string ForScreen(std::string_view text, std::size_t maxCharacters) {
+  std::string shown(text);
   std::size_t end = 0, kept = 0;
   for (std::size_t count = 0; end < text.size(); ++count) {
     if (count + 1 == maxCharacters) kept = end;
-    if (count == maxCharacters) return std::string(text.substr(0, kept)) + "\u2026";
+    if (count == maxCharacters) {
+      shown = std::string(text.substr(0, kept)) + "\u2026";
+      break;
+    }
     end = CharacterEnd(text, end);
   }
-  return std::string(text);
+  // The server's words, not its mark-up: a tag in its text would restyle the screen. Taking one
+  // out may join the text around it into another ("<<b>b>"), so until none is left; the cut text
+  // is short, so this stays cheap.
+  for (std::string words = StripRichText(shown); words != shown; words = StripRichText(shown))
+    shown = std::move(words);
+  return shown;
 }
 
 }  // namespace engine

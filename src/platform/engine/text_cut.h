@@ -16,7 +16,8 @@ std::string_view Utf8Head(std::string_view text, std::size_t maxBytes);
 inline constexpr std::size_t kShownCharacters = 300;
 
 // The text whole when it has at most maxCharacters characters (at least 1); else its first
-// maxCharacters - 1 followed by "…".
+// maxCharacters - 1 followed by "…". Either way without the rich-text tags it carries (log.h):
+// what a server wrote is shown as its words, never as the screen's mark-up.
 std::string ForScreen(std::string_view text, std::size_t maxCharacters = kShownCharacters);
 
 }  // namespace engine

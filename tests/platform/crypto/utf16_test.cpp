@@ -1,6 +1,7 @@
 #include "platform/crypto/utf16.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,63 @@ TEST(Utf16, ReplacesEachBadUtf8SequenceWithOneReplacementCharacter) {
     const std::u16string utf16 = crypto::Utf8ToUtf16(c.utf8);
     EXPECT_EQ(Units(utf16), Units(c.utf16)) << c.name;
     EXPECT_EQ(crypto::Utf16Length(c.utf8), c.utf16.size()) << c.name;
+  }
+}
+
+// The per-character pieces that readers and writers of other formats call: every code point
+// written and read back, whether bytes follow it or the text ends with it.
+TEST(Utf8, EveryCodePointEncodesAndDecodesBackWithItsLength) {
+  // The first code point that fails, if any: one assertion, since there are a million of them.
+  std::optional<char32_t> failed;
+  int checked = 0;
+  std::string text;
+  for (char32_t c = 0; c < 0x110000 && !failed; ++c) {
+    if (crypto::IsHighSurrogate(c) || crypto::IsLowSurrogate(c)) continue;
+    text.clear();
+    crypto::AppendUtf8(text, c);
+    const std::size_t length = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    auto decodesBack = [&] {
+      const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+      const crypto::Utf8Decoded decoded = crypto::DecodeUtf8(p, p + text.size());
+      return decoded.valid && decoded.codePoint == c && decoded.length == length;
+    };
+    const bool ends = text.size() == length && decodesBack();
+    text += "abc";
+    const bool followed = decodesBack();
+    const bool paired = c < 0x10000 || crypto::CombineSurrogates(crypto::HighSurrogateOf(c),
+                                                                 crypto::LowSurrogateOf(c)) == c;
+    if (!ends || !followed || !paired) failed = c;
+    ++checked;
+  }
+  EXPECT_FALSE(failed) << std::hex << "U+" << static_cast<unsigned>(failed.value_or(0));
+  EXPECT_EQ(checked, 0x110000 - 0x800);
+}
+
+// A bad sequence is one replacement for the bytes up to where it went wrong, so a reader steps
+// past exactly those.
+TEST(Utf8, ABadSequenceTakesItsMaximalSubpart) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"lone continuation byte", "\x80z", 1},
+      {"byte never used", "\xffz", 1},
+      {"overlong two-byte lead", "\xc0\xaf", 1},
+      {"overlong three-byte form", "\xe0\x80\xaf", 1},
+      {"encoded surrogate", "\xed\xa0\x80", 1},
+      {"above U+10FFFF", "\xf4\x90\x80\x80", 1},
+      {"three-byte cut before ASCII", "\xe2\x82z", 2},
+      {"three-byte cut by the end", "\xe2\x82", 2},
+      {"four-byte cut before another", "\xf0\x9f\x8e\xc3\xa9", 3},
+  };
+  for (const Case& c : cases) {
+    const auto* p = reinterpret_cast<const unsigned char*>(c.bytes.data());
+    const crypto::Utf8Decoded decoded = crypto::DecodeUtf8(p, p + c.bytes.size());
+    EXPECT_FALSE(decoded.valid) << c.name;
+    EXPECT_EQ(decoded.codePoint, crypto::kReplacementCharacter) << c.name;
+    EXPECT_EQ(decoded.length, c.length) << c.name;
   }
 }
 

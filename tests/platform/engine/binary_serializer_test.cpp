@@ -19,6 +19,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using engine::BinaryError;
+using engine::ErrorCode;
 
 using binary_samples::Profile;
 using binary_samples::Stats;
@@ -77,6 +78,21 @@ Profile FullProfile() {
   return p;
 }
 
+// A refused reading names its reason in words, with the code callers branch on.
+template <class T>
+::testing::AssertionResult Refused(const engine::Result<T>& read, BinaryError why,
+                                   ErrorCode code = ErrorCode::Malformed) {
+  if (read) return ::testing::AssertionFailure() << "read a record";
+  const engine::Error& error = read.error();
+  if (error.message != engine::BinaryErrorText(why) || error.code != code) {
+    return ::testing::AssertionFailure()
+           << "refused with \"" << error.message << "\" (code " << static_cast<int>(error.code)
+           << "), not \"" << engine::BinaryErrorText(why) << "\" (code " << static_cast<int>(code)
+           << ")";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 PurchaseWeaponData Armory() {
   PurchaseWeaponData d;
   d.buyItem = {"rifle_Raptor#4", "pistol_Viper#9", "support_Smoke#12"};
@@ -109,10 +125,8 @@ TEST(BinarySerializer, ReadsBackAnEmptyListAsAnEmptyListAndNotAsNoRecord) {
 
 TEST(BinarySerializer, ReadsBackEveryKindOfValueIncludingExtremes) {
   const Profile saved = FullProfile();
-  BinaryError error = BinaryError::BadMagic;
-  auto loaded = engine::ReadBinary<Profile>(engine::WriteBinary(saved), &error);
-  ASSERT_TRUE(loaded) << engine::BinaryErrorText(error);
-  EXPECT_EQ(error, BinaryError::None);
+  auto loaded = engine::ReadBinary<Profile>(engine::WriteBinary(saved));
+  ASSERT_TRUE(loaded) << loaded.error().message;
   EXPECT_EQ(*loaded, saved);
 }
 
@@ -134,18 +148,16 @@ TEST(BinarySerializer, KeepsEveryBitOfADouble) {
 TEST(BinarySerializer, RefusesTheFileCutAtEveryLength) {
   const Bytes bytes = engine::WriteBinary(FullProfile());
   for (std::size_t n = 0; n < bytes.size(); ++n) {
-    BinaryError error = BinaryError::None;
     const Bytes prefix(bytes.begin(), bytes.begin() + n);
-    EXPECT_FALSE(engine::ReadBinary<Profile>(prefix, &error)) << "length " << n;
-    EXPECT_EQ(error, BinaryError::Truncated) << "length " << n;
+    EXPECT_TRUE(Refused(engine::ReadBinary<Profile>(prefix), BinaryError::Truncated))
+        << "length " << n;
   }
 }
 
 TEST(BinarySerializer, RefusesARecordOfAnotherTypeWithTheSameFields) {
-  BinaryError error = BinaryError::None;
   const OtherRecord other{Armory()};
-  EXPECT_FALSE(engine::ReadBinary<PurchaseWeaponData>(engine::WriteBinary(other), &error));
-  EXPECT_EQ(error, BinaryError::WrongType);
+  EXPECT_TRUE(Refused(engine::ReadBinary<PurchaseWeaponData>(engine::WriteBinary(other)),
+                      BinaryError::WrongType, ErrorCode::WrongType));
 }
 
 TEST(BinarySerializer, RefusesEveryDamagedPart) {
@@ -154,12 +166,13 @@ TEST(BinarySerializer, RefusesEveryDamagedPart) {
     std::size_t offset;
     std::uint8_t value;
     BinaryError error;
+    ErrorCode code = ErrorCode::Malformed;
   };
   const Case cases[] = {
       {"magic", 0, 'G', BinaryError::BadMagic},
       {"version", 4, 2, BinaryError::BadVersion},
-      {"type name", 10, 's', BinaryError::WrongType},
-      {"type name length", 6, 6, BinaryError::WrongType},
+      {"type name", 10, 's', BinaryError::WrongType, ErrorCode::WrongType},
+      {"type name length", 6, 6, BinaryError::WrongType, ErrorCode::WrongType},
       {"root tag", 15, 6, BinaryError::BadTag},
       {"one field more", 16, 4, BinaryError::BadFieldCount},
       {"one field less", 16, 2, BinaryError::BadFieldCount},
@@ -178,18 +191,14 @@ TEST(BinarySerializer, RefusesEveryDamagedPart) {
     Bytes bytes = kSmallBytes;
     ASSERT_LT(c.offset, bytes.size()) << c.name;
     bytes[c.offset] = c.value;
-    BinaryError error = BinaryError::None;
-    EXPECT_FALSE(engine::ReadBinary<Small>(bytes, &error)) << c.name;
-    EXPECT_EQ(error, c.error) << c.name << ": " << engine::BinaryErrorText(error);
+    EXPECT_TRUE(Refused(engine::ReadBinary<Small>(bytes), c.error, c.code)) << c.name;
   }
 }
 
 TEST(BinarySerializer, RefusesBytesAfterTheRecord) {
   Bytes bytes = kSmallBytes;
   bytes.push_back(0);
-  BinaryError error = BinaryError::None;
-  EXPECT_FALSE(engine::ReadBinary<Small>(bytes, &error));
-  EXPECT_EQ(error, BinaryError::TrailingBytes);
+  EXPECT_TRUE(Refused(engine::ReadBinary<Small>(bytes), BinaryError::TrailingBytes));
 }
 
 TEST(BinarySerializer, RefusesRandomGarbageWithOrWithoutAValidHeader) {
@@ -218,9 +227,8 @@ TEST_F(BinarySerializerFile, ReadsBackTheRecordFromAFile) {
     ASSERT_TRUE(engine::WriteBinary(out, Armory()));
   }
   std::ifstream in(path, std::ios::binary);
-  BinaryError error = BinaryError::BadMagic;
-  auto loaded = engine::ReadBinary<PurchaseWeaponData>(in, &error);
-  ASSERT_TRUE(loaded) << engine::BinaryErrorText(error);
+  auto loaded = engine::ReadBinary<PurchaseWeaponData>(in);
+  ASSERT_TRUE(loaded) << loaded.error().message;
   EXPECT_EQ(*loaded, Armory());
 }
 
@@ -229,9 +237,8 @@ TEST_F(BinarySerializerFile, ReportsAStreamThatCannotBeOpened) {
   EXPECT_FALSE(engine::WriteBinary(out, Armory()));
 
   std::ifstream in(folder / "missing.data", std::ios::binary);
-  BinaryError error = BinaryError::None;
-  EXPECT_FALSE(engine::ReadBinary<PurchaseWeaponData>(in, &error));
-  EXPECT_EQ(error, BinaryError::StreamFailed);
+  EXPECT_TRUE(Refused(engine::ReadBinary<PurchaseWeaponData>(in), BinaryError::StreamFailed,
+                      ErrorCode::Io));
 }
 
 }  // namespace

@@ -41,6 +41,21 @@ TEST(TextCutTest, AScreenShowsAFewHundredCharactersAndAnEllipsisNeverCuttingACha
   EXPECT_EQ(engine::ForScreen("ab", 1), ellipsis);
 }
 
+TEST(TextCutTest, AScreenShowsTheServersWordsWithoutItsRichTextTags) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<size=300><color=#ff0000>Hacked</color></size>", "Hacked"},
+      {"Unknown error: <b>5</b>", "Unknown error: 5"},
+      {"<<b>b>bold<</b>/b>", "bold"},  // a tag left where another was taken out
+      {"a < b and c > d", "a < b and c > d"},
+      {"<unknown>tags stay", "<unknown>tags stay"},
+      {"<size=1" + std::string(engine::kShownCharacters, '0') + ">",
+       "<size=1" + std::string(engine::kShownCharacters - 8, '0') + "\u2026"},
+  };
+  for (const auto& [text, shown] : cases) {
+    EXPECT_EQ(engine::ForScreen(text), shown) << text;
+  }
+}
+
 TEST(TextCutTest, AHeadEndsBeforeTheCharacterTheLimitFallsIn) {
   const std::string text =
       "ab\xE2\x82\xAC"
