@@ -207,21 +207,25 @@ void DemoPrinter::Before(const ScenarioStep& step, int, ScenarioRunner& runner) 
 void DemoPrinter::After(const ScenarioStep& step, int, const StepResult& result,
                         ScenarioRunner& runner) {
   if (!result.note.empty()) Line("  <color=yellow>note</color> " + result.note);
+  stopped_ = stopped_ || result.stopped;
   if (auto* expect = std::get_if<steps::Expect>(&step)) {
     Screen(engine::Snapshot(runner.engine()));
-    // Each expectation's verdict; when some failed, the failures say which.
-    if (result.failures.empty()) {
-      const Json written = WrittenStep(*expect);
-      for (auto& [key, value] : written["expect"].items())
-        Verdict(true, Said(key, value));
+    // A verdict per expectation, by the runner's own check: the step's failures do not say which
+    // of them held.
+    const Json written = WrittenStep(*expect)["expect"];
+    auto entry = written.begin();
+    for (const Expectation& e : expect->expectations) {
+      const ExpectationCheck::Failure failure = std::visit(ExpectationCheck{runner}, e);
+      Verdict(!failure, failure ? *failure : Said(entry.key(), entry.value()));
+      ++entry;
     }
+    return;
   }
   if (result.snapshot) Screen(*result.snapshot);
   for (auto& check : result.held)
     Verdict(true, check);
   for (auto& failure : result.failures)
     Verdict(false, failure);
-  stopped_ = stopped_ || result.stopped;
 }
 
 void DemoPrinter::End(int) {

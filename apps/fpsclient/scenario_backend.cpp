@@ -78,12 +78,6 @@ Why ReadName(const Json& v, std::string& out) {
   return std::nullopt;
 }
 
-// Whole seconds without a fraction, as scenarios write them.
-Json WrittenSeconds(double v) {
-  if (v == static_cast<double>(static_cast<std::int64_t>(v))) return static_cast<std::int64_t>(v);
-  return v;
-}
-
 Why ReadReport(const Json& v, const std::map<std::string, std::string>& players,
                steps::ApiMatches::Report& out) {
   constexpr const char* kUsage =
@@ -111,7 +105,7 @@ Why ReadReport(const Json& v, const std::map<std::string, std::string>& players,
 }
 
 Json WrittenReport(const steps::ApiMatches::Report& r) {
-  Json written = {{"phone", r.phone}, {"finishTime", WrittenSeconds(r.finishTime)}};
+  Json written = {{"phone", r.phone}, {"finishTime", WrittenNumber(r.finishTime)}};
   if (!r.finished) written["finished"] = false;
   if (r.crashed) written["crashed"] = true;
   return written;
@@ -162,9 +156,9 @@ std::optional<nlohmann::json> Call(EmbeddedBackend& backend, StepResult& result,
 std::string LastWord(const std::string& text) {
   const std::size_t end = text.find_last_not_of(" \t\r\n");
   if (end == std::string::npos) return "";
-  const std::size_t start = text.find_last_of(" \t\r\n", end);
-  return text.substr(start == std::string::npos ? 0 : start + 1,
-                     end - (start == std::string::npos ? 0 : start + 1) + 1);
+  const std::size_t space = text.find_last_of(" \t\r\n", end);
+  const std::size_t start = space == std::string::npos ? 0 : space + 1;
+  return text.substr(start, end + 1 - start);
 }
 
 }  // namespace
@@ -389,12 +383,11 @@ StepResult ScenarioRunner::Do(const steps::CreditWallet& step) {
     const std::string credit = "Rs. " + std::to_string(rupees) + " to the wallet of " + phone;
     StepResult credited = Staff(backend_->server().CreditWallet(phone, rupees), "credit " + credit,
                                 "credited " + credit);
-    result.held.insert(result.held.end(), credited.held.begin(), credited.held.end());
     if (credited.stopped) {
-      result.stopped = true;
-      result.failures = std::move(credited.failures);
-      break;
+      credited.held = std::move(result.held);  // the credits before it were made
+      return credited;
     }
+    result.held.push_back(std::move(credited.held.front()));
   }
   return result;
 }
