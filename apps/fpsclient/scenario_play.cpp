@@ -44,7 +44,10 @@ class Text : public ScenarioReport {
   }
   void File(const ScenarioFile& file, int) override {
     file_ = file.path;
-    if (severalFiles_) Say("<b>== " + file.path + " ==</b>");
+    if (severalFiles_) {
+      Say("<b>== " + file.path + " ==</b>" +
+          (file.scenario.title.empty() ? "" : " " + file.scenario.title));
+    }
   }
   void Before(const ScenarioStep& step, int number, ScenarioRunner& runner) override {
     Say("<b>step " + std::to_string(number) + "</b> " + runner.Describe(step));

@@ -103,6 +103,9 @@ TEST_F(ScenarioPlayTest, AFolderThatCannotBePlayedIsRefusedNamingTheFile) {
             std::string::npos)
       << unreadable.err;
   EXPECT_EQ(unreadable.out, "") << "nothing is played";
+  Write("2.json", R"({"title": 2, "steps": []})");
+  EXPECT_NE(Run("").err.find(folder.path() + "/2.json: a scenario's \"title\" is a text, not 2"),
+            std::string::npos);
 
   // The second file's fixtures are refused by the backend the first one seeded.
   Write("2.json", R"({"given": {"players": [{"name": "ann", "password": "q"}]},
