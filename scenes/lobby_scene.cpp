@@ -10,8 +10,8 @@ namespace {
 using Type = engine::InputField::ContentType;
 
 void LayOutProfileWindow(engine::GameObject* o, qn_UserProfile* profile) {
-  engine::GameObject* window = profile->ProfileWindow =
-      layout::Popup(o, "ProfileWindow", layout::kWindow);
+  engine::GameObject* window = layout::Popup(o, "ProfileWindow", layout::kWindow);
+  profile->ProfileWindow = window;
   profile->ProfileNameText = layout::Label(window, "ProfileNameText", "");
   profile->ScoreText = layout::Label(window, "ScoreText", "");
   profile->KillsText = layout::Label(window, "KillsText", "");
@@ -31,15 +31,15 @@ void LayOutProfileWindow(engine::GameObject* o, qn_UserProfile* profile) {
 
   // The nick-name and settings panels open beside the profile window, over it, and close with it
   // (OnProfile); they cover none of it.
-  engine::GameObject* name = profile->ChangeNameWindow =
-      layout::Panel(o, "ChangeNameWindow", false);
+  engine::GameObject* name = layout::Panel(o, "ChangeNameWindow", false);
+  profile->ChangeNameWindow = name;
   layout::Layer(name, layout::kWindow + 1, /*blocksRaycasts=*/false);
   profile->CurrentPassNick = layout::Field(name, "CurrentPassNick", Type::Password);
   profile->NewNickInput = layout::Field(name, "NewNickInput");
   layout::Bind(name, "ChangeName", "Save", profile, [](qn_UserProfile& p) { p.ChangeName(); });
 
-  engine::GameObject* settings = profile->SettingsWindow =
-      layout::Panel(o, "SettingsWindow", false);
+  engine::GameObject* settings = layout::Panel(o, "SettingsWindow", false);
+  profile->SettingsWindow = settings;
   layout::Layer(settings, layout::kWindow + 1, /*blocksRaycasts=*/false);
   profile->CurrentPassInput = layout::Field(settings, "CurrentPassInput", Type::Password);
   profile->NewPassInput = layout::Field(settings, "NewPassInput", Type::Password);
@@ -47,8 +47,8 @@ void LayOutProfileWindow(engine::GameObject* o, qn_UserProfile* profile) {
   layout::Bind(settings, "ChangePass", "Change password", profile,
                [](qn_UserProfile& p) { p.ChangePass(); });
 
-  engine::GameObject* success = profile->SuccessWindow =
-      layout::Popup(o, "SuccessWindow", layout::kMessage);
+  engine::GameObject* success = layout::Popup(o, "SuccessWindow", layout::kMessage);
+  profile->SuccessWindow = success;
   layout::Label(success, "SuccessText", "Saved.");
   layout::Bind(success, "SuccessWindow.SetActive(false)", "OK", profile,
                [](qn_UserProfile& p) { p.SuccessWindow->SetActive(false); });
@@ -74,8 +74,8 @@ void BuildLobbyScene(engine::Scene& scene) {
   LayOutProfileWindow(o, profile);
 
   auto* ranking = root->AddChild("RankingWindow")->AddComponent<kit::RankingWindow>();
-  ranking->Window = layout::Popup(ranking->gameObject(), "Window", layout::kWindow);
-  layout::Label(ranking->Window, "RankingTitle", "Ranking");
-  layout::Bind(ranking->Window, "Close", "Close", ranking,
-               [](kit::RankingWindow& r) { r.Close(); });
+  engine::GameObject* window = layout::Popup(ranking->gameObject(), "Window", layout::kWindow);
+  ranking->Window = window;
+  layout::Label(window, "RankingTitle", "Ranking");
+  layout::Bind(window, "Close", "Close", ranking, [](kit::RankingWindow& r) { r.Close(); });
 }

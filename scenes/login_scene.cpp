@@ -96,10 +96,11 @@ void LayOutReset(engine::GameObject* root, engine::GameObject* askPanel,
 
 void LayOutPanels(engine::GameObject* root, qn_LoginPro* login) {
   engine::GameObject* panels = root->AddChild("Panels");
+  engine::GameObject* p[8];
   for (int i = 0; i < 8; ++i) {
-    login->Panels.push_back(layout::Panel(panels, "Panel" + std::to_string(i), i == 0));
+    p[i] = layout::Panel(panels, "Panel" + std::to_string(i), i == 0);
+    login->Panels.push_back(p[i]);
   }
-  const auto& p = login->Panels;
   LayOutSignIn(p[0], login, p[3]);
   LayOutSignUp(p[1], login);
   layout::Label(p[2], "NotActiveText", "Open the link in the e-mail we sent to activate it.");
@@ -113,12 +114,14 @@ void LayOutPanels(engine::GameObject* root, qn_LoginPro* login) {
 
 void LayOutScreen(engine::GameObject* root, qn_LoginPro* login) {
   login->LoadingUI = layout::Popup(root, "LoadingUI", layout::kLoading);
-  login->TermsAndConditions = layout::Popup(root, "TermsAndConditions", layout::kWindow);
-  layout::Label(login->TermsAndConditions, "TermsText", "Play fair. Be kind. Have fun.");
-  layout::Bind(login->TermsAndConditions, "ShowTerms(false)", "Close", login,
+  engine::GameObject* terms = layout::Popup(root, "TermsAndConditions", layout::kWindow);
+  login->TermsAndConditions = terms;
+  layout::Label(terms, "TermsText", "Play fair. Be kind. Have fun.");
+  layout::Bind(terms, "ShowTerms(false)", "Close", login,
                [](qn_LoginPro& l) { l.ShowTerms(false); });
-  login->OutdatedUI = layout::Popup(root, "OutdatedUI", layout::kFinal);
-  layout::Label(login->OutdatedUI, "OutdatedText", "Please update the game to play online.");
+  engine::GameObject* outdated = layout::Popup(root, "OutdatedUI", layout::kFinal);
+  login->OutdatedUI = outdated;
+  layout::Label(outdated, "OutdatedText", "Please update the game to play online.");
   login->PanelAnim = root->AddChild("PanelAnim")->AddComponent<engine::Animator>();
   login->PanelAnim->stateLengths["change"] = kPanelChangeSeconds;
   login->LogText = layout::Label(root, "LogText", "");
@@ -128,12 +131,14 @@ void LayOutScreen(engine::GameObject* root, qn_LoginPro* login) {
   login->FadeAlpha->alpha = 0;
 
   auto* window = root->AddChild("qn_VessaLoadingWindow")->AddComponent<qn_VessaLoadingWindow>();
-  window->content = layout::Popup(window->gameObject(), "content", layout::kLoading);
-  window->middleText = layout::Label(window->content, "middleText", "Loading...");
+  engine::GameObject* content = layout::Popup(window->gameObject(), "content", layout::kLoading);
+  window->content = content;
+  window->middleText = layout::Label(content, "middleText", "Loading...");
 
   auto* ban = root->AddChild("BanCheck")->AddComponent<kit::BanCheck>();
-  ban->BanScreen = layout::Popup(ban->gameObject(), "BanScreen", layout::kFinal);
-  layout::Label(ban->BanScreen, "BanText", "This account or device is banned.");
+  engine::GameObject* banScreen = layout::Popup(ban->gameObject(), "BanScreen", layout::kFinal);
+  ban->BanScreen = banScreen;
+  layout::Label(banScreen, "BanText", "This account or device is banned.");
 }
 
 void LayOutSupport(engine::GameObject* root, qn_LoginPro* login) {
@@ -142,10 +147,10 @@ void LayOutSupport(engine::GameObject* root, qn_LoginPro* login) {
   layout::Bind(o, "Show", "Support", support, [](qn_UserSupport& s) { s.Show(); });
   // The window slides in beside the screen and covers nothing of it; what covers its form
   // (the sign-in notice, the busy indicator) covers the window alone.
-  support->WindowTransform = o->AddChild("WindowTransform");
-  layout::Layer(support->WindowTransform, layout::kWindow, /*blocksRaycasts=*/false);
-  support->WindowTransform->rect.anchoredPosition.x = support->WindowSize;
-  engine::GameObject* w = support->WindowTransform;
+  engine::GameObject* w = o->AddChild("WindowTransform");
+  support->WindowTransform = w;
+  layout::Layer(w, layout::kWindow, /*blocksRaycasts=*/false);
+  w->rect.anchoredPosition.x = support->WindowSize;
   support->TitleInput = layout::Field(w, "TitleInput");
   support->ContentInput = layout::Field(w, "ContentInput");
   for (auto* field : {support->TitleInput.get(), support->ContentInput.get()}) {
@@ -156,14 +161,16 @@ void LayOutSupport(engine::GameObject* root, qn_LoginPro* login) {
   }
   support->SummitButton =
       layout::Bind(w, "Send", "Send", support, [](qn_UserSupport& s) { s.Send(); });
-  support->ReplyWindow = layout::Panel(w, "ReplyWindow", true);
-  support->MessageText = layout::Label(support->ReplyWindow, "MessageText", "");
-  support->ReplyText = layout::Label(support->ReplyWindow, "ReplyText", "");
-  support->CloseButton = layout::Bind(support->ReplyWindow, "CloseTicket", "Close ticket", support,
+  engine::GameObject* reply = layout::Panel(w, "ReplyWindow", true);
+  support->ReplyWindow = reply;
+  support->MessageText = layout::Label(reply, "MessageText", "");
+  support->ReplyText = layout::Label(reply, "ReplyText", "");
+  support->CloseButton = layout::Bind(reply, "CloseTicket", "Close ticket", support,
                                       [](qn_UserSupport& s) { s.CloseTicket(); });
   support->Loading = layout::Popup(w, "Loading", layout::kLoading);
-  support->LoginBlock = layout::Popup(w, "LoginBlock", layout::kWindow + 1, /*shown=*/true);
-  layout::Label(support->LoginBlock, "LoginBlockText", "Sign in to write to the staff.");
+  engine::GameObject* block = layout::Popup(w, "LoginBlock", layout::kWindow + 1, /*shown=*/true);
+  support->LoginBlock = block;
+  layout::Label(block, "LoginBlockText", "Sign in to write to the staff.");
 
   engine::Ref<qn_UserSupport> ref = support;
   login->OnLogin.AddPersistentListener([ref] {

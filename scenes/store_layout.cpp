@@ -68,8 +68,11 @@ void LayOutArmory(engine::GameObject* window, kit::Lobby& lobby) {
     Bind(window, "WeaponTypeSelector(" + std::to_string(type) + ")", kSlotNames[type], armory,
          [type](qn_WeaponsLoadout& a) { a.WeaponTypeSelector(type); });
   }
-  for (const char* panel : kSlotPanels)
-    armory->weaponTypePanel.push_back(layout::Panel(window, panel, false));
+  engine::GameObject* panels[3];
+  for (int type = 0; type < 3; ++type) {
+    panels[type] = layout::Panel(window, kSlotPanels[type], false);
+    armory->weaponTypePanel.push_back(panels[type]);
+  }
 
   const kit::GameData* data = kit::GameData::Instance();
   for (const Weapon& w : kWeapons) {
@@ -77,7 +80,7 @@ void LayOutArmory(engine::GameObject* window, kit::Lobby& lobby) {
     if (!gun) continue;
     const std::string key =
         std::string(w.category) + "_" + gun->name + "#" + std::to_string(w.gunID);
-    Bind(armory->weaponTypePanel[SlotOf(w)], key, gun->name, armory,
+    Bind(panels[SlotOf(w)], key, gun->name, armory,
          [key](qn_WeaponsLoadout& a) { a.GetItemName(key); });
     if (w.price == 0) {
       armory->purchasedList.push_back(key);
@@ -96,25 +99,30 @@ void LayOutArmory(engine::GameObject* window, kit::Lobby& lobby) {
   armory->damage = Statistic(window, "damage", 100);
   armory->range = Statistic(window, "range", 100);
   armory->accuracy = Statistic(window, "accuracy", 100);
-  armory->coinObject = window->AddChild("coinObject");
-  armory->coinObject->AddComponent<engine::Image>()->sprite = "coin_icon";
-  armory->coinObject->SetActive(false);
+  engine::GameObject* coin = window->AddChild("coinObject");
+  armory->coinObject = coin;
+  coin->AddComponent<engine::Image>()->sprite = "coin_icon";
+  coin->SetActive(false);
   armory->weaponPriceText = layout::Label(window, "weaponPriceText", "");
-  armory->buyBtn = window->AddChild("buyBtn");
-  Bind(armory->buyBtn, "Buy_OR_Select_Weapon(buy)", "Buy", armory,
+  engine::GameObject* buy = window->AddChild("buyBtn");
+  armory->buyBtn = buy;
+  Bind(buy, "Buy_OR_Select_Weapon(buy)", "Buy", armory,
        [](qn_WeaponsLoadout& a) { a.Buy_OR_Select_Weapon("buy"); });
-  armory->buyBtn->SetActive(false);
-  armory->equipBtn = window->AddChild("equipBtn");
-  Bind(armory->equipBtn, "Buy_OR_Select_Weapon(equip)", "Equip", armory,
+  buy->SetActive(false);
+  engine::GameObject* equip = window->AddChild("equipBtn");
+  armory->equipBtn = equip;
+  Bind(equip, "Buy_OR_Select_Weapon(equip)", "Equip", armory,
        [](qn_WeaponsLoadout& a) { a.Buy_OR_Select_Weapon("equip"); });
-  armory->equipBtn->SetActive(false);
+  equip->SetActive(false);
   armory->equippedText = layout::Label(window, "equippedText", "Equipped");
   armory->equippedText->gameObject()->SetActive(false);
   armory->playerCash = layout::Label(window, "playerCash", "");
-  armory->notEnoughCoins = layout::Popup(window, "notEnoughCoins", layout::kMessage);
-  layout::Label(armory->notEnoughCoins, "notEnoughCoinsText", "Not enough coins");
-  engine::GameObject* notice = armory->notEnoughCoins;
-  layout::Button(notice, "CloseNotEnoughCoins", "OK", [notice] { notice->SetActive(false); });
+  engine::GameObject* notice = layout::Popup(window, "notEnoughCoins", layout::kMessage);
+  armory->notEnoughCoins = notice;
+  layout::Label(notice, "notEnoughCoinsText", "Not enough coins");
+  engine::Ref<engine::GameObject> closed = notice;
+  layout::Button(notice, "CloseNotEnoughCoins", "OK",
+                 [closed] { engine::SetActive(closed, false); });
   armory->pcl = kit::ClassLoadout::Instance();
   Bind(window, "CloseWindows", "Close", &lobby, [](kit::Lobby& l) { l.CloseWindows(); });
 }
@@ -145,14 +153,17 @@ void LayOutCoinShop(engine::GameObject* window, kit::Lobby& lobby) {
            [i](kit::ShopScreen& s) { s.BuyCoinPack(static_cast<int>(i)); });
     }
   }
-  shop->loadingOverlay = layout::Popup(window, "loadingOverlay", layout::kLoading);
-  layout::Label(shop->loadingOverlay, "loadingText", "Please wait...");
+  engine::GameObject* overlay = layout::Popup(window, "loadingOverlay", layout::kLoading);
+  shop->loadingOverlay = overlay;
+  layout::Label(overlay, "loadingText", "Please wait...");
   engine::GameObject* notification = window->AddChild("notification");
-  shop->notification = notification->AddComponent<kit::NotificationWidget>();
+  auto* widget = notification->AddComponent<kit::NotificationWidget>();
+  shop->notification = widget;
   // The notice fades by itself and takes no taps.
-  shop->notification->panel = layout::Panel(notification, "notificationPanel", false);
-  layout::Layer(shop->notification->panel, layout::kMessage, /*blocksRaycasts=*/false);
-  shop->notification->text = layout::Label(shop->notification->panel, "notificationText", "");
+  engine::GameObject* panel = layout::Panel(notification, "notificationPanel", false);
+  widget->panel = panel;
+  layout::Layer(panel, layout::kMessage, /*blocksRaycasts=*/false);
+  widget->text = layout::Label(panel, "notificationText", "");
   Bind(window, "CloseWindows", "Close", &lobby, [](kit::Lobby& l) { l.CloseWindows(); });
 }
 
@@ -163,8 +174,10 @@ void LayOutLobbyStore(engine::GameObject* root, kit::Lobby& lobby) {
   lobby.coinsText = layout::Label(bar, "coinsText", "");
   Bind(bar, "ShowArmory", "Armory", &lobby, [](kit::Lobby& l) { l.ShowArmory(); });
   Bind(bar, "ShowShop", "Coin shop", &lobby, [](kit::Lobby& l) { l.ShowShop(); });
-  lobby.armoryWindow = layout::Popup(root, "armoryWindow", layout::kWindow);
-  LayOutArmory(lobby.armoryWindow, lobby);
-  lobby.shopWindow = layout::Popup(root, "shopWindow", layout::kWindow);
-  LayOutCoinShop(lobby.shopWindow, lobby);
+  engine::GameObject* armory = layout::Popup(root, "armoryWindow", layout::kWindow);
+  lobby.armoryWindow = armory;
+  LayOutArmory(armory, lobby);
+  engine::GameObject* shop = layout::Popup(root, "shopWindow", layout::kWindow);
+  lobby.shopWindow = shop;
+  LayOutCoinShop(shop, lobby);
 }

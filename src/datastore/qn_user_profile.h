@@ -31,11 +31,11 @@ class qn_UserProfile : public engine::Behaviour {
   engine::Ref<engine::Text> BarCoinsText;  // optional
   engine::Ref<engine::Text> ClanText;      // its panel is always hidden
   engine::Ref<engine::Text> LogText;       // optional
-  engine::GameObject* ProfileWindow = nullptr;
-  engine::GameObject* SettingsWindow = nullptr;
-  engine::GameObject* ChangeNameWindow = nullptr;
-  engine::GameObject* SuccessWindow = nullptr;
-  engine::GameObject* ChangeNameButton = nullptr;
+  engine::Ref<engine::GameObject> ProfileWindow;
+  engine::Ref<engine::GameObject> SettingsWindow;
+  engine::Ref<engine::GameObject> ChangeNameWindow;
+  engine::Ref<engine::GameObject> SuccessWindow;
+  engine::Ref<engine::GameObject> ChangeNameButton;
   engine::Ref<engine::InputField> CurrentPassNick;
   engine::Ref<engine::InputField> NewNickInput;
   engine::Ref<engine::InputField> CurrentPassInput;

@@ -16,7 +16,7 @@ namespace kit {
 
 class BanCheck : public engine::Behaviour {
  public:
-  engine::GameObject* BanScreen = nullptr;  // hidden until a ban is found
+  engine::Ref<engine::GameObject> BanScreen;  // hidden until a ban is found
 
   // Starts the check of the client's address (as the login server reported it).
   void CheckClient(std::string clientIP);

@@ -50,13 +50,16 @@ void CoinPurse::LoadCoins(const std::string& name) {
   coins_ = Stored(name);
 }
 
-engine::Result<void> CoinPurse::DeductCoins(const std::string& name, int amount) {
+engine::Result<void> CoinPurse::DeductCoins(const std::string& name, int amount,
+                                            const Alongside& alongside) {
   const int balance = Stored(name);
   const std::string what =
       "take " + std::to_string(amount) + " coins from " + std::to_string(balance) + " of " + name;
   if (amount < 0) return Refused(engine::ErrorCode::WrongType, what, "a negative amount");
   if (amount > balance) return Refused(engine::ErrorCode::TooLarge, what, "not enough coins");
-  if (auto saved = Settings().SetInt(KeyFor(name), balance - amount); !saved) {
+  Alongside values = alongside;
+  values[KeyFor(name)] = balance - amount;
+  if (auto saved = Settings().SetValues(values); !saved) {
     return Refused(saved.error().code, what, saved.error().message);
   }
   coins_ = balance - amount;
@@ -64,7 +67,8 @@ engine::Result<void> CoinPurse::DeductCoins(const std::string& name, int amount)
 }
 
 engine::Result<void> CoinPurse::AddCoins(const std::string& name, int amount,
-                                         const std::string& transactionID) {
+                                         const std::string& transactionID,
+                                         const Alongside& alongside) {
   const int balance = Stored(name);
   const std::string what =
       "add " + std::to_string(amount) + " coins to " + std::to_string(balance) + " of " + name;
@@ -72,7 +76,8 @@ engine::Result<void> CoinPurse::AddCoins(const std::string& name, int amount,
   if (balance > std::numeric_limits<int>::max() - amount) {
     return Refused(engine::ErrorCode::TooLarge, what, "past the largest balance");
   }
-  std::map<std::string, engine::StoredSettings::Value> values{{KeyFor(name), balance + amount}};
+  Alongside values = alongside;
+  values[KeyFor(name)] = balance + amount;
   if (!transactionID.empty()) {
     if (transactionID.find_first_of("\r\n") != std::string::npos) {
       return Refused(engine::ErrorCode::Malformed, what, "the transaction ID holds a line break");
@@ -87,7 +92,7 @@ engine::Result<void> CoinPurse::AddCoins(const std::string& name, int amount,
     std::string kept;
     for (std::size_t i = from; i < ids.size(); ++i)
       kept += ids[i] + "\n";
-    values.emplace(kCreditedKey, kept);
+    values[kCreditedKey] = kept;
   }
   if (auto saved = Settings().SetValues(values); !saved) {
     return Refused(saved.error().code, what, saved.error().message);

@@ -7,14 +7,6 @@
 #include "platform/net/network_service.h"
 
 namespace kit {
-namespace {
-
-void Show(engine::GameObject* window, bool shown) {
-  if (window) window->SetActive(shown);
-}
-
-}  // namespace
-
 Lobby* Lobby::Instance() {
   engine::Engine* e = engine::Engine::Current();
   return e ? e->FindObjectOfType<Lobby>(/*includeInactive=*/true) : nullptr;
@@ -33,18 +25,18 @@ void Lobby::UpdateCoinsText() {
 }
 
 void Lobby::ShowArmory() {
-  Show(shopWindow, false);
-  Show(armoryWindow, true);
+  engine::SetActive(shopWindow, false);
+  engine::SetActive(armoryWindow, true);
 }
 
 void Lobby::ShowShop() {
-  Show(armoryWindow, false);
-  Show(shopWindow, true);
+  engine::SetActive(armoryWindow, false);
+  engine::SetActive(shopWindow, true);
 }
 
 void Lobby::CloseWindows() {
-  Show(armoryWindow, false);
-  Show(shopWindow, false);
+  engine::SetActive(armoryWindow, false);
+  engine::SetActive(shopWindow, false);
 }
 
 void Lobby::SignOut() {

@@ -14,9 +14,9 @@ class Lobby : public engine::Behaviour {
   // The lobby in the loaded scenes; nullptr when there is none.
   static Lobby* Instance();
 
-  engine::Text* coinsText = nullptr;
-  engine::GameObject* armoryWindow = nullptr;
-  engine::GameObject* shopWindow = nullptr;
+  engine::Ref<engine::Text> coinsText;
+  engine::Ref<engine::GameObject> armoryWindow;
+  engine::Ref<engine::GameObject> shopWindow;
 
   // Shows the purse's current balance.
   void UpdateCoinsText();

@@ -16,7 +16,7 @@ class MatchScreen : public engine::Behaviour {
   // The match screen of the loaded scenes; nullptr outside a match.
   static MatchScreen* Instance();
 
-  engine::GameObject* killCamPanel = nullptr;  // shown when the local player dies
+  engine::Ref<engine::GameObject> killCamPanel;  // shown when the local player dies
   // Raised with the killer's name as the kit knows it and the gun ID, once the panel is shown.
   engine::Event<const std::string&, int> onKillCam;
 

@@ -11,8 +11,8 @@ namespace kit {
 
 class NotificationWidget : public engine::Behaviour {
  public:
-  engine::GameObject* panel = nullptr;  // shown with the message
-  engine::Text* text = nullptr;
+  engine::Ref<engine::GameObject> panel;  // shown with the message
+  engine::Ref<engine::Text> text;
 
   // Shows the message; a hide asked for earlier no longer happens.
   void Show(const std::string& message);

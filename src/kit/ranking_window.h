@@ -11,7 +11,7 @@ class RankingWindow : public engine::Behaviour {
   // The ranking window in the loaded scenes (inactive ones included); nullptr when there is none.
   static RankingWindow* Find();
 
-  engine::GameObject* Window = nullptr;
+  engine::Ref<engine::GameObject> Window;
   void Open();
   void Close();
 };

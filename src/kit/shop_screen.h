@@ -29,13 +29,13 @@ class ShopScreen : public engine::Behaviour {
   std::function<void(const std::string& productID)> buyProduct;
   std::function<PurchaseHandler()> makePurchaseHandler;
 
-  NotificationWidget* notification = nullptr;
-  engine::GameObject* loadingOverlay = nullptr;
+  engine::Ref<NotificationWidget> notification;
+  engine::Ref<engine::GameObject> loadingOverlay;
   // One row per pack of the catalogue, in its order: the title and the price text shown.
   struct PackRow {
-    engine::Text* name = nullptr;
-    engine::Text* price = nullptr;
-    engine::Text* amount = nullptr;
+    engine::Ref<engine::Text> name;
+    engine::Ref<engine::Text> price;
+    engine::Ref<engine::Text> amount;
   };
   std::vector<PackRow> packRows;
 

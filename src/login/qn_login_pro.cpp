@@ -316,10 +316,9 @@ engine::Task qn_LoginPro::ChangePanelAnim(int panelIndex) {
     engine::Debug::LogError("No panel " + std::to_string(panelIndex) + " on the login screen");
     co_return;
   }
-  for (engine::GameObject* panel : Panels) {
-    if (panel) panel->SetActive(false);
-  }
-  if (Panels[panelIndex]) Panels[panelIndex]->SetActive(true);
+  for (const engine::Ref<engine::GameObject>& panel : Panels)
+    engine::SetActive(panel, false);
+  engine::SetActive(Panels[panelIndex], true);
 }
 
 void qn_LoginPro::ShowTerms(bool show) {

@@ -27,14 +27,14 @@ class qn_LoginPro : public engine::Behaviour, public kit::LoginScreen {
  public:
   // Panels used by the controller: 0 sign-in, 2 account not yet active, 3 signed in, 4 after
   // registration, 7 reset-key entry (the kit's forms use 5 and 6).
-  std::vector<engine::GameObject*> Panels;
-  engine::GameObject* LoadingUI = nullptr;
+  std::vector<engine::Ref<engine::GameObject>> Panels;
+  engine::Ref<engine::GameObject> LoadingUI;
   // Builds the data store's object (at the root) when none exists.
   std::function<engine::GameObject*()> DataBaseTemplate;
-  engine::GameObject* TermsAndConditions = nullptr;
-  engine::GameObject* AdminPanelButon = nullptr;
-  engine::GameObject* ClanButton = nullptr;
-  engine::GameObject* OutdatedUI = nullptr;
+  engine::Ref<engine::GameObject> TermsAndConditions;
+  engine::Ref<engine::GameObject> AdminPanelButon;
+  engine::Ref<engine::GameObject> ClanButton;
+  engine::Ref<engine::GameObject> OutdatedUI;
   engine::Ref<engine::Animator> PanelAnim;
   engine::Ref<engine::Text> LogText;
   engine::Ref<engine::Text> LoginSuccessText;

@@ -25,16 +25,16 @@ class qn_UserSupport : public engine::Behaviour {
 
   float WindowSize = 141;  // the window's x when slid away
   float ShowSpeed = 100;   // the slide moves ShowSpeed x 10 units a second
-  engine::GameObject* LoginBlock = nullptr;
-  engine::GameObject* ReplyWindow = nullptr;
+  engine::Ref<engine::GameObject> LoginBlock;
+  engine::Ref<engine::GameObject> ReplyWindow;
   engine::Ref<engine::InputField> TitleInput;
   engine::Ref<engine::InputField> ContentInput;
   engine::Ref<engine::Button> SummitButton;
   engine::Ref<engine::Button> CloseButton;
   engine::Ref<engine::Text> MessageText;
   engine::Ref<engine::Text> ReplyText;
-  engine::GameObject* Loading = nullptr;
-  engine::GameObject* WindowTransform = nullptr;
+  engine::Ref<engine::GameObject> Loading;
+  engine::Ref<engine::GameObject> WindowTransform;
   engine::Ref<qn_LoginPro> LoginPro;
   engine::Ref<qn_DataBase> DataBase;
   bool sending = false;

@@ -13,7 +13,7 @@ class qn_VessaLoadingWindow : public engine::Behaviour {
   // The stored window, or the first in the loaded scenes (inactive ones included); may be none.
   static qn_VessaLoadingWindow* Instance();
 
-  engine::GameObject* content = nullptr;
+  engine::Ref<engine::GameObject> content;
   engine::Ref<engine::Text> middleText;
 
   void SetActive(bool active);

@@ -12,16 +12,16 @@ class qn_KillCamUI : public engine::Behaviour {
  public:
   // The panel's widgets, set when the scene is laid out.
   struct Widgets {
-    engine::Text* KillerNameText = nullptr;
-    engine::Text* KillerHealthText = nullptr;
-    engine::Text* GunNameText = nullptr;
-    engine::Image* GunImage = nullptr;
+    engine::Ref<engine::Text> KillerNameText;
+    engine::Ref<engine::Text> KillerHealthText;
+    engine::Ref<engine::Text> GunNameText;
+    engine::Ref<engine::Image> GunImage;
   };
 
   qn_KillCamUI() = default;
   explicit qn_KillCamUI(Widgets widgets);
 
-  engine::Text* KillCamSpectatingText = nullptr;
+  engine::Ref<engine::Text> KillCamSpectatingText;
 
   // killer: the name as the kit knows it (a dead bot's carries "(die)"); gunID: the weapon's number
   // in the kit's weapon list. A gun the list does not have shows no name and no picture.

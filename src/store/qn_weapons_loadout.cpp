@@ -13,16 +13,14 @@
 
 namespace {
 
-void Show(engine::GameObject* object, bool shown) {
-  if (object) object->SetActive(shown);
+void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
+  engine::SetActive(object, shown);
 }
-void Show(engine::Component* widget, bool shown) {
-  if (widget) Show(widget->gameObject(), shown);
+template <class Widget>
+void Show(const engine::Ref<Widget>& widget, bool shown) {
+  if (widget) widget->gameObject()->SetActive(shown);
 }
-void SetText(engine::Text* widget, const std::string& text) {
-  if (widget) widget->text = text;
-}
-void SetValue(engine::Slider* slider, float value) {
+void SetValue(const engine::Ref<engine::Slider>& slider, float value) {
   if (slider) slider->value = value;
 }
 
@@ -44,6 +42,31 @@ bool Holds(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
+// A purchase whose coins are taken, as its stored record holds it.
+struct PendingPurchase {
+  int price = 0;
+  std::string item;
+  std::string player;
+};
+
+std::string PendingText(const PendingPurchase& p) {
+  return std::to_string(p.price) + "\n" + p.item + "\n" + p.player;
+}
+
+std::optional<PendingPurchase> ReadPending(std::string_view text) {
+  const std::optional<std::string_view> price = Field(text, '\n', 0);
+  const std::optional<std::string_view> item = Field(text, '\n', 1);
+  const std::size_t player = text.find('\n', text.find('\n') + 1);
+  if (!price || !item || item->empty() || player == std::string_view::npos) return std::nullopt;
+  const std::optional<int> coins = engine::ParseInt(*price);
+  if (!coins || *coins < 0) return std::nullopt;
+  return PendingPurchase{*coins, std::string(*item), std::string(text.substr(player + 1))};
+}
+
+engine::StoredSettings& Settings() {
+  return engine::Engine::Current()->settings();
+}
+
 }  // namespace
 
 void qn_WeaponsLoadout::Start() {
@@ -56,7 +79,7 @@ void qn_WeaponsLoadout::Start() {
     laidOutPrices_.emplace(buyingList[i], priceList[i]);
   PairPrices();
 
-  engine::StoredSettings& settings = engine::Engine::Current()->settings();
+  engine::StoredSettings& settings = Settings();
   const bool firstTime = settings.GetInt("FirstTime", 0) == 0;
   if (!firstTime) {
     LoadFromWeaponPurchaseData();
@@ -81,12 +104,13 @@ void qn_WeaponsLoadout::Start() {
       pcl->SetPrimary(0);
       pcl->SetSecondary(8);
     }
-    SaveToPurchaseWeaponData();
+    SaveRecord();
     if (firstTime) {
       if (auto stored = settings.SetInt("FirstTime", 1); !stored)
         engine::Debug::LogError(stored.error().message);
     }
   }
+  SettlePendingPurchase();
   WeaponTypeSelector(1);
   GetPlayerData();
   SetText(playerCash, std::to_string(playerCashAmount));
@@ -203,10 +227,17 @@ void qn_WeaponsLoadout::Buy() {
     engine::Debug::LogWarning("The selected weapon " + currentSelectedItem + " is not for sale");
     return;
   }
+  const std::string item = currentSelectedItem;
   // A weapon that cannot be saved would be gone at the next start: no coins are taken for it.
   if (!saveAllowed_) {
-    engine::Debug::LogWarning("The armory save file could not be read: the weapon " +
-                              currentSelectedItem + " is not bought");
+    engine::Debug::LogWarning("The armory save file could not be read: the weapon " + item +
+                              " is not bought");
+    return;
+  }
+  // One record of a purchase at a time, so none is written over before it is settled.
+  if (!SettlePendingPurchase()) {
+    engine::Debug::LogWarning("An earlier purchase is not settled yet: the weapon " + item +
+                              " is not bought");
     return;
   }
   const int price = priceList[index];
@@ -215,19 +246,93 @@ void qn_WeaponsLoadout::Buy() {
   const long long rest = static_cast<long long>(playerCashAmount) - price;
   engine::Debug::Log("Temp deduction: " + std::to_string(rest));
   kit::CoinPurse* purse = kit::CoinPurse::Instance();
-  // The purse refuses a deduction its stored balance cannot pay, whatever this screen believes.
-  if (rest < 0 || price > playerCashAmount || !purse || !purse->DeductCoins(userName, price)) {
+  if (rest < 0 || price > playerCashAmount || !purse) {
     Show(notEnoughCoins, true);
     return;
   }
+  if (item.find('\n') != std::string::npos || userName.find('\n') != std::string::npos) {
+    engine::Debug::LogError("The weapon " + item + " or the player " + userName +
+                            " holds a line break, which a purchase record cannot: not bought");
+    return;
+  }
+  // The purse refuses a deduction its stored balance cannot pay, whatever this screen believes.
+  engine::Result<void> taken = purse->DeductCoins(
+      userName, price, {{kPendingPurchase, PendingText({price, item, userName})}});
+  if (!taken) {
+    if (taken.error().code == engine::ErrorCode::TooLarge) Show(notEnoughCoins, true);
+    engine::Debug::LogWarning("The weapon " + item + " is not bought: " + taken.error().message);
+    return;
+  }
   playerCashAmount -= price;
-  SetText(playerCash, std::to_string(purse->GetCoins()));
   priceList.erase(priceList.begin() + currentSelectedIndex);
-  buyingList.erase(std::find(buyingList.begin(), buyingList.end(), currentSelectedItem));
-  purchasedList.push_back(currentSelectedItem);
+  const auto sold = std::find(buyingList.begin(), buyingList.end(), item) - buyingList.begin();
+  buyingList.erase(buyingList.begin() + sold);
+  purchasedList.push_back(item);
+  if (!SaveRecord()) {
+    // A save that failed after its rename holds the weapon all the same.
+    engine::Result<PurchaseWeaponData> saved = SaveSystem::ReadRecord(SaveSystem::Path());
+    if (!saved || !Contains(saved->purchasedItem, item)) {
+      purchasedList.pop_back();
+      buyingList.insert(buyingList.begin() + sold, item);
+      priceList.insert(priceList.begin() + currentSelectedIndex, price);
+      engine::Debug::LogWarning("The armory save file could not be written: the weapon " + item +
+                                " is not bought");
+      if (!SettlePendingPurchase()) {
+        // The coins stay taken until a later settling gives them back, and the screen says so.
+        playerCashAmount = purse->GetCoins();
+        SetText(playerCash, std::to_string(playerCashAmount));
+      }
+      return;
+    }
+  }
+  SetText(playerCash, std::to_string(purse->GetCoins()));
   Show(buyBtn, false);
   Show(equipBtn, true);
-  SaveToPurchaseWeaponData();
+  if (auto done = Settings().DeleteKey(kPendingPurchase); !done) {
+    engine::Debug::LogWarning("The record of the purchase of " + item +
+                              " stays until it can be removed: " + done.error().message);
+  }
+}
+
+bool qn_WeaponsLoadout::SettlePendingPurchase() {
+  const std::string text = Settings().GetString(kPendingPurchase);
+  if (text.empty()) return true;
+  const std::optional<PendingPurchase> pending = ReadPending(text);
+  if (!pending) {
+    // Not a record this screen writes: nothing in it can be given back.
+    engine::Debug::LogError("The armory's purchase record cannot be read and is dropped: " + text);
+    return static_cast<bool>(Settings().DeleteKey(kPendingPurchase));
+  }
+  const std::string what = "The purchase of " + pending->item + " for " +
+                           std::to_string(pending->price) + " coins of " + pending->player;
+  if (!saveAllowed_) {
+    engine::Debug::LogWarning(what + " stays open: the armory save file could not be read");
+    return false;
+  }
+  if (Contains(purchasedList, pending->item)) {
+    if (auto done = Settings().DeleteKey(kPendingPurchase); !done) {
+      engine::Debug::LogWarning(what + " is saved; its record stays: " + done.error().message);
+      return false;
+    }
+    engine::Debug::Log(what + " was saved; it stands");
+    return true;
+  }
+  kit::CoinPurse* purse = kit::CoinPurse::Instance();
+  if (!purse) return false;
+  // The coins come back in the same save as the record goes, so they come back once.
+  if (auto back =
+          purse->AddCoins(pending->player, pending->price, {}, {{kPendingPurchase, std::string()}});
+      !back) {
+    engine::Debug::LogWarning(
+        what + " was not saved; the coins are given back later: " + back.error().message);
+    return false;
+  }
+  engine::Debug::Log(what + " was not saved; the coins are given back");
+  if (pending->player == userName) {
+    playerCashAmount = purse->GetCoins();
+    SetText(playerCash, std::to_string(playerCashAmount));
+  }
+  return true;
 }
 
 void qn_WeaponsLoadout::Equip() {
@@ -259,7 +364,7 @@ void qn_WeaponsLoadout::Equip() {
 }
 
 void qn_WeaponsLoadout::DisableWeaponPanels() {
-  for (engine::GameObject* panel : weaponTypePanel)
+  for (const engine::Ref<engine::GameObject>& panel : weaponTypePanel)
     Show(panel, false);
 }
 
@@ -272,11 +377,15 @@ void qn_WeaponsLoadout::GetPlayerData() {
 }
 
 void qn_WeaponsLoadout::SaveToPurchaseWeaponData() {
+  SaveRecord();
+}
+
+bool qn_WeaponsLoadout::SaveRecord() {
   if (!saveAllowed_) {
     engine::Debug::LogWarning("The armory save file could not be read: this change is not saved");
-    return;
+    return false;
   }
-  SaveSystem::SaveUpdateWeaponPurchasing(*this);
+  return SaveSystem::SaveUpdateWeaponPurchasing(*this);
 }
 
 void qn_WeaponsLoadout::LoadFromWeaponPurchaseData() {

@@ -7,6 +7,14 @@
 // the stored "FirstTime" was lost; while something at its path cannot be read (see save_system.h)
 // nothing is saved over it and nothing can be bought. Main thread only; the screen's controls call
 // the public operations.
+//
+// A purchase happens once across a kill at any moment and a save that fails: the purse takes the
+// coins in the same save of the stored settings as a record of the purchase (kPendingPurchase),
+// the save file is written, then the record is dropped. A record that is still there (a kill, or a
+// save that failed and coins that could not be given back at once) is settled at the next start,
+// or before the next purchase, by what the save file holds: a weapon it holds stays bought, any
+// other gets its coins back, the record going in the same save as the coins. A purchase whose
+// save failed is not shown as bought.
 
 #include <map>
 #include <string>
@@ -22,39 +30,44 @@
 
 class qn_WeaponsLoadout : public engine::Behaviour {
  public:
-  std::vector<engine::GameObject*> weaponTypePanel;  // 0 primary, 1 secondary, 2 support
-  engine::GameObject* buyBtn = nullptr;
-  engine::GameObject* equipBtn = nullptr;
+  // 0 primary, 1 secondary, 2 support
+  std::vector<engine::Ref<engine::GameObject>> weaponTypePanel;
+  engine::Ref<engine::GameObject> buyBtn;
+  engine::Ref<engine::GameObject> equipBtn;
   std::vector<std::string> buyingList;     // for sale
   std::vector<std::string> purchasedList;  // owned; as laid out, the three starting weapons
   std::vector<int> priceList;              // priceList[i] is the price of buyingList[i]
   std::string primaryWeapon, secondaryWeapon, supportWeapon;
   std::string userName;  // the key of the coin purse
 
+  // The stored record of a purchase whose coins are taken while the save file may not hold its
+  // weapon yet: "<price>\n<item key>\n<player name>". Empty or absent: none.
+  static constexpr const char* kPendingPurchase = "armory.purchase.pending";
+
  private:
   int playerCashAmount = 0;
   int currentSelectedIndex = 0;
 
  public:
-  engine::Text* playerCash = nullptr;
-  engine::Text* equippedText = nullptr;
-  engine::Text* weaponPriceText = nullptr;
+  engine::Ref<engine::Text> playerCash;
+  engine::Ref<engine::Text> equippedText;
+  engine::Ref<engine::Text> weaponPriceText;
   kit::ClassLoadout* pcl = nullptr;
 
  private:
   std::string currentSelectedItem;
 
  public:
-  engine::Image* weaponSprite = nullptr;
-  engine::Text* weaponTitle = nullptr;
-  engine::Slider* fireRate = nullptr;
-  engine::Slider* reloadTime = nullptr;
-  engine::Slider* damage = nullptr;
-  engine::Slider* range = nullptr;
-  engine::Slider* accuracy = nullptr;
+  engine::Ref<engine::Image> weaponSprite;
+  engine::Ref<engine::Text> weaponTitle;
+  engine::Ref<engine::Slider> fireRate;
+  engine::Ref<engine::Slider> reloadTime;
+  engine::Ref<engine::Slider> damage;
+  engine::Ref<engine::Slider> range;
+  engine::Ref<engine::Slider> accuracy;
   std::vector<GunsDetail> gunDetails;
-  engine::GameObject* notEnoughCoins = nullptr;
-  engine::GameObject* coinObject = nullptr;
+  engine::Ref<engine::GameObject> notEnoughCoins;
+  engine::Ref<engine::GameObject> coinObject;
 
   // "buy" buys the selected item; any other text equips it.
   void Buy_OR_Select_Weapon(const std::string& name);
@@ -77,6 +90,11 @@ class qn_WeaponsLoadout : public engine::Behaviour {
  private:
   void Buy();
   void Equip();
+  // Writes the save file; false when it could not be replaced.
+  bool SaveRecord();
+  // Keeps or undoes the purchase a record left, by the lists the save file gave; true when no
+  // purchase is left pending.
+  bool SettlePendingPurchase();
   // Rebuilds priceList from buyingList by key; a key laid out without a price is not for sale.
   void PairPrices();
   // Takes over the lists and keys of a loaded record, or notes why there is none.

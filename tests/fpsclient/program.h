@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,8 +104,16 @@ class RunningProgram {
 
   // The output so far, read until it holds `text`, the program closed it, or ten seconds passed.
   std::string ReadUntil(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (output_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    return ReadUntil(
+        [&](const std::string& output) { return output.find(text) != std::string::npos; },
+        std::chrono::seconds(10));
+  }
+
+  // The same, until `done` holds of the output or `patience` has passed.
+  std::string ReadUntil(const std::function<bool(const std::string&)>& done,
+                        std::chrono::seconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!done(output_) && std::chrono::steady_clock::now() < deadline) {
       pollfd p{out_, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
       char buffer[1024];
@@ -116,6 +126,16 @@ class RunningProgram {
 
   void Signal(int signal) {
     if (pid_ > 0 && !exited_) kill(pid_, signal);
+  }
+
+  // The port of the address `http://127.0.0.1:PORT/` the program prints at start (waiting at most
+  // `patience`), or 0 when it printed none.
+  int PrintedPort(std::chrono::seconds patience = std::chrono::seconds(20)) {
+    const std::regex address(R"(http://127\.0\.0\.1:(\d+)/)");
+    std::smatch match;
+    const std::string output = ReadUntil(
+        [&](const std::string& text) { return std::regex_search(text, address); }, patience);
+    return std::regex_search(output, match, address) ? std::stoi(match[1]) : 0;
   }
 
   // The exit code once the program has ended (waiting at most ten seconds), else -1.
@@ -131,6 +151,7 @@ class RunningProgram {
     }
     return exited_ ? exitCode_ : -1;
   }
+  bool exited() const { return exited_; }
 
  private:
   static std::vector<char*> Pointers(std::vector<std::string>& texts) {

@@ -53,32 +53,12 @@ std::set<std::string> CommandNames() {
 
 // The log lines of `fpsclient view` on the data folder, as its page gets them.
 Json ViewPageLog(const std::string& data) {
-  int fds[2];
-  if (pipe(fds) != 0) return nullptr;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    setenv("FPSCLIENT_APIBASEURL", "http://127.0.0.1:9/api/", 1);
-    execl(FPSCLIENT_BINARY, FPSCLIENT_BINARY, "view", "--port", "0", "--data", data.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string output;
-  std::smatch port;
-  const std::regex address(R"(http://127\.0\.0\.1:(\d+)/)");
-  for (int i = 0; i < 200 && !std::regex_search(output, port, address); ++i) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char buffer[512];
-    const auto n = read(fds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(n));
-  }
+  testing_support::RunningProgram program({"view", "--port", "0", "--data", data},
+                                          {"FPSCLIENT_APIBASEURL=http://127.0.0.1:9/api/"});
+  const int port = program.PrintedPort();
   Json log;
-  if (!port.empty()) {
-    httplib::Client client("127.0.0.1", std::stoi(port[1]));
+  if (port != 0) {
+    httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(15);
     // The page's state goes only to the page, whose requests carry the token it was served with.
     std::smatch token;
@@ -97,10 +77,8 @@ Json ViewPageLog(const std::string& data) {
       if (log.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(fds[0]);
+  program.Signal(SIGTERM);
+  program.Wait();
   return log;
 }
 

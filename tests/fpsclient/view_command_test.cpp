@@ -32,53 +32,18 @@ using Json = nlohmann::json;
 // `fpsclient view --demo` on a free port, stopped with SIGTERM at the end.
 class ViewProgram {
  public:
-  ViewProgram() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      close(fds[0]);
-      execl(FPSCLIENT_BINARY, FPSCLIENT_BINARY, "view", "--demo", "--scene", "MainMenu",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    out_ = fds[0];
-    std::string output;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::smatch match;
-    const std::regex address(R"(http://127\.0\.0\.1:(\d+)/)");
-    while (!std::regex_search(output, match, address) &&
-           std::chrono::steady_clock::now() < deadline) {
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buffer[512];
-      const auto n = read(out_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      output.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (!match.empty()) port_ = std::stoi(match[1]);
-  }
+  ViewProgram()
+      : program_({"view", "--demo", "--scene", "MainMenu"}), port_(program_.PrintedPort()) {}
   ~ViewProgram() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 500 && waitpid(pid_, &status, WNOHANG) != pid_; ++i)
-      usleep(10000);
-    if (waitpid(pid_, &status, WNOHANG) == 0) {
-      ADD_FAILURE() << "the program did not stop on SIGTERM";
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
-    close(out_);
+    program_.Signal(SIGTERM);
+    program_.Wait();
+    if (!program_.exited()) ADD_FAILURE() << "the program did not stop on SIGTERM";
   }
   int port() const { return port_; }
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  int port_ = 0;
+  testing_support::RunningProgram program_;
+  int port_;
 };
 
 // Connections that send a request a byte at a time, each byte well within any read time-out, so

@@ -77,8 +77,11 @@ class ArmoryTest : public testing_support::EngineTest {
   }
   int StoredCoins() { return engine().settings().GetInt(kit::CoinPurse::KeyFor(kPlayer), -1); }
 
-  static bool Shown(engine::GameObject* o) { return o->activeSelf(); }
-  static bool Shown(engine::Component* c) { return c->gameObject()->activeSelf(); }
+  static bool Shown(const engine::Ref<engine::GameObject>& o) { return o->activeSelf(); }
+  template <class Widget>
+  static bool Shown(const engine::Ref<Widget>& c) {
+    return c->gameObject()->activeSelf();
+  }
 
   // What the controls show: Buy, Equip, the equipped label.
   std::string Controls() const {

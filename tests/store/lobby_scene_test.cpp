@@ -23,7 +23,7 @@ TEST_F(LobbySceneTest, EverySlotOffersThreeWeaponsOfTheWeaponListWithTheirStatis
   auto* armory = engine().FindObjectOfType<qn_WeaponsLoadout>(/*includeInactive=*/true);
   ASSERT_NE(armory, nullptr);
   ASSERT_EQ(armory->weaponTypePanel.size(), 3u);
-  for (engine::GameObject* panel : armory->weaponTypePanel) {
+  for (const engine::Ref<engine::GameObject>& panel : armory->weaponTypePanel) {
     EXPECT_GE(panel->childCount(), 3u) << panel->name;
     for (const auto& tile : panel->children()) {
       const std::string& key = tile->name;

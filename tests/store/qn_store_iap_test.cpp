@@ -2,21 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <set>
 #include <sstream>
-#include <thread>
 
+#include "store/kill_loop.h"
 #include "store/shop_fixture.h"
 
 namespace {
@@ -319,57 +315,21 @@ TEST_F(StoreIAPTest, ACreditThatDidNotHappenLeavesThePurchaseUnconfirmedAndShows
   }
 }
 
-// A child process buys coin packs through the shop, frame after frame, and is killed at a random
-// moment; the next one starts on the same data folder, as the game does after the phone killed
-// it. The store counts what it charged; in the end each of those packs is credited exactly once.
-// The child says how long its start and its first purchase took, so the kills spread over a
-// start and over a purchase however fast the disk is.
+// Coin packs bought through the shop, frame after frame, while the game is killed at random
+// moments; each run starts on the same data folder, as the game does after the phone killed it.
+// The store counts what it charged; in the end each of those packs is credited exactly once.
 TEST_F(StoreIAPTest, PacksBoughtWhileTheGameIsKilledAtAnyMomentAreEachCreditedExactlyOnce) {
-  using std::chrono::microseconds;
-  std::mt19937 random(std::random_device{}());
-  auto since = [](std::chrono::steady_clock::time_point from) {
-    return std::int64_t(
-        std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - from).count());
+  kill_loop::Game game;
+  game.start = [&] {
+    UseAssets();
+    OpenLobby();
   };
-  std::int64_t start = 20000, purchase = 20000;  // until a child has told
-  int roundsThatBought = 0;
-  for (int round = 0; round < 80; ++round) {
-    int told[2];
-    ASSERT_EQ(::pipe(told), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      ::close(told[0]);
-      auto began = std::chrono::steady_clock::now();
-      UseAssets();
-      OpenLobby();
-      std::int64_t took = since(began);
-      static_cast<void>(::write(told[1], &took, sizeof took));
-      for (int i = 0; i < 500; ++i) {
-        began = std::chrono::steady_clock::now();
-        shop->BuyCoinPack(i % 2);
-        engine::RunFrames(engine(), 2);
-        took = since(began);
-        if (i == 0) static_cast<void>(::write(told[1], &took, sizeof took));
-      }
-      ::_exit(0);
-    }
-    ::close(told[1]);
-    // One round in four is killed at any moment of its start, when it takes the purchases an
-    // earlier round left unconfirmed; the others during a purchase after the first.
-    std::int64_t delay = std::int64_t(random() % std::uint64_t(start + purchase));
-    if (round % 4 != 0 && ::read(told[0], &start, sizeof start) == sizeof start &&
-        ::read(told[0], &purchase, sizeof purchase) == sizeof purchase) {
-      ++roundsThatBought;
-      delay = std::int64_t(random() % std::uint64_t(std::max<std::int64_t>(purchase, 1)));
-    }
-    std::this_thread::sleep_for(microseconds(delay));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(told[0]);
-  }
+  game.act = [&](int i) {
+    shop->BuyCoinPack(i % 2);
+    engine::RunFrames(engine(), 2);
+    return true;
+  };
+  const int roundsThatBought = kill_loop::KillAtRandomMoments(80, game);
 
   UseAssets();
   OpenLobby();
@@ -387,11 +347,7 @@ TEST_F(StoreIAPTest, PacksBoughtWhileTheGameIsKilledAtAnyMomentAreEachCreditedEx
     EXPECT_TRUE(credited.insert(id).second) << id << " credited twice";
   EXPECT_EQ(credited.size(),
             std::min<std::size_t>(kit::CoinPurse::kCreditedKept, static_cast<std::size_t>(packs)));
-  for (const auto& entry : std::filesystem::directory_iterator(data_.path())) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_EQ(name.find(".tmp."), std::string::npos) << name << " left by a killed save";
-    EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name << " was damaged";
-  }
+  EXPECT_EQ(kill_loop::LeftBehind(data_.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -4,18 +4,23 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <thread>
 
 #include "platform/engine/binary_serializer.h"
 #include "store/armory_fixture.h"
+#include "store/kill_loop.h"
 #include "store/save_system.h"
 
 namespace {
@@ -396,6 +401,223 @@ TEST_F(WeaponsLoadoutTest, AFifoOrAFolderInPlaceOfTheSaveIsLeftAloneAndNeverWait
     EXPECT_TRUE(Logged("the weapon r_Longbow#1 is not bought"));
     std::filesystem::remove(path);
   }
+}
+
+// Many weapons for sale, each at a price of its own.
+std::map<std::string, int> ManyForSale() {
+  std::map<std::string, int> prices;
+  for (int i = 0; i < 400; ++i)
+    prices["r_Gun" + std::to_string(i) + "#" + std::to_string(100 + i)] = 1 + i * 37 % 97;
+  return prices;
+}
+void LayOutManyForSale(qn_WeaponsLoadout& w) {
+  w.buyingList.clear();
+  w.priceList.clear();
+  for (const auto& [key, price] : ManyForSale()) {
+    w.buyingList.push_back(key);
+    w.priceList.push_back(price);
+  }
+}
+
+std::string Pending() {
+  return engine::Engine::Current()->settings().GetString(qn_WeaponsLoadout::kPendingPurchase);
+}
+
+// Each step of a purchase may fail to reach the disk. Whichever does, the coins are not taken or
+// are given back, the weapon stays for sale, and the next start changes nothing more; once the
+// obstacle is gone the weapon can be bought.
+TEST_F(WeaponsLoadoutTest, APurchaseWhoseSaveFailsTakesNoCoinsAndLeavesTheWeaponForSale) {
+  const std::string path = SaveSystem::Path();
+  const std::string settingsFile = engine().settings().path();
+  rlimit unlimited{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  auto limit = [&](rlim_t bytes) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = unlimited;
+    limited.rlim_cur = bytes;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  };
+  auto unlimit = [&] {
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    ::signal(SIGXFSZ, SIG_DFL);
+  };
+  struct Case {
+    std::string what;
+    std::function<void()> block, unblock;
+    std::string why;
+  };
+  std::vector<Case> cases = {
+      {"a folder in the save file's place",
+       [&] {
+         std::filesystem::remove(path);
+         std::filesystem::create_directories(path + "/inside");
+       },
+       [&] { std::filesystem::remove_all(path); }, "Cannot replace " + path},
+      // The settings, with the record of the purchase, fit; the save file does not.
+      {"a file-size limit the save file does not fit in",
+       [&] {
+         const auto settings = std::filesystem::file_size(settingsFile);
+         ASSERT_GT(std::filesystem::file_size(path), settings + 1024);
+         limit(settings + 512);
+       },
+       unlimit, "File too large"},
+      {"a full disk", [&] { limit(16); }, unlimit, "File too large"},
+  };
+  // Permissions do not stop the superuser, so the read-only folder is tried only without it.
+  if (::geteuid() != 0) {
+    cases.push_back({"a read-only data folder", [&] { ::chmod(data_.path().c_str(), 0555); },
+                     [&] { ::chmod(data_.path().c_str(), 0755); }, "Permission denied"});
+  }
+  // Enough weapons for sale that the save file is larger than the settings.
+  auto layOut = [](qn_WeaponsLoadout& w) {
+    for (const auto& [key, price] : ManyForSale()) {
+      w.buyingList.push_back(key);
+      w.priceList.push_back(price);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshInstall();
+    SetCoins(1000);
+    qn_WeaponsLoadout& s = Open(layOut);
+    s.GetItemName("r_Longbow#1");
+    logs().entries.clear();
+    c.block();
+    s.Buy_OR_Select_Weapon("buy");
+    c.unblock();
+    EXPECT_EQ(StoredCoins(), 1000);
+    EXPECT_EQ(Pending(), "");
+    EXPECT_EQ(s.purchasedList.size(), 3u);
+    EXPECT_EQ(s.buyingList.front(), "r_Longbow#1");
+    EXPECT_EQ(s.priceList.front(), 300);
+    EXPECT_EQ(Controls(), "B--");
+    EXPECT_FALSE(Shown(s.notEnoughCoins));
+    EXPECT_EQ(s.playerCash->text, "1000");
+    EXPECT_TRUE(Logged("weapon r_Longbow#1 is not bought"));
+    EXPECT_TRUE(Logged(c.why));
+
+    qn_WeaponsLoadout& again = Reopen(layOut);
+    EXPECT_EQ(StoredCoins(), 1000);
+    EXPECT_EQ(again.buyingList.front(), "r_Longbow#1");
+    again.GetItemName("r_Longbow#1");
+    again.Buy_OR_Select_Weapon("buy");
+    EXPECT_EQ(StoredCoins(), 700);
+    EXPECT_EQ(Reopen(layOut).purchasedList.back(), "r_Longbow#1");
+  }
+}
+
+// What a kill leaves between the steps of a purchase: the coins taken with the record of the
+// purchase, and a save file with or without the weapon. The next start keeps the purchase when the
+// save file holds the weapon and gives the coins back otherwise; a save file it cannot read leaves
+// the purchase open until it can.
+TEST_F(WeaponsLoadoutTest, APurchaseCutShortIsSettledAtTheNextStartByWhatTheSaveFileHolds) {
+  const std::string path = SaveSystem::Path();
+  const std::string record = std::string("300\nr_Longbow#1\n") + armory_test::kPlayer;
+  struct Case {
+    const char* what;
+    std::function<void()> cut;  // after a first run with 1000 coins
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the save file without the weapon", [] {}, false},
+      {"the save file with the weapon",
+       [&] {
+         screen->GetItemName("r_Longbow#1");
+         screen->Buy_OR_Select_Weapon("buy");
+         SetCoins(1000);
+       },
+       true},
+      {"no save file", [&] { std::filesystem::remove(path); }, false},
+      {"a damaged save file", [&] { std::ofstream(path, std::ios::trunc) << "FPSB"; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshInstall();
+    SetCoins(1000);
+    Open();
+    c.cut();
+    ASSERT_TRUE(engine().settings().SetValues({{kit::CoinPurse::KeyFor(armory_test::kPlayer), 700},
+                                               {qn_WeaponsLoadout::kPendingPurchase, record}}));
+    qn_WeaponsLoadout& s = Reopen();
+    EXPECT_EQ(StoredCoins(), c.kept ? 700 : 1000);
+    EXPECT_EQ(s.playerCash->text, c.kept ? "700" : "1000");
+    EXPECT_EQ(s.purchasedList.back() == "r_Longbow#1", c.kept);
+    EXPECT_EQ(s.buyingList.front() == "r_Longbow#1", !c.kept);
+    EXPECT_EQ(Pending(), "");
+    EXPECT_TRUE(Logged(
+        "The purchase of r_Longbow#1 for 300 coins of Asha " +
+        std::string(c.kept ? "was saved; it stands" : "was not saved; the coins are given back")));
+    Reopen();
+    EXPECT_EQ(StoredCoins(), c.kept ? 700 : 1000);
+  }
+
+  FreshInstall();
+  SetCoins(700);
+  Open();
+  ASSERT_TRUE(engine().settings().SetString(qn_WeaponsLoadout::kPendingPurchase, record));
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  Reopen();
+  EXPECT_EQ(StoredCoins(), 700);
+  EXPECT_EQ(Pending(), record);
+  EXPECT_TRUE(Logged("The purchase of r_Longbow#1 for 300 coins of Asha stays open"));
+  std::filesystem::remove(path);
+  Reopen();
+  EXPECT_EQ(StoredCoins(), 1000);
+  EXPECT_EQ(Pending(), "");
+}
+
+// Weapons bought one after another while the game is killed at random moments, each run starting
+// on the same data folder. At every kill the coins left and the prices of the weapons the save file
+// holds add up to what the player had, less at most the price of one purchase still open; after
+// the next start they add up exactly, and every weapon is either owned or for sale, once.
+TEST_F(WeaponsLoadoutTest, WeaponsBoughtWhileTheGameIsKilledAtAnyMomentArePaidForExactlyOnce) {
+  constexpr int kCoins = 1000000;
+  const std::map<std::string, int> prices = ManyForSale();
+  auto paidFor = [&](const std::vector<std::string>& owned) {
+    int paid = 0;
+    for (const std::string& key : owned)
+      paid += prices.count(key) ? prices.at(key) : 0;
+    return paid;
+  };
+  FreshInstall();
+  SetCoins(kCoins);
+  kill_loop::Game game;
+  game.start = [&] { Reopen(LayOutManyForSale); };
+  game.act = [&](int) {
+    if (screen->buyingList.empty()) return false;
+    screen->GetItemName(screen->buyingList.front());
+    screen->Buy_OR_Select_Weapon("buy");
+    return true;
+  };
+  int round = 0;
+  auto atTheKill = [&] {
+    Restart();
+    engine::Result<PurchaseWeaponData> saved = SaveSystem::ReadRecord(SaveSystem::Path());
+    const int owned = saved ? paidFor(saved->purchasedItem) : 0;
+    if (Pending().empty()) {
+      EXPECT_EQ(StoredCoins() + owned, kCoins) << "round " << round;
+    } else {
+      EXPECT_LE(StoredCoins() + owned, kCoins) << "round " << round << ", open: " << Pending();
+    }
+    ++round;
+  };
+  const int roundsThatBought = kill_loop::KillAtRandomMoments(80, game, atTheKill);
+
+  qn_WeaponsLoadout& s = Reopen(LayOutManyForSale);
+  EXPECT_EQ(Pending(), "");
+  EXPECT_EQ(StoredCoins() + paidFor(s.purchasedList), kCoins);
+  EXPECT_GE(s.purchasedList.size(), 3u + roundsThatBought);
+  std::vector<std::string> every = s.buyingList;
+  every.insert(every.end(), s.purchasedList.begin() + 3, s.purchasedList.end());
+  std::sort(every.begin(), every.end());
+  std::vector<std::string> laidOut;
+  for (const auto& [key, price] : prices)
+    laidOut.push_back(key);
+  EXPECT_EQ(every, laidOut);
+  for (std::size_t i = 0; i < s.buyingList.size(); ++i)
+    EXPECT_EQ(s.priceList[i], prices.at(s.buyingList[i])) << s.buyingList[i];
+  EXPECT_EQ(kill_loop::LeftBehind(data_.path()), std::vector<std::string>{});
 }
 
 }  // namespace

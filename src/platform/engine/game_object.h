@@ -107,7 +107,7 @@ class GameObject {
 };
 
 // For an object a screen may leave unset: nothing to change.
-inline void SetActive(GameObject* object, bool active) {
+inline void SetActive(const Ref<GameObject>& object, bool active) {
   if (object) object->SetActive(active);
 }
 

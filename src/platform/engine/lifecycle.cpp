@@ -101,7 +101,7 @@ void Lifecycle::RunUpdates() {
 void Lifecycle::Destroy(GameObject* object, double delay) {
   if (!object) return;
   if (delay > 0) {
-    delayedDestroys_.push_back({time_ + delay, object, object->lifeToken()});
+    delayedDestroys_.push_back({time_ + delay, object});
     return;
   }
   if (object->pendingDestroy_) return;
@@ -112,23 +112,20 @@ void Lifecycle::Destroy(GameObject* object, double delay) {
 void Lifecycle::RunDestroys() {
   for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
     if (it->due <= time_) {
-      if (!it->life.expired()) Destroy(it->object, 0);
+      if (GameObject* o = it->object.get()) Destroy(o, 0);
       it = delayedDestroys_.erase(it);
     } else {
       ++it;
     }
   }
 
-  std::vector<GameObject*> queue;
+  std::vector<Ref<GameObject>> queue;
   queue.swap(destroyQueue_);
-  std::vector<LifeWatch> lives;
-  for (GameObject* o : queue)
-    lives.push_back(o->lifeToken());
-  for (std::size_t i = 0; i < queue.size(); ++i) {
-    if (lives[i].expired()) continue;  // went with a parent destroyed just before
-    GameObject* o = queue[i];
+  for (const Ref<GameObject>& ref : queue) {
+    GameObject* o = ref.get();
+    if (!o) continue;  // went with a parent destroyed just before, or with its scene
     TearDown(o);
-    if (lives[i].expired()) continue;
+    if (!ref) continue;
     auto& owner = o->parent() ? o->parent()->children_ : o->scene()->roots_;
     std::erase_if(owner, [&](auto& p) { return p.get() == o; });
   }
@@ -188,7 +185,7 @@ void Lifecycle::NoteRootFinished(Behaviour* owner) {
 
 bool Lifecycle::DestroyDueBy(double limit) const {
   return std::any_of(delayedDestroys_.begin(), delayedDestroys_.end(),
-                     [&](const DelayedDestroy& d) { return !d.life.expired() && d.due <= limit; });
+                     [&](const DelayedDestroy& d) { return d.object && d.due <= limit; });
 }
 
 }  // namespace engine

@@ -64,8 +64,7 @@ class Lifecycle {
  private:
   struct DelayedDestroy {
     double due;
-    GameObject* object;
-    LifeWatch life;
+    Ref<GameObject> object;
   };
 
   void WakePending();
@@ -80,7 +79,9 @@ class Lifecycle {
   int resumeDepth_ = 0;
   std::vector<Task::Handle> deferredFrames_;
   std::vector<DelayedDestroy> delayedDestroys_;
-  std::vector<GameObject*> destroyQueue_;
+  // Refs: an object asked to go may go with its scene first, when a behaviour's OnDestroy asks
+  // for it while the scene is replaced.
+  std::vector<Ref<GameObject>> destroyQueue_;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/runner.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -74,6 +75,28 @@ TEST_F(SceneManagerTest, ObjectsKeptAcrossLoadsSurviveSceneReplacement) {
   engine().Frame();
   EXPECT_TRUE(r);
   EXPECT_EQ(engine().FindObjectOfType<Recorder>(), r.get());
+}
+
+// A behaviour that closes its popup as it goes, which a scene replacement asks of it while both
+// are on their way out: the destroy it asked for must not reach a later scene's object.
+TEST_F(SceneManagerTest, ADestroyAskedForByAnObjectLeavingWithItsSceneTouchesNothingAfterwards) {
+  struct Closer : Behaviour {
+    engine::Ref<GameObject> popup;
+    void OnDestroy() override { engine::Engine::Current()->Destroy(popup.get()); }
+  };
+  engine().SetBuildList({{"First",
+                          [](engine::Scene& s) {
+                            auto* closer = s.CreateObject("screen")->AddComponent<Closer>();
+                            closer->popup = s.CreateObject("popup");
+                          }},
+                         {"Second", [](engine::Scene& s) { s.CreateObject("two"); }}});
+  ASSERT_TRUE(engine().LoadScene(0));
+  engine().Frame();
+  ASSERT_TRUE(engine().LoadScene(1));
+  engine().Frame();
+  ASSERT_NE(engine().Find("two"), nullptr);
+  engine::RunFrames(engine(), 2);
+  EXPECT_NE(engine().Find("two"), nullptr) << "destroyed in place of the popup that went before";
 }
 
 }  // namespace
