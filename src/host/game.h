@@ -15,15 +15,16 @@
 // until the frame interval has passed since the last one; on the simulated clock, only on the
 // network, and only when nothing else could move); advance the clock; drive the web requests and
 // mark the finished exchanges; Start of new behaviours; Update; resume ready tasks; fire due
-// timers; end of frame (destroys, and the scene replacement a load asked for). A request's answer
-// is handed to its handler in the frame after its exchange finished, so a sign-in takes a few
-// frames, and on the real clock as many frame intervals.
+// timers; end of frame (destroys, and the scene replacement a load asked for). A request's
+// handler is called back in a later frame than the one that sent it, once its exchange is done:
+// a sign-in takes a few frames, and on the real clock the wall time of the exchange, which is why
+// Frame waits (frames run back to back would be over before any answer came).
 //
-// Callbacks (button presses, request handlers, the log callback) run inside Frame on the same
-// thread. A button press or handler may do what game code does: load a scene (it replaces the
-// loaded ones at the end of the frame), send requests, create and destroy objects. The log
-// callback may only read the line: it runs under the log's lock, so it must not write to the log
-// or call back into the game.
+// Callbacks (button presses, request handlers) run inside Frame on the same thread. They may do
+// what game code does: load a scene (it replaces the loaded ones at the end of the frame), send
+// requests, create and destroy objects. The log callback runs on the thread that writes the line,
+// which is the game's for everything the game writes, from Create on; it runs under the log's
+// lock, so it may only read the line, never write to the log or call back into the game.
 //
 // Which scene brings which manager: a manager is a behaviour of a scene, and its Instance() finds
 // it among the loaded scenes, so it is null until that scene is loaded (and has run a frame).
@@ -69,7 +70,8 @@ struct GameOptions {
 
 class Game {
  public:
-  // The game started, or why not: settings that cannot be read or are both a file and values,
+  // The game set up, or why not. The first scene is loaded by the first Frame, so its managers
+  // exist from then on. Why not: settings that cannot be read or are both a file and values,
   // an unusable data folder or a missing resources folder (each named), a scene not in the build
   // list. Nothing of a refused start is left running.
   static engine::Result<std::unique_ptr<Game>> Create(GameOptions options);
