@@ -68,11 +68,13 @@ int main(int argc, char** argv) {
 
   // The main menu's managers exist once its scene has run a frame.
   g.Frame();
-  if (!Type(g, "usernamePotrait", argv[3]) || !Type(g, "passwordPotrait", argv[4])) {
+  engine::GameObject* signIn = g.Find("OnLoginButtonClick");
+  auto* button = signIn ? signIn->GetComponent<engine::Button>() : nullptr;
+  if (!button || !Type(g, "usernamePotrait", argv[3]) || !Type(g, "passwordPotrait", argv[4])) {
     std::fprintf(stderr, "embed_example: the main menu shows no sign-in form\n");
     return 1;
   }
-  g.Find("OnLoginButtonClick")->GetComponent<engine::Button>()->onClick.Invoke();
+  button->onClick.Invoke();
   const bool answered = FramesUntil(g, [&] {
     return APIManager::Instance()->isUserLoggedIn || g.Find("loginErrorPopup")->activeInHierarchy();
   });
