@@ -1,4 +1,4 @@
-# The client finds its data (the settings assets, the page's files) beside itself, never at a path
+# The client finds its data (the settings assets, the page's files, the demo's chapters) beside itself, never at a path
 # of the build tree: DATADIR/fpsclient, reached from the folder of the running module by the
 # relative path the install puts between them. With static libraries that module is the program,
 # so the path starts at BINDIR; with shared ones it is the engine's library, in LIBDIR.
@@ -26,4 +26,5 @@ foreach(dir ${FPS_BUILD_MODULE_DIRS})
   file(MAKE_DIRECTORY ${data})
   file(CREATE_LINK ${CMAKE_SOURCE_DIR}/resources ${data}/resources SYMBOLIC)
   file(CREATE_LINK ${CMAKE_SOURCE_DIR}/apps/fpsclient/view ${data}/view SYMBOLIC)
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/scenarios/demo ${data}/demo SYMBOLIC)
 endforeach()

@@ -15,6 +15,8 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/fpsclient/resources)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/apps/fpsclient/view/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/fpsclient/view)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/scenarios/demo/
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/fpsclient/demo)
 
 set(FPS_DATA_DIR ${CMAKE_INSTALL_DATADIR}/fpsclient)
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/fpsclientConfig.cmake.in

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the client and runs every scenario of scenarios/, each against a local backend of its own
-# seeded from the scenario's "given" section. Usage: scripts/scenarios.sh [PRESET]
+# seeded from the scenario's "given" section; a folder of scenarios (scenarios/demo) plays its
+# files in order on one backend and one game. Usage: scripts/scenarios.sh [PRESET]
 set -euo pipefail
+shopt -s nullglob
 cd "$(dirname "$0")/.."
 preset=${1:-default}
 bash scripts/build.sh "$preset" >/dev/null
@@ -10,7 +12,8 @@ program=build/$folder/apps/fpsclient/fpsclient
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 failed=0
-for scenario in scenarios/*.json; do
+for scenario in scenarios/*.json scenarios/*/; do
+  scenario=${scenario%/}
   if "$program" run --local-backend "$scenario" >"$output" 2>&1; then
     echo "passed  $scenario"
   else

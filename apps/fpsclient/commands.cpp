@@ -25,7 +25,7 @@ const std::vector<Command>& Commands() {
       {"demo", {{"demo", "play the game's flows against a local backend"}}, DemoCommand},
       {"run",
        {{"run [--local-backend] SCENARIO.json",
-         "drive the screens by name and check what they show"}},
+         "drive the screens by name and check what they show (a folder: its files in order)"}},
        RunCommand},
       {"api",
        {{"api ENDPOINT [member=value ...]", "send one request to the operator's API"}},

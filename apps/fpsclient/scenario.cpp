@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "embedded_backend.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/snapshot.h"
 #include "platform/engine/tap_check.h"
@@ -29,6 +30,21 @@ std::string Number(double v) {
   return out;
 }
 
+// What the settings store under the key: null when nothing.
+Json StoredValue(const engine::StoredSettings& settings, const std::string& key) {
+  if (!settings.HasKey(key)) return nullptr;
+  // An integer answers the same whatever the fallback; a text answers the fallback.
+  if (settings.GetInt(key, 0) == settings.GetInt(key, 1)) return settings.GetInt(key);
+  return settings.GetString(key);
+}
+
+// Whether the log line contains the text, as written or as a terminal shows it without the
+// rich-text tags.
+bool Holds(const engine::LogEntry& entry, const std::string& text) {
+  return entry.text.find(text) != std::string::npos ||
+         engine::StripRichText(entry.text).find(text) != std::string::npos;
+}
+
 // A step that could not be done, when there is a reason; later steps make no sense.
 StepResult Stopped(std::optional<std::string> why) {
   StepResult result;
@@ -43,10 +59,7 @@ StepResult Stopped(std::optional<std::string> why) {
 // the rich-text tags.
 const engine::LogEntry* LineWith(const ScenarioRunner& runner, const std::string& text) {
   for (auto& entry : runner.logged()) {
-    if (entry.text.find(text) != std::string::npos ||
-        engine::StripRichText(entry.text).find(text) != std::string::npos) {
-      return &entry;
-    }
+    if (Holds(entry, text)) return &entry;
   }
   return nullptr;
 }
@@ -103,7 +116,28 @@ std::optional<std::string> ScenarioRunner::Type(const std::string& path, const s
   }
   field->text = text;
   field->onValueChanged.Invoke(field->text);
+  if (field->contentType == engine::InputField::ContentType::Password) {
+    Secret("the password typed into " + path, text);
+  }
   return std::nullopt;
+}
+
+void ScenarioRunner::Secret(const std::string& what, const std::string& value) {
+  if (value.empty()) return;
+  // Another secret of the same kind and place reads "the second password typed into X".
+  const bool counted = what.starts_with("the ");
+  int same = 0;
+  for (auto& [said, known] : secrets_) {
+    if (known == value) return;
+    same += said == what ||
+            (counted && said.starts_with("the ") && said.ends_with(" " + what.substr(4)));
+  }
+  static constexpr const char* kOrdinals[] = {"second ", "third ", "fourth ", "fifth "};
+  std::string said = what;
+  if (same > 0 && counted) {
+    said.insert(4, same <= 4 ? kOrdinals[same - 1] : std::to_string(same + 1) + "th ");
+  }
+  secrets_.emplace_back(std::move(said), value);
 }
 
 // ---- checking expectations -----------------------------------------------------------------
@@ -211,6 +245,14 @@ std::string ScenarioRunner::Describe(const ScenarioStep& step) const {
   if (auto* type = std::get_if<steps::Type>(&step)) {
     for (auto& [field, text] : type->fields)
       written["type"][field] = Shown(field, text);
+  }
+  // The passwords given to the operator's API are as secret as the typed ones.
+  if (auto* registered = std::get_if<steps::ApiRegister>(&step)) {
+    written["apiRegister"]["password"] = engine::PasswordStars(registered->password);
+  }
+  if (auto* matches = std::get_if<steps::ApiMatches>(&step)) {
+    for (auto& [phone, password] : matches->players)
+      written["apiMatches"]["players"][phone] = engine::PasswordStars(password);
   }
   std::string text = written.dump();
   if (text.size() > 100) text = text.substr(0, 97) + "...";
@@ -326,67 +368,62 @@ StepResult ScenarioRunner::Do(const steps::Snapshot&) {
   return result;
 }
 
-// ---- the whole scenario --------------------------------------------------------------------
+StepResult ScenarioRunner::Do(const steps::Say&) {
+  return {};
+}
 
-int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std::FILE* out,
-                ScenarioRunner::Relaunch relaunch) {
-  ScenarioRunner runner(engine, std::move(relaunch));
-  engine::TerminalSink printer(out);  // the runner's own lines, coloured like the log's
-  auto say = [&](const std::string& richText) {
-    printer.Write({engine::LogLevel::Normal, richText});
-  };
-  if (!json) runner.AddSink(std::make_shared<engine::TerminalSink>(out));
-
-  Json log = Json::array(), snapshots = Json::array(), failures = Json::array(),
-       notes = Json::array();
-  // The game's start, before the first step: a damaged settings file kept aside, for one.
-  for (std::size_t i = 0; json && i < runner.logged().size(); ++i) {
-    const engine::LogEntry& entry = runner.logged()[i];
-    log.push_back(
-        {{"step", 0}, {"level", engine::LogLevelName(entry.level)}, {"text", entry.text}});
-  }
-  int ran = 0;
-  for (const ScenarioStep& step : scenario.steps) {
-    const int number = ++ran;
-    const std::string label = "step " + std::to_string(number);
-    if (!json) say("<b>" + label + "</b> " + runner.Describe(step));
-    const std::size_t firstLine = runner.logged().size();
-    const StepResult result = runner.Run(step);
-    for (auto& failure : result.failures) {
-      failures.push_back({{"step", number}, {"message", failure}});
-    }
-    if (json) {
-      for (std::size_t i = firstLine; i < runner.logged().size(); ++i) {
-        const engine::LogEntry& entry = runner.logged()[i];
-        log.push_back(
-            {{"step", number}, {"level", engine::LogLevelName(entry.level)}, {"text", entry.text}});
-      }
-      if (result.snapshot) snapshots.push_back({{"step", number}, {"screen", *result.snapshot}});
-      if (!result.note.empty()) notes.push_back({{"step", number}, {"text", result.note}});
+StepResult ScenarioRunner::Do(const steps::Stored& step) {
+  StepResult result;
+  const Json written = WrittenStep(step);
+  for (auto& [key, wanted] : written["stored"].items()) {
+    const Json stored = StoredValue(engine_->settings(), key);
+    const std::string said =
+        QuotedText(key) + (stored.is_null() ? " is not stored" : " stores " + Dumped(stored));
+    if (stored == wanted) {
+      result.held.push_back(said);
     } else {
-      // Printed as it stands: a screen's texts keep their rich-text tags.
-      if (result.snapshot) std::fputs(engine::SnapshotText(*result.snapshot).c_str(), out);
-      if (!result.note.empty()) say("<color=yellow>note</color> " + result.note);
-      for (auto& failure : result.failures) {
-        say("<color=red><b>failed</b></color> " + label + ": " + failure);
-      }
+      result.failures.push_back(said + ", expected " +
+                                (wanted.is_null() ? "none" : Dumped(wanted)));
     }
-    if (result.stopped) break;
   }
+  return result;
+}
 
-  const int exitCode = failures.empty() ? 0 : 1;
-  if (json) {
-    Json doc = {{"ok", exitCode == 0},    {"exitCode", exitCode}, {"steps", ran},  {"log", log},
-                {"snapshots", snapshots}, {"failures", failures}, {"notes", notes}};
-    std::fprintf(out, "%s\n", Dumped(doc).c_str());
-  } else if (exitCode == 0) {
-    say("<color=green><b>passed</b></color>: " + std::to_string(ran) + " steps");
-  } else {
-    say("<color=red><b>failed</b></color>: " + std::to_string(failures.size()) +
-        " failure(s), the first in step " + failures[0]["step"].dump());
+StepResult ScenarioRunner::Do(const steps::LogCount& step) {
+  StepResult result;
+  for (auto& [text, wanted] : step.counts) {
+    int lines = 0;
+    for (auto& entry : log_->entries)
+      lines += Holds(entry, text);
+    const std::string said = std::to_string(lines) +
+                             (lines == 1 ? " log line contains " : " log lines contain ") +
+                             QuotedText(text);
+    if (lines == wanted) {
+      result.held.push_back(said);
+    } else {
+      result.failures.push_back(said + ", expected " + std::to_string(wanted));
+    }
   }
-  std::fflush(out);
-  return exitCode;
+  return result;
+}
+
+StepResult ScenarioRunner::Do(const steps::NoSecretInLog&) {
+  std::vector<std::pair<std::string, std::string>> secrets = secrets_;
+  if (backend_) {
+    secrets.emplace_back("the API key", backend_->apiKey());
+    secrets.emplace_back("the login server's secret key", backend_->loginSecretKey());
+  }
+  StepResult result;
+  for (auto& [what, value] : secrets) {
+    bool shown = false;
+    for (auto& entry : log_->entries)
+      shown = shown || entry.text.find(value) != std::string::npos;
+    // The secret itself is never repeated, not even in the failure.
+    (shown ? result.failures : result.held)
+        .push_back(std::string(shown ? "a log line shows " : "no log line shows ") + what +
+                   " in the clear");
+  }
+  return result;
 }
 
 ScenarioJson UnreadableScenarioDocument(const std::string& reason) {

@@ -29,6 +29,37 @@
 //   {"restart": true}            ends the game and launches it again on the same data folder and
 //                                settings (nothing loaded yet)
 //
+// Beside the screens:
+//
+//   {"say": TEXT}                a line for whoever reads the run; does nothing
+//   {"stored": {KEY: VALUE}}     holds when the stored settings hold each value (null: no such key)
+//   {"logCount": {TEXT: N}}      holds when exactly N log lines so far contain TEXT
+//   {"noSecretInLog": true}      holds when no log line so far holds a secret the run handled:
+//                                a text typed into a password field, a code or key typed from the
+//                                backend, a password given to the operator's API, the backend's
+//                                API key and login server's secret key
+//   {"purchases": {"unconfirmed": N, "deferred": N, "charged": {ID: N}}}   holds when the phone's
+//                                store has N purchases charged and not confirmed, N deferred, N
+//                                charged of the product on this device (any of the three)
+//
+// On the run's local backend (`run --local-backend`; scenario_backend.cpp):
+//
+//   {"typeTextedCode": {OBJECT: PHONE}}   types the last one-time code texted to PHONE
+//   {"typeMailedKey": {OBJECT: ADDRESS}}  types the last word of the last mail to ADDRESS, where a
+//                                reset key stands
+//   {"apiRegister": {"phone": P, "password": W, "fullName": N, "email": E}}   another phone
+//                                registers through the operator's API with the code texted to it
+//   {"apiMatches": {"players": {PHONE: PASSWORD}, "games": [[FIRST, SECOND], ...]}}   other phones
+//                                sign in, play the games and sign out; FIRST opens the session and
+//                                SECOND joins it, each {"phone": P, "finishTime": S, "finished":
+//                                true, "crashed": false} (the last two optional)
+//   {"creditWallet": {PHONE: RUPEES}}     the staff credits the wallets
+//   {"activate": NAME}  {"ban": NAME}  {"unban": NAME}   the staff's tools on a login-server
+//   account
+//   {"replyTicket": {"id": ID, "text": TEXT}}   the staff answers the support ticket
+//   {"wallets": {PHONE: RUPEES}}          holds when each wallet holds RUPEES
+//   {"mailed": {ADDRESS: TEXT}}           holds when the last mail to ADDRESS contains TEXT
+//
 // An OBJECT is a name or a "/"-path of names where "#N" is the N-th child (from 0); of several
 // objects that match, the first visible one is taken, as a player touches what they see. Typing
 // into a field or tapping a button that a finger could not reach (hidden, not interactable, or
@@ -55,6 +86,8 @@
 #include "platform/purchasing/store.h"
 
 using ScenarioJson = nlohmann::ordered_json;
+
+class EmbeddedBackend;
 
 // The entries of an expect step, one type each with its typed value, read once from the file
 // (scenario_reading.cpp) and printed back from the type. OBJECT maps to the text of its text widget
@@ -278,6 +311,111 @@ struct Restart {
   static constexpr std::string_view kName = "restart";
 };
 
+// Beside the screens: a line for the reader, and checks of what no screen shows (scenario.cpp).
+struct Say {
+  static constexpr std::string_view kName = "say";
+  std::string text;
+};
+struct Stored {
+  static constexpr std::string_view kName = "stored";
+  std::vector<std::pair<std::string, Setting::Value>> values;  // monostate: no such key
+};
+struct LogCount {
+  static constexpr std::string_view kName = "logCount";
+  std::vector<std::pair<std::string, int>> counts;  // TEXT, how many lines hold it
+};
+struct NoSecretInLog {
+  static constexpr std::string_view kName = "noSecretInLog";
+};
+// The phone's store's books (scenario_store.cpp); a count left out is not checked.
+struct Purchases {
+  static constexpr std::string_view kName = "purchases";
+  std::optional<int> unconfirmed, deferred;
+  std::vector<std::pair<std::string, long long>> charged;  // product ID, purchases charged
+};
+std::optional<std::string> Read(const ScenarioJson& v, Purchases& out);
+ScenarioJson Written(const Purchases& step);
+
+// The backend's side, on the run's local backend (scenario_backend.cpp): what the staff does with
+// its tools, what another phone does through the operator's API, what the backend texted, mailed
+// and keeps in its wallets.
+struct TypeTextedCode {
+  static constexpr std::string_view kName = "typeTextedCode";
+  std::vector<std::pair<std::string, std::string>> fields;  // OBJECT, PHONE; in order
+};
+struct TypeMailedKey {
+  static constexpr std::string_view kName = "typeMailedKey";
+  std::vector<std::pair<std::string, std::string>> fields;  // OBJECT, ADDRESS; in order
+};
+struct ApiRegister {
+  static constexpr std::string_view kName = "apiRegister";
+  std::string phone, password, fullName, email;
+};
+struct ApiMatches {
+  static constexpr std::string_view kName = "apiMatches";
+  struct Report {  // what a player's phone tells the backend of the game
+    std::string phone;
+    double finishTime = 0;
+    bool finished = true;
+    bool crashed = false;
+  };
+  std::vector<std::pair<std::string, std::string>> players;  // PHONE, PASSWORD; in order
+  // Each game: the first opens the session, the second joins it; both report in that order.
+  std::vector<std::pair<Report, Report>> games;
+};
+struct CreditWallet {
+  static constexpr std::string_view kName = "creditWallet";
+  std::vector<std::pair<std::string, int>> credits;  // PHONE, RUPEES; in order
+};
+struct Activate {
+  static constexpr std::string_view kName = "activate";
+  std::string name;
+};
+struct Ban {
+  static constexpr std::string_view kName = "ban";
+  std::string name;
+};
+struct Unban {
+  static constexpr std::string_view kName = "unban";
+  std::string name;
+};
+struct ReplyTicket {
+  static constexpr std::string_view kName = "replyTicket";
+  int id = 0;
+  std::string text;
+};
+struct Wallets {
+  static constexpr std::string_view kName = "wallets";
+  std::vector<std::pair<std::string, int>> balances;  // PHONE, RUPEES
+};
+struct Mailed {
+  static constexpr std::string_view kName = "mailed";
+  std::vector<std::pair<std::string, std::string>> texts;  // ADDRESS, a text of its last mail
+};
+
+std::optional<std::string> Read(const ScenarioJson& v, TypeTextedCode& out);
+ScenarioJson Written(const TypeTextedCode& step);
+std::optional<std::string> Read(const ScenarioJson& v, TypeMailedKey& out);
+ScenarioJson Written(const TypeMailedKey& step);
+std::optional<std::string> Read(const ScenarioJson& v, ApiRegister& out);
+ScenarioJson Written(const ApiRegister& step);
+std::optional<std::string> Read(const ScenarioJson& v, ApiMatches& out);
+ScenarioJson Written(const ApiMatches& step);
+std::optional<std::string> Read(const ScenarioJson& v, CreditWallet& out);
+ScenarioJson Written(const CreditWallet& step);
+std::optional<std::string> Read(const ScenarioJson& v, Activate& out);
+ScenarioJson Written(const Activate& step);
+std::optional<std::string> Read(const ScenarioJson& v, Ban& out);
+ScenarioJson Written(const Ban& step);
+std::optional<std::string> Read(const ScenarioJson& v, Unban& out);
+ScenarioJson Written(const Unban& step);
+std::optional<std::string> Read(const ScenarioJson& v, ReplyTicket& out);
+ScenarioJson Written(const ReplyTicket& step);
+std::optional<std::string> Read(const ScenarioJson& v, Wallets& out);
+ScenarioJson Written(const Wallets& step);
+std::optional<std::string> Read(const ScenarioJson& v, Mailed& out);
+ScenarioJson Written(const Mailed& step);
+
 }  // namespace steps
 
 // One kind per line, so that kinds added side by side merge cleanly.
@@ -285,10 +423,15 @@ using ScenarioStep = std::variant<  //
     steps::Load, steps::Type, steps::Tap, steps::Frames, steps::Seconds, steps::Idle,
     steps::Setting, steps::Orientation, steps::Expect, steps::Snapshot,  //
     steps::Kill, steps::Trigger, steps::Enable, steps::Disable, steps::EnterState,
-    steps::LeaveState, steps::Health,  //
-    steps::Store,                      //
-    steps::NickName,                   //
-    steps::Restart>;
+    steps::LeaveState, steps::Health,                                  //
+    steps::Store,                                                      //
+    steps::NickName,                                                   //
+    steps::Restart,                                                    //
+    steps::Say, steps::Stored, steps::LogCount, steps::NoSecretInLog,  //
+    steps::Purchases,                                                  //
+    steps::TypeTextedCode, steps::TypeMailedKey, steps::ApiRegister, steps::ApiMatches,
+    steps::CreditWallet, steps::Activate, steps::Ban, steps::Unban, steps::ReplyTicket,
+    steps::Wallets, steps::Mailed>;
 
 // A text as a JSON string; bytes that are not UTF-8 show as U+FFFD.
 std::string QuotedText(const std::string& text);
@@ -302,6 +445,7 @@ engine::Result<ScenarioStep> ParseStep(const ScenarioJson& step);
 ScenarioJson WrittenStep(const ScenarioStep& step);
 
 struct Scenario {
+  std::string title;  // its "title", if it has one: a chapter of the demo
   std::vector<ScenarioStep> steps;
 
   // The whole scenario, or why it does not read (naming the step, counted from 1).
@@ -311,6 +455,7 @@ struct Scenario {
 struct StepResult {
   bool stopped = false;               // the step could not be done; later steps make no sense
   std::vector<std::string> failures;  // the reason it could not be done, or failed expectations
+  std::vector<std::string> held;      // what a check beside the screens found as it should be
   std::string note;                   // something worth telling that is not a failure
   std::optional<ScenarioJson> snapshot;
 };
@@ -326,12 +471,15 @@ class ScenarioRunner {
   // not be made.
   using Relaunch = std::function<engine::Engine*()>;
 
-  // Without relaunch a restart step cannot be done.
+  // Without relaunch a restart step cannot be done; without a backend (UseBackend) neither can
+  // the backend's steps.
   explicit ScenarioRunner(engine::Engine& engine, Relaunch relaunch = {});
   ScenarioRunner(const ScenarioRunner&) = delete;
   ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
   StepResult Run(const ScenarioStep& step);
+  // The run's local backend, which outlives the runner.
+  void UseBackend(EmbeddedBackend& backend) { backend_ = &backend; }
   // A sink that follows the runner's engine across restarts, until the runner ends.
   void AddSink(std::shared_ptr<engine::LogSink> sink);
   // The engine the steps run on: the latest launch.
@@ -367,14 +515,35 @@ class ScenarioRunner {
   StepResult Do(const steps::Store& step);
   StepResult Do(const steps::NickName& step);
   StepResult Do(const steps::Restart& step);
+  StepResult Do(const steps::Say& step);
+  StepResult Do(const steps::Stored& step);
+  StepResult Do(const steps::LogCount& step);
+  StepResult Do(const steps::NoSecretInLog& step);
+  StepResult Do(const steps::Purchases& step);
+  StepResult Do(const steps::TypeTextedCode& step);
+  StepResult Do(const steps::TypeMailedKey& step);
+  StepResult Do(const steps::ApiRegister& step);
+  StepResult Do(const steps::ApiMatches& step);
+  StepResult Do(const steps::CreditWallet& step);
+  StepResult Do(const steps::Activate& step);
+  StepResult Do(const steps::Ban& step);
+  StepResult Do(const steps::Unban& step);
+  StepResult Do(const steps::ReplyTicket& step);
+  StepResult Do(const steps::Wallets& step);
+  StepResult Do(const steps::Mailed& step);
 
   std::optional<std::string> Type(const std::string& path, const std::string& text);
+  // A secret the run handled, named for a reader ("the password typed into X"), which the log
+  // must never show.
+  void Secret(const std::string& what, const std::string& value);
 
   engine::Engine* engine_;
   std::shared_ptr<engine::MemorySink> log_;
   Relaunch relaunch_;
   std::vector<std::shared_ptr<engine::LogSink>> sinks_;  // the log's first
   std::vector<engine::Subscription> attached_;
+  EmbeddedBackend* backend_ = nullptr;
+  std::vector<std::pair<std::string, std::string>> secrets_;  // what, value; each value once
 };
 
 // One check per kind of expectation, against the runner's game: nullopt when it holds, else what
@@ -402,14 +571,6 @@ struct ExpectationCheck {
   Failure operator()(const expect::Coins& e) const;
   Failure operator()(const expect::Loadout& e) const;
 };
-
-// Runs the steps in order. Text mode prints the log lines, snapshots and failures to out as they
-// come; JSON mode prints one document at the end: {"ok", "exitCode", "steps" (how many ran),
-// "log": [{"step", "level", "text"}] (step 0: the game's start, before the first step),
-// "snapshots": [{"step", "screen"}], "failures": [{"step", "message"}], "notes": [...]}. Returns 0
-// when every step was done and every expectation held, else 1.
-int RunScenario(engine::Engine& engine, const Scenario& scenario, bool json, std::FILE* out,
-                ScenarioRunner::Relaunch relaunch = {});
 
 // The document --json prints for a scenario that cannot be read (exit code 2).
 ScenarioJson UnreadableScenarioDocument(const std::string& reason);

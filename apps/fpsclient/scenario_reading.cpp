@@ -224,25 +224,28 @@ requires std::is_empty_v<Step> Json Written(const Step&) {
   return true;
 }
 
-Why Read(const Json& v, steps::Setting& out) {
-  if (!v.is_object() || v.empty()) return Takes<steps::Setting>("takes {KEY: VALUE, ...}");
+// Stored settings by key, as the setting and stored steps take them.
+Why ReadSettings(const Json& v, std::string_view step,
+                 std::vector<std::pair<std::string, steps::Setting::Value>>& out) {
+  const std::string name = "\"" + std::string(step) + "\" ";
+  if (!v.is_object() || v.empty()) return name + "takes {KEY: VALUE, ...}";
   for (auto& [key, value] : v.items()) {
     if (value.is_null()) {
-      out.values.emplace_back(key, std::monostate{});
+      out.emplace_back(key, std::monostate{});
     } else if (value.is_string()) {
-      out.values.emplace_back(key, value.get<std::string>());
+      out.emplace_back(key, value.get<std::string>());
     } else if (FitsInt(value)) {
-      out.values.emplace_back(key, value.get<int>());
+      out.emplace_back(key, value.get<int>());
     } else {
-      return Takes<steps::Setting>("values are whole numbers, texts or null: " + QuotedText(key) +
-                                   " is " + value.dump());
+      return name + "values are whole numbers, texts or null: " + QuotedText(key) + " is " +
+             value.dump();
     }
   }
   return std::nullopt;
 }
-Json Written(const steps::Setting& step) {
+Json WrittenSettings(const std::vector<std::pair<std::string, steps::Setting::Value>>& settings) {
   Json values = Json::object();
-  for (auto& [key, value] : step.values) {
+  for (auto& [key, value] : settings) {
     values[key] = std::visit(
         [](auto& v) {
           if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) {
@@ -254,6 +257,47 @@ Json Written(const steps::Setting& step) {
         value);
   }
   return values;
+}
+
+Why Read(const Json& v, steps::Setting& out) {
+  return ReadSettings(v, steps::Setting::kName, out.values);
+}
+Json Written(const steps::Setting& step) {
+  return WrittenSettings(step.values);
+}
+
+Why Read(const Json& v, steps::Stored& out) {
+  return ReadSettings(v, steps::Stored::kName, out.values);
+}
+Json Written(const steps::Stored& step) {
+  return WrittenSettings(step.values);
+}
+
+Why Read(const Json& v, steps::Say& out) {
+  if (!v.is_string() || v.get<std::string>().empty()) return Takes<steps::Say>("takes a text");
+  out.text = v.get<std::string>();
+  return std::nullopt;
+}
+Json Written(const steps::Say& step) {
+  return step.text;
+}
+
+Why Read(const Json& v, steps::LogCount& out) {
+  if (!v.is_object() || v.empty()) return Takes<steps::LogCount>("takes {TEXT: COUNT, ...}");
+  for (auto& [text, count] : v.items()) {
+    if (!FitsInt(count) || count < 0) {
+      return Takes<steps::LogCount>("takes whole numbers of lines: " + QuotedText(text) + " is " +
+                                    count.dump());
+    }
+    out.counts.emplace_back(text, count.get<int>());
+  }
+  return std::nullopt;
+}
+Json Written(const steps::LogCount& step) {
+  Json counts = Json::object();
+  for (auto& [text, count] : step.counts)
+    counts[text] = count;
+  return counts;
 }
 
 Why Read(const Json& v, steps::Orientation& out) {
@@ -350,6 +394,13 @@ engine::Result<Scenario> Scenario::Parse(std::string_view text) {
                          "a scenario is a JSON object with a list \"steps\""};
   }
   Scenario scenario;
+  if (doc.contains("title")) {
+    if (!doc["title"].is_string()) {
+      return engine::Error{engine::ErrorCode::Malformed,
+                           "a scenario's \"title\" is a text, not " + doc["title"].dump()};
+    }
+    scenario.title = doc["title"].get<std::string>();
+  }
   for (std::size_t i = 0; i < doc["steps"].size(); ++i) {
     auto step = ParseStep(doc["steps"][i]);
     if (!step) {

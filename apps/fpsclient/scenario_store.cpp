@@ -83,6 +83,38 @@ Json Written(const Store& step) {
   return written;
 }
 
+std::optional<std::string> Read(const Json& v, Purchases& out) {
+  constexpr const char* kUsage =
+      "\"purchases\" takes {\"unconfirmed\": N, \"deferred\": N, \"charged\": {ID: N}}, any of the "
+      "three";
+  auto count = [](const Json& n) {
+    return n.is_number_integer() && n.get<long long>() >= 0 && n.get<long long>() <= INT32_MAX;
+  };
+  if (!v.is_object() || v.empty()) return kUsage;
+  for (auto& [key, value] : v.items()) {
+    if ((key == "unconfirmed" || key == "deferred") && count(value)) {
+      (key == "unconfirmed" ? out.unconfirmed : out.deferred) = value.get<int>();
+    } else if (key == "charged" && value.is_object() && !value.empty()) {
+      for (auto& [product, n] : value.items()) {
+        if (!count(n)) return kUsage;
+        out.charged.emplace_back(product, n.get<long long>());
+      }
+    } else {
+      return kUsage;
+    }
+  }
+  return std::nullopt;
+}
+
+Json Written(const Purchases& step) {
+  Json written = Json::object();
+  if (step.unconfirmed) written["unconfirmed"] = *step.unconfirmed;
+  if (step.deferred) written["deferred"] = *step.deferred;
+  for (auto& [product, n] : step.charged)
+    written["charged"][product] = n;
+  return written;
+}
+
 std::optional<std::string> Read(const Json& v, NickName& out) {
   if (!IsText(v)) return "\"nickName\" takes a name";
   out.name = v.get<std::string>();
@@ -169,4 +201,30 @@ StepResult ScenarioRunner::Do(const steps::Store& step) {
 StepResult ScenarioRunner::Do(const steps::NickName& step) {
   net::NetworkService::SetLocalNickName(step.name);
   return {};
+}
+
+StepResult ScenarioRunner::Do(const steps::Purchases& step) {
+  const purchasing::Store& store = *purchasing::Store::Current();
+  StepResult result;
+  auto check = [&](long long actual, long long wanted, const std::string& what) {
+    const std::string said = "the store holds " + std::to_string(actual) + " " + what;
+    if (actual == wanted) {
+      result.held.push_back(said);
+    } else {
+      result.failures.push_back(said + ", expected " + std::to_string(wanted));
+    }
+  };
+  if (step.unconfirmed) {
+    check(static_cast<long long>(store.unconfirmed().size()), *step.unconfirmed,
+          "purchase(s) charged and not confirmed by the game");
+  }
+  if (step.deferred) {
+    check(static_cast<long long>(store.deferred().size()), *step.deferred, "deferred purchase(s)");
+  }
+  for (auto& [product, wanted] : step.charged) {
+    auto it = store.charged().find(product);
+    check(it == store.charged().end() ? 0 : it->second, wanted,
+          "charged purchase(s) of " + QuotedText(product));
+  }
+  return result;
 }

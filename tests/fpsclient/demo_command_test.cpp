@@ -1,13 +1,19 @@
-// fpsclient demo, end to end: the program starts its own local backend and plays the main menu's
-// whole path against it, then a short match.
+// fpsclient demo, end to end: the program starts its own local backend and plays the chapters of
+// scenarios/demo against it: the main menu's whole path, a short match, the lobby, the login
+// server's account. The same folder plays as any scenarios do, through fpsclient run.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "program.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -33,12 +39,12 @@ TEST_F(DemoCommandTest, PlaysThePathFromStartUpToLogoutAndExitsZero) {
            "\"amount\": 39000",
            "message \"Withdraw request placed\"",
            "Loading next scene: TutorialMode",
-           "\"TutorialComplete\" is stored",
+           "ok  \"TutorialComplete\" stores 1",
            "profile_balanceText  \"Balance\\nRs. 10\"",
            "message \"Deposit Rs. 20 or more to play\"",
            "Loading multiplayer mode",
            "requestGameSession Server Response - {\"status\":1,\"sessionId\":",
-           "the backend took the entry fee: the wallet holds Rs. 90",
+           "ok  the wallet of 9876543210 holds Rs. 90",
            "== 11. Logout ==",
            "== 12. A short match ==",
            "Player jumps from a platform with force 14",
@@ -52,7 +58,7 @@ TEST_F(DemoCommandTest, PlaysThePathFromStartUpToLogoutAndExitsZero) {
            "ok  NameText = \"Asha_R\"",
            "ok  LogText = \"The reset key is not correct.\"",
            "ok  LogText = \"your password has been reset successfully,you can sign in now.\"",
-           "no log line shows the reset key in the clear",
+           "no log line shows the key mailed to asha.rao@example.com in the clear",
            "demo passed",
        }) {
     EXPECT_NE(out.find(text), std::string::npos) << "missing: " << text << "\n" << out;
@@ -76,13 +82,59 @@ TEST_F(DemoCommandTest, TheOneTimeCodeShowsOnlyOnTheBackendConsoleAndTheLogHolds
   }
   EXPECT_EQ(shown, 1);
   for (const char* secret :
-       {"the password", "the one-time code", "the API key", "the login server's secret key"}) {
+       {"the password typed into passwordPotrait", "the one-time code texted to 9876543210",
+        "the API key", "the login server's secret key"}) {
     EXPECT_NE(out.find(std::string("ok  no log line shows ") + secret + " in the clear"),
               std::string::npos)
         << secret;
   }
   EXPECT_NE(out.find("\"password\": \"********\""), std::string::npos);
   EXPECT_NE(out.find("\"OTP\": \"********\""), std::string::npos);
+}
+
+// The printer tells a failed check and a step that cannot be done, and the demo ends there.
+TEST(DemoPrinterTest, AFailureIsToldAndTheChaptersAfterAStepThatCannotBeDoneAreSkipped) {
+  engine::TempFolder folder;
+  std::ofstream(folder.path() + "/1.json") << R"({"title": "The main menu", "steps": [
+      {"load": "MainMenu"}, {"idle": true},
+      {"expect": {"loginPanel.active": false}},
+      {"wallets": {"9876543210": 5}},
+      {"tap": "NoSuchButton"},
+      {"say": "never said"}]})";
+  std::ofstream(folder.path() + "/2.json") << R"({"title": "Never played", "steps": [
+      {"frames": 1}]})";
+  auto run = testing_support::RunFpsclient("", "demo " + folder.path());
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  for (const char* text : {
+           "== 1. The main menu ==",
+           "  > load scene \"MainMenu\"",
+           "  screen MainMenu",
+           "  FAILED  \"loginPanel\" is visible, expected hidden",
+           "  FAILED  the wallet of \"9876543210\" cannot be read",
+           "  > tap NoSuchButton",
+           "  FAILED  no object \"NoSuchButton\"",
+           "demo failed: 3 check(s) did not hold; the rest was skipped",
+       }) {
+    EXPECT_NE(run.out.find(text), std::string::npos) << "missing: " << text << "\n" << run.out;
+  }
+  EXPECT_EQ(run.out.find("never said"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Never played"), std::string::npos) << run.out;
+}
+
+// The demo is data: its chapters are scenario files that fpsclient run plays on one backend.
+TEST(DemoScenariosTest, TheChaptersPlayThroughTheRunnerOnOneBackend) {
+  const std::string folder = std::string(FPS_TEST_DATA_DIR) + "/../../scenarios/demo";
+  auto run = testing_support::RunFpsclient("", "run --local-backend --json " + folder);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const nlohmann::json doc = nlohmann::json::parse(run.out);
+  EXPECT_TRUE(doc["failures"].empty()) << doc["failures"].dump(1);
+  std::set<std::string> files;
+  for (auto& entry : doc["held"])
+    files.insert(entry["file"].get<std::string>().substr(folder.size() + 1));
+  EXPECT_TRUE(files.contains("03_backend_meanwhile.json"));
+  EXPECT_TRUE(files.contains("24_no_secret_in_the_log.json"));
+  EXPECT_EQ(doc["held"].back()["text"],
+            "no log line shows the login server's secret key in the clear");
 }
 
 }  // namespace

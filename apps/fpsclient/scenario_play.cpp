@@ -1,0 +1,265 @@
+#include "scenario_play.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "client_setup.h"
+#include "embedded_backend.h"
+#include "platform/engine/local_file.h"
+#include "platform/engine/snapshot.h"
+#include "platform/engine/temp_folder.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+using Json = ScenarioJson;
+
+// Log lines and widgets hold texts as they came from servers, broken UTF-8 included: those bytes
+// print as U+FFFD instead of ending the run.
+std::string Dumped(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+engine::Result<ScenarioFile> ReadScenarioFile(const std::string& path) {
+  const engine::Result<std::string> text = engine::ReadLocalFile(path, engine::kScenarioFileLimit);
+  if (!text) return text.error();
+  auto named = [&](const engine::Error& e) {
+    return engine::Error{e.code, path + ": " + e.message};
+  };
+  auto scenario = Scenario::Parse(*text);
+  if (!scenario) return named(scenario.error());
+  auto given = ScenarioGiven::Parse(*text);
+  if (!given) return named(given.error());
+  return ScenarioFile{path, std::move(*scenario), std::move(*given)};
+}
+
+class Text : public ScenarioReport {
+ public:
+  Text(std::FILE* out, bool severalFiles) : out_(out), printer_(out), severalFiles_(severalFiles) {}
+
+  void Begin(ScenarioRunner& runner) override {
+    runner.AddSink(std::make_shared<engine::TerminalSink>(out_));
+  }
+  void File(const ScenarioFile& file, int) override {
+    file_ = file.path;
+    if (severalFiles_) {
+      Say("<b>== " + file.path + " ==</b>" +
+          (file.scenario.title.empty() ? "" : " " + file.scenario.title));
+    }
+  }
+  void Before(const ScenarioStep& step, int number, ScenarioRunner& runner) override {
+    Say("<b>step " + std::to_string(number) + "</b> " + runner.Describe(step));
+  }
+  void After(const ScenarioStep&, int number, const StepResult& result, ScenarioRunner&) override {
+    ++ran_;
+    // Printed as it stands: a screen's texts keep their rich-text tags.
+    if (result.snapshot) std::fputs(engine::SnapshotText(*result.snapshot).c_str(), out_);
+    if (!result.note.empty()) Say("<color=yellow>note</color> " + result.note);
+    for (auto& check : result.held)
+      Say("<color=green>ok</color> " + check);
+    const std::string label = (severalFiles_ ? file_ + " " : "") + "step " + std::to_string(number);
+    for (auto& failure : result.failures) {
+      Say("<color=red><b>failed</b></color> " + label + ": " + failure);
+      if (first_.empty()) first_ = label;
+      ++failures_;
+    }
+  }
+  void End(int exitCode) override {
+    if (exitCode == 0) {
+      Say("<color=green><b>passed</b></color>: " + std::to_string(ran_) + " steps");
+    } else {
+      Say("<color=red><b>failed</b></color>: " + std::to_string(failures_) +
+          " failure(s), the first in " + first_);
+    }
+    std::fflush(out_);
+  }
+
+ private:
+  void Say(const std::string& richText) { printer_.Write({engine::LogLevel::Normal, richText}); }
+
+  std::FILE* out_;
+  engine::TerminalSink printer_;  // the runner's own lines, coloured like the log's
+  bool severalFiles_;
+  std::string file_;
+  std::string first_;  // where the first failure was
+  int ran_ = 0;
+  int failures_ = 0;
+};
+
+class Document : public ScenarioReport {
+ public:
+  Document(std::FILE* out, bool severalFiles) : out_(out), severalFiles_(severalFiles) {}
+
+  void Begin(ScenarioRunner& runner) override {
+    // The game's start, before the first step: a damaged settings file kept aside, for one.
+    Lines(runner, 0);
+  }
+  void File(const ScenarioFile& file, int) override { file_ = file.path; }
+  void Before(const ScenarioStep&, int, ScenarioRunner&) override {}
+  void After(const ScenarioStep&, int number, const StepResult& result,
+             ScenarioRunner& runner) override {
+    ++ran_;
+    Lines(runner, number);
+    for (auto& failure : result.failures)
+      failures_.push_back(Entry(number, {{"message", failure}}));
+    if (result.snapshot) snapshots_.push_back(Entry(number, {{"screen", *result.snapshot}}));
+    if (!result.note.empty()) notes_.push_back(Entry(number, {{"text", result.note}}));
+    for (auto& check : result.held)
+      held_.push_back(Entry(number, {{"text", check}}));
+  }
+  void End(int exitCode) override {
+    const Json doc = {
+        {"ok", exitCode == 0},     {"exitCode", exitCode},  {"steps", ran_},   {"log", log_},
+        {"snapshots", snapshots_}, {"failures", failures_}, {"notes", notes_}, {"held", held_}};
+    std::fprintf(out_, "%s\n", Dumped(doc).c_str());
+    std::fflush(out_);
+  }
+
+ private:
+  Json Entry(int step, Json members) const {
+    Json entry = Json::object();
+    if (severalFiles_ && !file_.empty()) entry["file"] = file_;
+    entry["step"] = step;
+    for (auto& [key, value] : members.items())
+      entry[key] = value;
+    return entry;
+  }
+  void Lines(const ScenarioRunner& runner, int step) {
+    for (std::size_t i = firstLine_; i < runner.logged().size(); ++i) {
+      const engine::LogEntry& entry = runner.logged()[i];
+      log_.push_back(
+          Entry(step, {{"level", engine::LogLevelName(entry.level)}, {"text", entry.text}}));
+    }
+    firstLine_ = runner.logged().size();
+  }
+
+  std::FILE* out_;
+  bool severalFiles_;
+  std::string file_;
+  std::size_t firstLine_ = 0;
+  int ran_ = 0;
+  Json log_ = Json::array(), snapshots_ = Json::array(), failures_ = Json::array(),
+       notes_ = Json::array(), held_ = Json::array();
+};
+
+}  // namespace
+
+engine::Result<std::vector<ScenarioFile>> ReadScenarioFiles(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(path, error)) {
+    auto file = ReadScenarioFile(path);
+    if (!file) return file.error();
+    return std::vector<ScenarioFile>{std::move(*file)};
+  }
+  std::vector<std::string> paths;
+  for (auto& entry : std::filesystem::directory_iterator(path, error)) {
+    if (entry.path().extension() == ".json" && !entry.is_directory(error)) {
+      paths.push_back(entry.path().string());
+    }
+  }
+  if (error) return engine::Error{engine::ErrorCode::Io, path + ": " + error.message()};
+  if (paths.empty()) {
+    return engine::Error{engine::ErrorCode::Missing, path + " holds no scenario file (*.json)"};
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<ScenarioFile> files;
+  for (auto& p : paths) {
+    auto file = ReadScenarioFile(p);
+    if (!file) return file.error();
+    files.push_back(std::move(*file));
+  }
+  return files;
+}
+
+std::unique_ptr<ScenarioReport> TextReport(std::FILE* out, bool severalFiles) {
+  return std::make_unique<Text>(out, severalFiles);
+}
+
+std::unique_ptr<ScenarioReport> JsonReport(std::FILE* out, bool severalFiles) {
+  return std::make_unique<Document>(out, severalFiles);
+}
+
+int Unreadable(const CommonOptions& options, const char* command, const std::string& reason) {
+  if (options.json) {
+    std::printf("%s\n", UnreadableScenarioDocument(reason).dump().c_str());
+  } else {
+    std::fprintf(stderr, "fpsclient %s: %s\n", command, reason.c_str());
+  }
+  return 2;
+}
+
+int PlayScenarioFiles(const std::vector<ScenarioFile>& files, const CommonOptions& options,
+                      const PlayOptions& play, ScenarioReport& report) {
+  auto deployment = LoadDeployment(options);
+  if (!deployment) return 2;
+  std::optional<engine::TempFolder> backendFolder;
+  std::optional<EmbeddedBackend> backend;
+  auto seed = [&](const ScenarioFile& file) -> engine::Result<void> {
+    if (!backend) return {};
+    auto seeded = file.given.Seed(backend->server());
+    if (!seeded)
+      return engine::Error{seeded.error().code, file.path + ": " + seeded.error().message};
+    return {};
+  };
+  if (play.localBackend) {
+    backendFolder.emplace("fpsclient-backend-");
+    backend.emplace(
+        backendFolder->path(), play.backendLog ? play.backendLog : [](const std::string&) {},
+        *deployment);
+    if (auto started = backend->Start(); !started) {
+      std::fprintf(stderr, "fpsclient %s: the local backend did not start: %s\n", play.command,
+                   started.error().message.c_str());
+      return 2;
+    }
+    // The first file's fixtures are there before the game starts.
+    if (auto seeded = seed(files.front()); !seeded) {
+      return Unreadable(options, play.command, seeded.error().message);
+    }
+    backend->PointAt(*deployment);
+  }
+  // A run starts from a phone with nothing stored, so it runs the same every time.
+  std::optional<engine::TempFolder> data;
+  CommonOptions engineOptions = options;
+  if (engineOptions.dataDir.empty()) {
+    data.emplace("fpsclient-run-");
+    engineOptions.dataDir = data->path();
+  }
+  std::unique_ptr<engine::Engine> engine;
+  auto launch = [&]() -> engine::Engine* {
+    engine.reset();  // a restart ends the running game first
+    engine = MakeEngine(engineOptions, *deployment);
+    if (engine) engine->SetBuildList(GameScenes());
+    return engine.get();
+  };
+  if (!launch()) return 2;
+  ScenarioRunner runner(*engine, launch);
+  if (backend) runner.UseBackend(*backend);
+  report.Begin(runner);
+
+  bool failed = false, stopped = false;
+  for (std::size_t i = 0; i < files.size() && !stopped; ++i) {
+    const ScenarioFile& file = files[i];
+    if (i > 0) {
+      if (auto seeded = seed(file); !seeded) {
+        return Unreadable(options, play.command, seeded.error().message);
+      }
+    }
+    if (!file.given.settings.values.empty()) runner.Run(file.given.settings);
+    report.File(file, static_cast<int>(i + 1));
+    int number = 0;
+    for (const ScenarioStep& step : file.scenario.steps) {
+      report.Before(step, ++number, runner);
+      const StepResult result = runner.Run(step);
+      report.After(step, number, result, runner);
+      failed = failed || !result.failures.empty();
+      // Later steps, and later files, count on what this one could not do.
+      stopped = result.stopped;
+      if (stopped) break;
+    }
+  }
+  const int exitCode = failed ? 1 : 0;
+  report.End(exitCode);
+  return exitCode;
+}
