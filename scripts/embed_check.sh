@@ -37,9 +37,14 @@ for variant in "${variants[@]}"; do
   quiet cmake --build "$build"
   quiet cmake --install "$build" --prefix "$work/first-$name"
   rm -rf "$build"
+  # Nothing installed may name the tree it was built from (Debug's debug information aside).
+  if [[ $type != Debug ]] && grep -rlF "$root" "$work/first-$name" >&2; then
+    say "the install above names $root" >&2
+    exit 1
+  fi
   prefix=$work/prefix-$name
   mv "$work/first-$name" "$prefix"
-  say "installed, build tree deleted, install moved to $prefix"
+  say "installed (naming nothing of $root), build tree deleted, install moved to $prefix"
 
   version=$("$prefix/bin/fpsclient" --version)
   say "installed program: $version"
