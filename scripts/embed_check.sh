@@ -3,7 +3,8 @@
 # libraries), deletes the build tree, moves the install to another prefix, and builds and runs
 # examples/embed against it there: with find_package and, for the static one, with pkg-config.
 # The installed program must find its own data and say its version. Debug too with
-# FPS_EMBED_DEBUG=1. About a minute when ccache has the objects, some six minutes without.
+# FPS_EMBED_DEBUG=1. Some 15 s when ccache has the objects, 2.5 min on 8 cores without (Debug
+# adds about 1.5 min more).
 # Usage: scripts/embed_check.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
