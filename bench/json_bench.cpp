@@ -191,11 +191,12 @@ void Run(const std::string& name, const std::string& text, int rounds) {
   }
   const Figures& json = figures[0];
   std::printf(
-      "  Json vs RapidJSON: read speed %.2fx (full precision %.2fx), memory %.2fx, write speed "
-      "%.2fx; vs simdjson: read speed %.2fx\n",
-      figures[1].read / json.read, figures[2].read / json.read,
-      static_cast<double>(json.memory) / figures[1].memory, figures[1].write / json.write,
+      "  speed, their time / Json's (above 1: Json faster): RapidJSON read %.2f (full precision "
+      "%.2f), write %.2f; simdjson read %.2f\n",
+      figures[1].read / json.read, figures[2].read / json.read, figures[1].write / json.write,
       figures[3].read / json.read);
+  std::printf("  memory, Json's / RapidJSON's (below 1: Json smaller): %.2f\n",
+              static_cast<double>(json.memory) / figures[1].memory);
 }
 
 // The writer's doubles alone, a million of each kind: WriteDouble against the library's
@@ -237,6 +238,7 @@ void ProbeDoubles(int rounds) {
     }
     std::printf("  %-22s %14.2f %17.2f %8.2f\n", name, ours * 1e3, library * 1e3, library / ours);
   }
+  std::printf("  ratio = std::to_chars time / WriteDouble's: above 1 is WriteDouble faster\n");
   if (written == 0) std::abort();
 }
 

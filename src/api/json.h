@@ -45,16 +45,16 @@ class Json {
   //   - an absent text, or one of only white space, gives no value (null) and no error;
   //   - a structure error inside an object or array makes that object or array null, and reading
   //     goes on, so the result is still a value;
-  //   - the text ending where the next token is due (an empty text, "[1", "{\"a\":"), or a \u
+  //   - the text ending where the next token is due (an empty text, "[1", "{\"a\":"), or a `\u`
   //     escape cut short or not hexadecimal, is a parse error: Result::error says what and where.
-  // Text is UTF-8; a byte sequence in a string that is not UTF-8, and a \u escape of an unpaired
+  // Text is UTF-8; a byte sequence in a string that is not UTF-8, and a `\u` escape of an unpaired
   // surrogate, read as U+FFFD.
   static Result Deserialize(std::optional<std::string_view> json);
 
-  // Writes the value as compact JSON in pure ASCII: every character outside 32..126 as a \u escape
-  // of its UTF-16 code units (lower-case hex), except \b \f \n \r \t. Floating-point numbers always
-  // carry a "." so that they read back as floating point; one that is not finite is written as
-  // null.
+  // Writes the value as compact JSON in pure ASCII: every character outside 32..126 as a `\u`
+  // escape of its UTF-16 code units (lower-case hex), except `\b \f \n \r \t`. Floating-point
+  // numbers always carry a "." so that they read back as floating point; one that is not finite
+  // is written as null.
   static std::string Serialize(const Value& obj);
 
  private:
@@ -287,8 +287,8 @@ class Json::Map {
 struct Json::ParseError {
   enum class Code {
     EndOfText,  // the text ends where the next token is due
-    CutEscape,  // the text ends inside the four digits of a \u escape
-    BadEscape,  // the four characters of a \u escape are not hexadecimal
+    CutEscape,  // the text ends inside the four digits of a `\u` escape
+    BadEscape,  // the four characters of a `\u` escape are not hexadecimal
   };
   Code code;
   std::size_t offset;  // in bytes from the start of the text

@@ -29,8 +29,8 @@
 #include "platform/engine/runner.h"
 #include "platform/engine/widgets.h"
 #include "scenes/scenes.h"
-#include "support/engine_fixture.h"
 #include "support/hostile_server.h"
+#include "support/screen_fixture.h"
 
 namespace {
 
@@ -142,8 +142,15 @@ struct ScreenRequest {
   HostileReply (*reply)(Content);
 };
 
-class ScreenFaults : public testing_support::EngineTest {
+class ScreenFaults : public testing_support::ScreenTest {
  public:
+  // The table's steps drive the screen through these.
+  using ScreenTest::Object;
+  using ScreenTest::Shown;
+  using ScreenTest::Tap;
+  using ScreenTest::Text;
+  using ScreenTest::Type;
+
   // A new engine (a new launch of the game) on the login scene; its start runs as frames do.
   void StartLogin() {
     Launch();
@@ -178,34 +185,6 @@ class ScreenFaults : public testing_support::EngineTest {
 
   void Idle() { ASSERT_TRUE(engine::RunUntilIdle(engine(), 1.0, kTimeOut + 5)) << "no end"; }
 
-  engine::GameObject* Object(const std::string& path) {
-    engine::GameObject* o = engine().Find(path);
-    EXPECT_NE(o, nullptr) << "no object " << path;
-    return o;
-  }
-  bool Shown(const std::string& path) {
-    engine::GameObject* o = Object(path);
-    return o && o->activeInHierarchy();
-  }
-  std::string Text(const std::string& path) {
-    engine::GameObject* o = Object(path);
-    auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
-    return t ? t->text : std::string();
-  }
-  void Type(const std::string& path, const std::string& text) {
-    engine::GameObject* o = Object(path);
-    ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not shown";
-    auto* field = o->GetComponent<engine::InputField>();
-    field->text = text;
-    field->onValueChanged.Invoke(text);
-  }
-  void Tap(const std::string& path) {
-    engine::GameObject* o = Object(path);
-    ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not shown";
-    auto* button = o->GetComponent<engine::Button>();
-    ASSERT_TRUE(button && button->interactable) << path << " cannot be pressed";
-    button->onClick.Invoke();
-  }
   void OpenPanel(int panel) {
     login().ChangePanel(panel);
     Idle();

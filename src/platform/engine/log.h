@@ -1,6 +1,6 @@
 #pragma once
 // The engine's log: three levels and any number of sinks. Lines keep the console's rich-text tags
-// (<color=...>, <b>, <i>, <size=...>); each sink decides how to show them.
+// (`<color=...>`, `<b>`, `<i>`, `<size=...>`); each sink decides how to show them.
 
 #include <cstdio>
 #include <memory>
