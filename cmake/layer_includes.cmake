@@ -9,5 +9,5 @@ function(fps_layer_includes target root folder)
   file(MAKE_DIRECTORY ${parent})
   file(CREATE_LINK ${root}/${folder} ${view}/${folder} SYMBOLIC)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${view}>
-                                              $<INSTALL_INTERFACE:include/fpsclient>)
+                                              $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/fpsclient>)
 endfunction()

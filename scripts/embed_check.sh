@@ -1,13 +1,88 @@
 #!/usr/bin/env bash
-# Installs the client into a temporary prefix and builds and runs examples/embed against it, as a
-# game project would.
+# Builds and installs the client as a game project gets it (Release, static and shared
+# libraries), deletes the build tree, moves the install to another prefix, and builds and runs
+# examples/embed against it there: with find_package and, for the static one, with pkg-config.
+# The installed program must find its own data and say its version. Debug too with
+# FPS_EMBED_DEBUG=1. Some 15 s when ccache has the objects, 2.5 min on 8 cores without (Debug
+# adds about 1.5 min more).
+# Usage: scripts/embed_check.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh default >/dev/null
+bash scripts/setup.sh
+root=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cmake --install build/debug --prefix "$work/prefix" >/dev/null
-cmake -S examples/embed -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
-cmake --build "$work/build" >/dev/null
-# The example signs in against a local backend that its runner starts with the program.
-bash examples/embed/run.sh build/debug/apps/fpsclient/fpsclient "$work/build/embed_example"
+variants=("Release static" "Release shared")
+[[ "${FPS_EMBED_DEBUG:-0}" == 1 ]] && variants+=("Debug static" "Debug shared")
+
+say() { echo "embed_check: $*"; }
+# Runs a step quietly; its output when it fails.
+quiet() {
+  if ! "$@" >"$work/step.log" 2>&1; then
+    cat "$work/step.log" >&2
+    say "failed: $*" >&2
+    exit 1
+  fi
+}
+
+for variant in "${variants[@]}"; do
+  read -r type libs <<<"$variant"
+  name=$(echo "$type-$libs" | tr '[:upper:]' '[:lower:]')
+  shared=$([[ $libs == shared ]] && echo ON || echo OFF)
+  # The build tree sits in build/ (ccache's base folder covers it), the install outside it.
+  build=$root/build/embed-$name
+  rm -rf "$build"
+  say "$type build, $libs libraries: building the client in $build"
+  quiet cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DBUILD_SHARED_LIBS="$shared" \
+    -DFPS_BUILD_TESTS=OFF -DFPS_WERROR="${FPS_WERROR:-OFF}"
+  quiet cmake --build "$build"
+  quiet cmake --install "$build" --prefix "$work/first-$name"
+  rm -rf "$build"
+  # Nothing installed may name the tree it was built from (Debug's debug information aside).
+  if [[ $type != Debug ]] && grep -rlF "$root" "$work/first-$name" >&2; then
+    say "the install above names $root" >&2
+    exit 1
+  fi
+  prefix=$work/prefix-$name
+  mv "$work/first-$name" "$prefix"
+  say "installed (naming nothing of $root), build tree deleted, install moved to $prefix"
+
+  version=$("$prefix/bin/fpsclient" --version)
+  say "installed program: $version"
+  # The program finds the installed resources by itself: an account command gets as far as the
+  # (closed) login server, which is exit 1; without its resources it would stop at once with 2.
+  set +e
+  FPSCLIENT_LOGINSERVER_HOSTPATH=http://127.0.0.1:9/ "$prefix/bin/fpsclient" account init \
+    --data "$work/data-$name" >"$work/step.log" 2>&1
+  status=$?
+  set -e
+  if [[ $status != 1 ]]; then
+    cat "$work/step.log" >&2
+    say "the installed program did not get to the server with its own resources (exit $status)" >&2
+    exit 1
+  fi
+  say "installed program found its resources in $prefix/share/fpsclient"
+
+  say "building examples/embed with find_package(fpsclient)"
+  quiet cmake -S examples/embed -B "$work/embed-$name" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+    -DCMAKE_PREFIX_PATH="$prefix"
+  quiet cmake --build "$work/embed-$name"
+  # The example signs in against a local backend that its runner starts with the installed
+  # program.
+  ran=$(bash examples/embed/run.sh "$prefix/bin/fpsclient" "$work/embed-$name/embed_example")
+  say "running it: $ran"
+
+  if [[ $libs == static ]]; then
+    pc=$(dirname "$(find "$prefix" -name fpsclient.pc)")
+    say "building examples/embed with pkg-config ($pc)"
+    export PKG_CONFIG_PATH=$pc
+    # shellcheck disable=SC2046 # the flags are words
+    quiet c++ -std=c++20 -o "$work/embed-pc-$name" examples/embed/main.cpp \
+      -DRESOURCES_DIR="\"$(pkg-config --variable=resourcesdir fpsclient)\"" \
+      $(pkg-config --cflags --libs fpsclient)
+    unset PKG_CONFIG_PATH
+    ran=$(bash examples/embed/run.sh "$prefix/bin/fpsclient" "$work/embed-pc-$name")
+    say "running it: $ran"
+  fi
+done
+say "passed: ${variants[*]}"

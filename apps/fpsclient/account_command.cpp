@@ -243,13 +243,15 @@ std::optional<Session> Open(const CommonOptions& options) {
                  "FPSCLIENT_LOGINSERVER_HOSTPATH)\n");
     return std::nullopt;
   }
+  auto resources = ResourcesFolder(options);
+  if (!resources) return std::nullopt;
   Session s;
   engine::EngineOptions engineOptions;
   // A frame time exact in binary, so that game seconds add up to whole seconds and a stretch of
   // play between "record-time" and "stop-time" counts exactly what "wait" ran.
   engineOptions.frameTime = 1.0 / 64;
   engineOptions.persistentDataPath = options.dataDir;
-  engineOptions.resourcesPath = options.resourcesDir;
+  engineOptions.resourcesPath = *resources;
   engineOptions.http.timeoutSeconds = deployment->httpTimeoutSeconds;
   engineOptions.http.maxResponseBytes = static_cast<std::size_t>(deployment->maxResponseBytes);
   engineOptions.http.caFile = deployment->caFile;

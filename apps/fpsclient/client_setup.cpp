@@ -15,6 +15,15 @@ std::optional<engine::DeploymentSettings> LoadDeployment(const CommonOptions& op
   return std::move(*deployment);
 }
 
+std::optional<std::string> ResourcesFolder(const CommonOptions& options) {
+  auto folder = engine::FindResourcesFolder(options.resourcesDir);
+  if (!folder) {
+    std::fprintf(stderr, "fpsclient: %s\n", folder.error().message.c_str());
+    return std::nullopt;
+  }
+  return std::move(*folder);
+}
+
 bool DataFolderWritable(const engine::Engine& e) {
   auto problem = engine::FolderWriteProblem(e.persistentDataPath());
   if (problem)
@@ -25,10 +34,12 @@ bool DataFolderWritable(const engine::Engine& e) {
 std::unique_ptr<engine::Engine> MakeEngine(const CommonOptions& options,
                                            const engine::DeploymentSettings& deployment,
                                            bool simulatedClock) {
+  auto resources = ResourcesFolder(options);
+  if (!resources) return nullptr;
   engine::EngineOptions engineOptions;
   engineOptions.simulatedClock = simulatedClock;
   engineOptions.persistentDataPath = options.dataDir;
-  engineOptions.resourcesPath = options.resourcesDir;
+  engineOptions.resourcesPath = *resources;
   engineOptions.http.timeoutSeconds = deployment.httpTimeoutSeconds;
   engineOptions.http.maxResponseBytes = static_cast<std::size_t>(deployment.maxResponseBytes);
   engineOptions.http.caFile = deployment.caFile;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <fpsclient/version.h>
+
 namespace {
 
 constexpr const char* kOptions =
@@ -49,7 +51,9 @@ const std::vector<Command>& Commands() {
 }
 
 std::string ProgramUsage() {
-  std::string usage = "usage: fpsclient COMMAND [options]\n\ncommands:\n";
+  std::string usage =
+      "usage: fpsclient COMMAND [options]\n"
+      "       fpsclient --version\n\ncommands:\n";
   for (const Command& command : Commands()) {
     for (auto& [words, what] : command.synopsis) {
       std::string line = std::string("  ") + words;
@@ -75,8 +79,14 @@ int RunProgram(const Args& args) {
   const std::string usage = ProgramUsage();
   CommonOptions options;
   FlagReader flags = CommandFlags("", usage, options);
+  bool version = false;
+  flags.Switch("--version", &version);
   auto words = flags.ReadUpToWord(args);
   if (!words) return flags.exitCode();
+  if (version) {
+    std::printf("fpsclient %s\n", FPSCLIENT_VERSION);
+    return 0;
+  }
   if (words->empty()) {
     std::fputs(usage.c_str(), stderr);
     return 2;

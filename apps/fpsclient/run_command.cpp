@@ -12,6 +12,7 @@
 
 #include "commands.h"
 #include "demo_printer.h"
+#include "platform/engine/resources.h"
 #include "scenario_play.h"
 
 namespace {
@@ -60,7 +61,8 @@ int DemoCommand(const Args& args, CommonOptions options) {
     std::fputs(kDemoUsage, stderr);
     return 2;
   }
-  auto files = ReadScenarioFiles(words->empty() ? FPS_DEMO_DIR : words->front());
+  auto files =
+      ReadScenarioFiles(words->empty() ? engine::InstalledDataFolder() + "/demo" : words->front());
   if (!files) return Unreadable(options, "demo", files.error().message);
   // A phone with nothing stored, whose data goes with the run.
   options.dataDir.clear();

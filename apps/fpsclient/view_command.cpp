@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -21,10 +22,6 @@
 #include "scenario.h"
 #include "scenes/scenes.h"
 #include "view_server.h"
-
-#ifndef FPS_VIEW_DIR
-#error "FPS_VIEW_DIR names the folder of the page's files"
-#endif
 
 namespace {
 
@@ -177,6 +174,12 @@ int ViewCommand(const Args& args, CommonOptions options) {
   if (!load) return 2;
   auto deployment = LoadDeployment(options);
   if (!deployment) return 2;
+  // The page's files are installed beside the settings assets.
+  const std::string page = engine::InstalledDataFolder() + "/view";
+  if (std::error_code ec; !std::filesystem::is_directory(page, ec)) {
+    std::fprintf(stderr, "fpsclient view: the page's folder %s is not there\n", page.c_str());
+    return 2;
+  }
 
   PageLog log;
   std::optional<engine::TempFolder> folder;
@@ -203,7 +206,7 @@ int ViewCommand(const Args& args, CommonOptions options) {
     std::fprintf(stderr, "fpsclient view: %s\n", result.failures.front().c_str());
     return 2;
   }
-  ViewServer server(FPS_VIEW_DIR);
+  ViewServer server(page);
   if (auto started = server.Start(std::stoi(port)); !started) {
     std::fprintf(stderr, "fpsclient view: %s\n", started.error().message.c_str());
     return 2;

@@ -1,9 +1,9 @@
 #include "host/game.h"
 
-#include <filesystem>
 #include <utility>
 
 #include "platform/engine/atomic_file.h"
+#include "platform/engine/resources.h"
 #include "platform/engine/runner.h"
 #include "scenes/scenes.h"
 
@@ -51,16 +51,11 @@ engine::Result<std::unique_ptr<Game>> Game::Create(GameOptions options) {
   engine::Result<engine::DeploymentSettings> deployment = ReadDeployment(options);
   if (!deployment) return deployment.error();
 
-  if (!options.resourcesFolder.empty()) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(options.resourcesFolder, ec)) {
-      return engine::Error{engine::ErrorCode::Missing,
-                           "the resources folder " + options.resourcesFolder + " does not exist"};
-    }
-  }
+  engine::Result<std::string> resources = engine::FindResourcesFolder(options.resourcesFolder);
+  if (!resources) return resources.error();
 
-  engine::EngineOptions engineOptions = EngineOptionsFor(
-      *deployment, options.dataFolder, options.resourcesFolder, options.simulatedClock);
+  engine::EngineOptions engineOptions =
+      EngineOptionsFor(*deployment, options.dataFolder, *resources, options.simulatedClock);
   engineOptions.frameTime = options.frameTime;
   auto e = std::make_unique<engine::Engine>(std::move(engineOptions));
   // Checked before anything is saved there: a game that cannot keep its saves must not start.

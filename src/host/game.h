@@ -57,7 +57,7 @@ struct GameOptions {
   std::optional<engine::DeploymentSettings> deployment;
   // The persistent data folder, created if missing; empty: a per-user folder.
   std::string dataFolder;
-  // The game's settings assets; empty: the folder the library was built with.
+  // The game's settings assets; empty: the installed ones (engine::FindResourcesFolder).
   std::string resourcesFolder;
   // Every log line, from the set-up's on (the engine's start-up warnings among them).
   std::function<void(const engine::LogEntry&)> onLog;

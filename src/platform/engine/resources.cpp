@@ -1,5 +1,9 @@
 #include "platform/engine/resources.h"
 
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/engine/json_text.h"
@@ -8,8 +12,42 @@
 
 namespace engine {
 
+namespace {
+
+// The file of the module that holds this code: the engine's shared library, or the program it is
+// linked into.
+std::filesystem::path ModuleFile() {
+  std::error_code ec;
+#ifdef FPS_ENGINE_SHARED
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&InstalledDataFolder), &info) != 0 && info.dli_fname) {
+    auto file = std::filesystem::canonical(info.dli_fname, ec);
+    if (!ec) return file;
+  }
+#endif
+  auto file = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : file;
+}
+
+}  // namespace
+
+std::string InstalledDataFolder() {
+  static const std::string folder =
+      (ModuleFile().parent_path() / FPS_MODULE_TO_DATA / "fpsclient").lexically_normal().string();
+  return folder;
+}
+
+Result<std::string> FindResourcesFolder(const std::string& requested) {
+  std::string folder = requested.empty() ? InstalledDataFolder() + "/resources" : requested;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    return Error{ErrorCode::Missing, "the resources folder " + folder + " is not there"};
+  }
+  return folder;
+}
+
 Resources::Resources(std::string folder)
-    : folder_(folder.empty() ? std::string(FPS_RESOURCES_DIR) : std::move(folder)) {}
+    : folder_(folder.empty() ? InstalledDataFolder() + "/resources" : std::move(folder)) {}
 
 std::optional<nlohmann::ordered_json> Resources::Load(const std::string& name) const {
   if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
