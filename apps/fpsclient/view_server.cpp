@@ -12,12 +12,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "platform/crypto/crypto.h"
 #include "platform/engine/json_text.h"
+#include "platform/engine/local_file.h"
 
 namespace {
 
@@ -385,11 +384,10 @@ engine::Result<void> ViewServer::Start(int port) {
   });
   for (const PageFile& page : kPageFiles) {
     http.Get(page.path, [this, &page](const httplib::Request&, httplib::Response& res) {
-      std::ifstream in(pageFolder_ + "/" + page.file, std::ios::binary);
-      if (!in) return Refuse(res, 500, std::string("the page's file ") + page.file + " is missing");
-      std::stringstream read;
-      read << in.rdbuf();
-      std::string text = read.str();
+      auto file = engine::ReadLocalFile(pageFolder_ + "/" + page.file, engine::kResourceFileLimit);
+      if (!file)
+        return Refuse(res, 500, std::string("the page's file ") + page.file + " is missing");
+      std::string text = std::move(*file);
       if (const auto mark = text.find(kTokenMark); mark != std::string::npos) {
         text.replace(mark, kTokenMark.size(), token_);
       }
