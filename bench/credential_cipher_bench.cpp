@@ -7,7 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/crypto/credential_cipher.h"
+#include "fpsclient/platform/crypto/credential_cipher.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -60,3 +62,5 @@ void BM_DecryptFreshDerivation(benchmark::State& state) {
 BENCHMARK(BM_DecryptFreshDerivation);
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -22,8 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/temp_folder.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/temp_folder.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -251,3 +253,5 @@ BENCHMARK(BM_LongestFrameWhileExchangesStart)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -32,9 +32,10 @@
 #include <rapidjson/writer.h>
 #include <simdjson.h>
 
-#include "api/json.h"
-#include "api/json_double.h"
+#include "fpsclient/api/json.h"
+#include "fpsclient/api/json_double.h"
 
+namespace fpsclient {
 namespace {
 
 std::optional<std::string> ReadFile(const std::string& path) {
@@ -243,8 +244,10 @@ void ProbeDoubles(int rounds) {
 }
 
 }  // namespace
+}  // namespace fpsclient
 
 int main(int argc, char** argv) {
+  using fpsclient::MatchHistory, fpsclient::ReadFile, fpsclient::Run, fpsclient::ShortDecimals;
   // A first argument that is a number is the rounds; others (scripts/bench.sh passes its own
   // on to every benchmark) are not for this one.
   const bool counted = argc > 1 && std::isdigit(static_cast<unsigned char>(argv[1][0]));
@@ -262,6 +265,6 @@ int main(int argc, char** argv) {
   }
   Run("match_history", MatchHistory(150000), rounds);
   Run("short_decimals", ShortDecimals(1000000), rounds);
-  ProbeDoubles(rounds);
+  fpsclient::ProbeDoubles(rounds);
   return 0;
 }

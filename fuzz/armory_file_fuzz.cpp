@@ -10,9 +10,11 @@
 #include <iterator>
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/temp_folder.h"
-#include "store/save_system.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/temp_folder.h"
+#include "fpsclient/store/save_system.h"
+
+namespace fpsclient {
 
 namespace fs = std::filesystem;
 
@@ -48,3 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all(entry.path());
   return 0;
 }
+
+}  // namespace fpsclient

@@ -20,6 +20,8 @@
 #include "backend/rest_api.h"
 #include "backend/schema.h"
 
+namespace fpsclient {
+
 namespace {
 
 // The key and secret are short, so the fuzzer can find a key that passes.
@@ -91,3 +93,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fpsclient

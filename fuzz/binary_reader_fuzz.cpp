@@ -8,9 +8,11 @@
 #include <span>
 #include <vector>
 
-#include "platform/engine/binary_serializer.h"
-#include "store/purchase_weapon_data.h"
+#include "fpsclient/platform/engine/binary_serializer.h"
+#include "fpsclient/store/purchase_weapon_data.h"
 #include "support/binary_records.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -30,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every kind of value, and lists of texts.
   RoundTrip<binary_samples::Profile>(bytes);
   // The armory save file's own record.
-  RoundTrip<::PurchaseWeaponData>(bytes);
+  RoundTrip<::fpsclient::PurchaseWeaponData>(bytes);
   return 0;
 }
+
+}  // namespace fpsclient

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "catalogue/qn_shop_data.h"
+#include "fpsclient/catalogue/qn_shop_data.h"
+
+namespace fpsclient {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
@@ -21,3 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fpsclient

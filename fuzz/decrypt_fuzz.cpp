@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/crypto/credential_cipher.h"
+#include "fpsclient/platform/crypto/credential_cipher.h"
+
+namespace fpsclient {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const crypto::CredentialCipher cipher("fuzz-secret-key",
@@ -20,3 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (cipher.Encrypt(plain) != canonical) std::abort();
   return 0;
 }
+
+}  // namespace fpsclient

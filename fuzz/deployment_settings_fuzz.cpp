@@ -7,8 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/engine/deployment_settings.h"
-#include "platform/engine/temp_folder.h"
+#include "fpsclient/platform/engine/deployment_settings.h"
+#include "fpsclient/platform/engine/temp_folder.h"
+
+namespace fpsclient {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static engine::TempFolder folder("deployment_settings_fuzz-");
@@ -22,3 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!settings && settings.error().message.find(path) == std::string::npos) std::abort();
   return 0;
 }
+
+}  // namespace fpsclient

@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "account/qn_user_meta_data.h"
-#include "api/messages.h"
-#include "platform/engine/record_json.h"
+#include "fpsclient/account/qn_user_meta_data.h"
+#include "fpsclient/api/messages.h"
+#include "fpsclient/platform/engine/record_json.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -51,3 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fpsclient

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "api/json.h"
+#include "fpsclient/api/json.h"
+
+namespace fpsclient {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -22,3 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (Json::Serialize(second.value) != written) std::abort();
   return 0;
 }
+
+}  // namespace fpsclient

@@ -9,14 +9,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "kit/ban_check.h"
-#include "login/qn_login_pro.h"
-#include "login/qn_user_support.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/runner.h"
-#include "platform/engine/temp_folder.h"
-#include "scenes/scenes.h"
+#include "fpsclient/kit/ban_check.h"
+#include "fpsclient/login/qn_login_pro.h"
+#include "fpsclient/login/qn_user_support.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/engine/temp_folder.h"
+#include "fpsclient/scenes/scenes.h"
 #include "support/scripted_server.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -79,3 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fpsclient

@@ -10,8 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/json_text.h"
+#include "fpsclient/platform/engine/json_text.h"
 #include "scenario.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -44,3 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Action(body, {"name"}, "orientation");
   return 0;
 }
+
+}  // namespace fpsclient

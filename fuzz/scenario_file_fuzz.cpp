@@ -10,6 +10,8 @@
 #include "scenario.h"
 #include "scenario_given.h"
 
+namespace fpsclient {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (const engine::Result<Scenario> scenario = Scenario::Parse(text)) {
@@ -25,3 +27,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!given && given.error().message.empty()) std::abort();
   return 0;
 }
+
+}  // namespace fpsclient

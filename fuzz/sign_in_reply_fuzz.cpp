@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "account/login_reply.h"
-#include "account/login_user_info.h"
-#include "kit/player_shop_data.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/temp_folder.h"
+#include "fpsclient/account/login_reply.h"
+#include "fpsclient/account/login_user_info.h"
+#include "fpsclient/kit/player_shop_data.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/temp_folder.h"
+
+namespace fpsclient {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The record logs its warnings through the running engine (one without sinks drops them);
@@ -30,3 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fpsclient

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/runner.h"
-#include "platform/engine/temp_folder.h"
-#include "platform/purchasing/store.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/engine/temp_folder.h"
+#include "fpsclient/platform/purchasing/store.h"
+
+namespace fpsclient {
 
 namespace fs = std::filesystem;
 
@@ -35,3 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all(entry.path());
   return 0;
 }
+
+}  // namespace fpsclient

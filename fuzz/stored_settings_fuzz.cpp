@@ -9,9 +9,11 @@
 #include <fstream>
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/stored_settings.h"
-#include "platform/engine/temp_folder.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/stored_settings.h"
+#include "fpsclient/platform/engine/temp_folder.h"
+
+namespace fpsclient {
 
 namespace fs = std::filesystem;
 
@@ -58,3 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fpsclient

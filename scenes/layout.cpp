@@ -1,6 +1,6 @@
-#include "scenes/layout.h"
+#include "fpsclient/scenes/layout.h"
 
-namespace layout {
+namespace fpsclient::layout {
 
 engine::GameObject* Panel(engine::GameObject* parent, const std::string& name, bool shown) {
   engine::GameObject* panel = parent->AddChild(name);
@@ -51,4 +51,4 @@ engine::Toggle* Toggle(engine::GameObject* parent, const std::string& name,
   return object->AddComponent<engine::Toggle>();
 }
 
-}  // namespace layout
+}  // namespace fpsclient::layout

@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/game_object.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/widgets.h"
 
-namespace layout {
+namespace fpsclient::layout {
 
 // The scenes' drawing orders (canvas sort orders), from the screen up. A player touches only the
 // topmost of what is shown: a window covers the screen, a message the window it was shown from,
@@ -48,4 +48,4 @@ engine::Button* Bind(engine::GameObject* parent, const std::string& name, const 
   });
 }
 
-}  // namespace layout
+}  // namespace fpsclient::layout

@@ -1,9 +1,11 @@
-#include "datastore/qn_user_profile.h"
-#include "kit/lobby.h"
-#include "kit/ranking_window.h"
-#include "scenes/layout.h"
-#include "scenes/scenes.h"
-#include "scenes/store_layout.h"
+#include "fpsclient/datastore/qn_user_profile.h"
+#include "fpsclient/kit/lobby.h"
+#include "fpsclient/kit/ranking_window.h"
+#include "fpsclient/scenes/layout.h"
+#include "fpsclient/scenes/scenes.h"
+#include "fpsclient/scenes/store_layout.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -79,3 +81,5 @@ void BuildLobbyScene(engine::Scene& scene) {
   layout::Label(window, "RankingTitle", "Ranking");
   layout::Bind(window, "Close", "Close", ranking, [](kit::RankingWindow& r) { r.Close(); });
 }
+
+}  // namespace fpsclient

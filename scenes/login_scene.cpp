@@ -1,15 +1,17 @@
-#include "datastore/qn_data_base.h"
-#include "kit/ban_check.h"
-#include "kit/change_password_form.h"
-#include "kit/reset_form.h"
-#include "kit/sign_in_form.h"
-#include "kit/sign_up_form.h"
-#include "login/qn_login_pro.h"
-#include "login/qn_user_support.h"
-#include "login/qn_vessa_loading_window.h"
-#include "platform/engine/engine.h"
-#include "scenes/layout.h"
-#include "scenes/scenes.h"
+#include "fpsclient/datastore/qn_data_base.h"
+#include "fpsclient/kit/ban_check.h"
+#include "fpsclient/kit/change_password_form.h"
+#include "fpsclient/kit/reset_form.h"
+#include "fpsclient/kit/sign_in_form.h"
+#include "fpsclient/kit/sign_up_form.h"
+#include "fpsclient/login/qn_login_pro.h"
+#include "fpsclient/login/qn_user_support.h"
+#include "fpsclient/login/qn_vessa_loading_window.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/scenes/layout.h"
+#include "fpsclient/scenes/scenes.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -195,3 +197,5 @@ void BuildLoginScene(engine::Scene& scene) {
   LayOutScreen(root, login);
   LayOutSupport(root, login);
 }
+
+}  // namespace fpsclient

@@ -1,15 +1,17 @@
-#include "api/api_controller.h"
-#include "menu/api_manager.h"
-#include "menu/ignore_ui_raycast_when_inactive.h"
-#include "menu/match_details.h"
-#include "menu/native_ads_activator.h"
-#include "menu/orientation_manager.h"
-#include "menu/rotate_icon.h"
-#include "menu/ui_manager.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/weak_call.h"
-#include "scenes/layout.h"
-#include "scenes/scenes.h"
+#include "fpsclient/api/api_controller.h"
+#include "fpsclient/menu/api_manager.h"
+#include "fpsclient/menu/ignore_ui_raycast_when_inactive.h"
+#include "fpsclient/menu/match_details.h"
+#include "fpsclient/menu/native_ads_activator.h"
+#include "fpsclient/menu/orientation_manager.h"
+#include "fpsclient/menu/rotate_icon.h"
+#include "fpsclient/menu/ui_manager.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/weak_call.h"
+#include "fpsclient/scenes/layout.h"
+#include "fpsclient/scenes/scenes.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -147,3 +149,5 @@ engine::GameObject* BuildMatchRow(engine::GameObject* parent) {
         details->playedOnText = layout::Label(&row, "playedOnText", "");
       });
 }
+
+}  // namespace fpsclient

@@ -2,25 +2,27 @@
 
 #include <memory>
 
-#include "kit/bot_manager.h"
-#include "kit/first_person_controller.h"
-#include "kit/health.h"
-#include "kit/match_manager.h"
-#include "kit/match_screen.h"
-#include "kit/object_pool.h"
-#include "kit/team.h"
-#include "match/decal_destroyer.h"
-#include "match/qn_animator_reload_event.h"
-#include "match/qn_audio_fader.h"
-#include "match/qn_fp_arms_material.h"
-#include "match/qn_game_texts.h"
-#include "match/qn_graphic_team_color.h"
-#include "match/qn_jump_platform.h"
-#include "match/qn_kill_cam_ui.h"
-#include "platform/engine/collider.h"
-#include "platform/engine/log.h"
-#include "scenes/layout.h"
-#include "scenes/scenes.h"
+#include "fpsclient/kit/bot_manager.h"
+#include "fpsclient/kit/first_person_controller.h"
+#include "fpsclient/kit/health.h"
+#include "fpsclient/kit/match_manager.h"
+#include "fpsclient/kit/match_screen.h"
+#include "fpsclient/kit/object_pool.h"
+#include "fpsclient/kit/team.h"
+#include "fpsclient/match/decal_destroyer.h"
+#include "fpsclient/match/qn_animator_reload_event.h"
+#include "fpsclient/match/qn_audio_fader.h"
+#include "fpsclient/match/qn_fp_arms_material.h"
+#include "fpsclient/match/qn_game_texts.h"
+#include "fpsclient/match/qn_graphic_team_color.h"
+#include "fpsclient/match/qn_jump_platform.h"
+#include "fpsclient/match/qn_kill_cam_ui.h"
+#include "fpsclient/platform/engine/collider.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/scenes/layout.h"
+#include "fpsclient/scenes/scenes.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -142,3 +144,5 @@ void BuildMatchScene(engine::Scene& scene) {
   TeamLabel(canvas, "Team2Label", kit::Team::Team2);
   BuildKillCam(canvas, screen);
 }
+
+}  // namespace fpsclient

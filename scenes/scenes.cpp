@@ -1,8 +1,10 @@
-#include "scenes/scenes.h"
+#include "fpsclient/scenes/scenes.h"
 
 #include <string>
 
-#include "scenes/layout.h"
+#include "fpsclient/scenes/layout.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -28,3 +30,5 @@ std::vector<engine::SceneEntry> GameScenes() {
       StandIn("ClanMenu"),
   };
 }
+
+}  // namespace fpsclient

@@ -98,8 +98,10 @@
 
 #include <vector>
 
-#include "platform/engine/game_object.h"
-#include "platform/engine/scene.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/scene.h"
+
+namespace fpsclient {
 
 std::vector<engine::SceneEntry> GameScenes();
 
@@ -113,3 +115,5 @@ void BuildMatchScene(engine::Scene& scene);
 
 // The match list's row template: builds one row under the parent.
 engine::GameObject* BuildMatchRow(engine::GameObject* parent);
+
+}  // namespace fpsclient

@@ -1,16 +1,18 @@
-#include "scenes/store_layout.h"
+#include "fpsclient/scenes/store_layout.h"
 
 #include <memory>
 #include <string>
 
-#include "catalogue/qn_shop_data.h"
-#include "kit/class_loadout.h"
-#include "kit/game_data.h"
-#include "kit/shop_screen.h"
-#include "scenes/layout.h"
-#include "store/qn_store_iap.h"
-#include "store/qn_store_iap_shop_handler.h"
-#include "store/qn_weapons_loadout.h"
+#include "fpsclient/catalogue/qn_shop_data.h"
+#include "fpsclient/kit/class_loadout.h"
+#include "fpsclient/kit/game_data.h"
+#include "fpsclient/kit/shop_screen.h"
+#include "fpsclient/scenes/layout.h"
+#include "fpsclient/store/qn_store_iap.h"
+#include "fpsclient/store/qn_store_iap_shop_handler.h"
+#include "fpsclient/store/qn_weapons_loadout.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -181,3 +183,5 @@ void LayOutLobbyStore(engine::GameObject* root, kit::Lobby& lobby) {
   lobby.shopWindow = shop;
   LayOutCoinShop(shop, lobby);
 }
+
+}  // namespace fpsclient

@@ -12,7 +12,11 @@
 //                      product ID (Name, Price, Amount, BuyCoinPack), loadingOverlay (hidden),
 //                      notification/notificationPanel/notificationText, CloseWindows
 
-#include "kit/lobby.h"
-#include "platform/engine/game_object.h"
+#include "fpsclient/kit/lobby.h"
+#include "fpsclient/platform/engine/game_object.h"
+
+namespace fpsclient {
 
 void LayOutLobbyStore(engine::GameObject* root, kit::Lobby& lobby);
+
+}  // namespace fpsclient

@@ -1,8 +1,10 @@
-#include "menu/tutorial_sequence.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/widgets.h"
-#include "scenes/layout.h"
-#include "scenes/scenes.h"
+#include "fpsclient/menu/tutorial_sequence.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/widgets.h"
+#include "fpsclient/scenes/layout.h"
+#include "fpsclient/scenes/scenes.h"
+
+namespace fpsclient {
 
 void BuildTutorialScene(engine::Scene& scene) {
   engine::GameObject* tutorial = scene.CreateObject("TutorialMode");
@@ -17,3 +19,5 @@ void BuildTrainSelectionScene(engine::Scene& scene) {
   layout::Button(page, "LoadLogin", "Multiplayer",
                  [] { engine::Engine::Current()->LoadScene(std::string("Login")); });
 }
+
+}  // namespace fpsclient

@@ -29,9 +29,11 @@ folder_of() {
   return 0
 }
 
-# Where an include resolves: beside the file, then under src/, the root and apps/.
+# Where an include resolves: beside the file, then under src/, the root and apps/; the library's
+# own headers are named from its install folder, fpsclient/.
 resolve() {
   local from=$1 inc=$2 base
+  [[ "$inc" == fpsclient/* && ! -f "$root/$(dirname "$from")/$inc" ]] && inc=${inc#fpsclient/}
   for base in "$(dirname "$from")" src . apps; do
     if [[ -f "$root/$base/$inc" ]]; then
       realpath --relative-to="$root" "$root/$base/$inc"

@@ -1,8 +1,8 @@
 #include "backend/code_book.h"
 
-#include "platform/crypto/crypto.h"
+#include "fpsclient/platform/crypto/crypto.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 void CodeBook::Put(const std::string& key, const std::string& secret,
                    std::chrono::seconds lifetime) {
@@ -29,4 +29,4 @@ CodeBook::Check CodeBook::Use(const std::string& key, const std::string& secret)
   return Check::Accepted;
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

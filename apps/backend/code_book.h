@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-namespace backend {
+namespace fpsclient::backend {
 
 class CodeBook {
  public:
@@ -41,4 +41,4 @@ class CodeBook {
   std::map<std::string, Entry> entries_;
 };
 
-}  // namespace backend
+}  // namespace fpsclient::backend

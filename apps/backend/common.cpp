@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "platform/crypto/crypto.h"
+#include "fpsclient/platform/crypto/crypto.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 std::string Trimmed(const std::string& text) {
   constexpr const char* kSpace = " \t\r\n\f\v";
@@ -54,4 +54,4 @@ bool NestsWithin(std::string_view text, int limit) {
   return true;
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace backend {
+namespace fpsclient::backend {
 
 // An answer in plain text or HTML.
 struct TextReply {
@@ -38,4 +38,4 @@ inline constexpr int kJsonNestingLimit = 64;
 // built from it; whether the rest is valid JSON is the parser's to say.
 bool NestsWithin(std::string_view text, int limit = kJsonNestingLimit);
 
-}  // namespace backend
+}  // namespace fpsclient::backend

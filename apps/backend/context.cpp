@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace backend {
+namespace fpsclient::backend {
 
 void Context::Log(const std::string& line) {
   // Lines from concurrent handlers must not interleave, also inside a caller's own log function.
@@ -25,4 +25,4 @@ void Context::OneTimeCode(const std::string& phone, const std::string& code) {
   if (options.onOneTimeCode) options.onOneTimeCode(phone, code);
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

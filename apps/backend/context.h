@@ -11,7 +11,7 @@
 #include "backend/database.h"
 #include "backend/local_backend.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 struct Context {
   explicit Context(Options settings) : options(std::move(settings)), codes(options.clock) {}
@@ -30,4 +30,4 @@ struct Context {
   std::mutex logMutex_;
 };
 
-}  // namespace backend
+}  // namespace fpsclient::backend

@@ -1,6 +1,6 @@
 #include "backend/database.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 namespace {
 
@@ -111,4 +111,4 @@ void Transaction::Commit() {
   done_ = true;
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

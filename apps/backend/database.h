@@ -16,7 +16,7 @@
 
 #include "backend/result.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 // A failed SQLite call. Raised inside the backend only; the request handlers turn it into an
 // HTTP 500 answer and a log line.
@@ -101,4 +101,4 @@ class Transaction {
   bool done_ = false;
 };
 
-}  // namespace backend
+}  // namespace fpsclient::backend

@@ -20,7 +20,7 @@
 #include "backend/rest_api.h"
 #include "backend/schema.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 namespace {
 
@@ -483,4 +483,4 @@ Result<void> LocalBackend::SetPurchases(const std::string& loginName,
   });
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

@@ -50,7 +50,7 @@
 
 #include "backend/result.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 struct Options {
   std::string host = "127.0.0.1";  // loopback only; refuse anything else
@@ -138,4 +138,4 @@ class LocalBackend {
   std::unique_ptr<Server> server_;
 };
 
-}  // namespace backend
+}  // namespace fpsclient::backend

@@ -4,7 +4,7 @@
 
 #include "backend/password_hash.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 namespace {
 
@@ -209,4 +209,4 @@ TextReply LoginAccounts::ChangePassword(const FormRequest& request) {
   return {200, "success"};
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

@@ -7,7 +7,7 @@
 #include "backend/context.h"
 #include "backend/login_common.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 class LoginAccounts {
  public:
@@ -27,4 +27,4 @@ class LoginAccounts {
   Context& context_;
 };
 
-}  // namespace backend
+}  // namespace fpsclient::backend

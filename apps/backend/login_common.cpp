@@ -3,10 +3,10 @@
 #include <cctype>
 #include <charconv>
 
-#include "platform/crypto/crypto.h"
-#include "platform/crypto/utf16.h"
+#include "fpsclient/platform/crypto/crypto.h"
+#include "fpsclient/platform/crypto/utf16.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 std::string FormRequest::Field(const char* name) const {
   auto it = fields.find(name);
@@ -65,4 +65,4 @@ std::string UrlEncode(std::string_view text) {
   return out;
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

@@ -13,7 +13,7 @@
 #include "backend/common.h"
 #include "backend/context.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 using Fields = std::multimap<std::string, std::string>;
 
@@ -59,4 +59,4 @@ bool IsValidName(std::string_view name);
 // Percent-encoding for a value inside a link.
 std::string UrlEncode(std::string_view text);
 
-}  // namespace backend
+}  // namespace fpsclient::backend

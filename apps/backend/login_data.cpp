@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace backend {
+namespace fpsclient::backend {
 
 std::optional<std::int64_t> LoginData::FindAccount(const std::string& name, bool byId) {
   auto lock = context_.db->Lock();
@@ -168,4 +168,4 @@ TextReply LoginData::IsBanned(const FormRequest& request) {
   return {200, s.Next() ? "yes" : "no"};
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

@@ -8,7 +8,7 @@
 #include "backend/context.h"
 #include "backend/login_common.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 class LoginData {
  public:
@@ -31,4 +31,4 @@ class LoginData {
   Context& context_;
 };
 
-}  // namespace backend
+}  // namespace fpsclient::backend

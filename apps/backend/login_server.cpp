@@ -1,6 +1,6 @@
 #include "backend/login_server.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 const std::map<std::string, std::string>& LoginServer::DefaultScripts() {
   // The game's default script per URL type, written out here rather than taken from the client,
@@ -72,4 +72,4 @@ TextReply LoginServer::Handle(bool post, const std::string& script, const FormRe
   return handler->second(request);
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

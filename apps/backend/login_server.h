@@ -12,7 +12,7 @@
 #include "backend/login_support.h"
 #include "backend/result.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 class LoginServer {
  public:
@@ -35,4 +35,4 @@ class LoginServer {
   Scripts gets_;
 };
 
-}  // namespace backend
+}  // namespace fpsclient::backend

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace backend {
+namespace fpsclient::backend {
 
 namespace {
 
@@ -81,4 +81,4 @@ Result<void> LoginSupport::Reply(int ticketId, const std::string& reply) {
   return Error{ErrorKind::NotFound, "no open ticket " + std::to_string(ticketId)};
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

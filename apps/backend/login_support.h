@@ -8,7 +8,7 @@
 #include "backend/login_common.h"
 #include "backend/result.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 class LoginSupport {
  public:
@@ -29,4 +29,4 @@ class LoginSupport {
   Context& context_;
 };
 
-}  // namespace backend
+}  // namespace fpsclient::backend

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/crypto/crypto.h"
+#include "fpsclient/platform/crypto/crypto.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool VerifyPassword(std::string_view password, std::string_view stored) {
       std::string_view(reinterpret_cast<const char*>(expected->data()), expected->size()));
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

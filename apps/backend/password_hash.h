@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace backend {
+namespace fpsclient::backend {
 
 std::string HashPassword(std::string_view password);
 // Constant-time comparison; false for a stored text of any other form.
 bool VerifyPassword(std::string_view password, std::string_view stored);
 
-}  // namespace backend
+}  // namespace fpsclient::backend

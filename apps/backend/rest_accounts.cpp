@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "backend/password_hash.h"
-#include "platform/crypto/crypto.h"
+#include "fpsclient/platform/crypto/crypto.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 namespace {
 
@@ -241,4 +241,4 @@ TextReply RestAccounts::ResetPassword(const std::string& user, const std::string
   return {200, "Your password has been changed."};
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

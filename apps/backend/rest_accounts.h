@@ -8,7 +8,7 @@
 #include "backend/context.h"
 #include "backend/rest_common.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 class RestAccounts {
  public:
@@ -32,4 +32,4 @@ class RestAccounts {
   Context& context_;
 };
 
-}  // namespace backend
+}  // namespace fpsclient::backend

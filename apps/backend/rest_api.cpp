@@ -1,9 +1,9 @@
 #include "backend/rest_api.h"
 
 #include "backend/common.h"
-#include "platform/crypto/crypto.h"
+#include "fpsclient/platform/crypto/crypto.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 RestApi::RestApi(Context& context)
     : context_(context), accounts_(context), wallet_(context), games_(context) {
@@ -47,4 +47,4 @@ JsonReply RestApi::Handle(const std::string& endpoint, const std::string& body) 
   return {200, it->second.handle(request)};
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

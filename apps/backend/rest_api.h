@@ -10,7 +10,7 @@
 #include "backend/rest_games.h"
 #include "backend/rest_wallet.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 struct JsonReply {
   int status = 200;
@@ -31,4 +31,4 @@ class RestApi {
   Endpoints endpoints_;
 };
 
-}  // namespace backend
+}  // namespace fpsclient::backend

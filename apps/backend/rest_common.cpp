@@ -1,6 +1,6 @@
 #include "backend/rest_common.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 std::optional<std::string> TextMember(const Json& body, const char* name) {
   auto it = body.find(name);
@@ -27,4 +27,4 @@ std::optional<std::int64_t> SessionAccount(Database& db, std::int64_t userId) {
   return s.Int(0);
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

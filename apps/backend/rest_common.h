@@ -11,7 +11,7 @@
 
 #include "backend/database.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 using Json = nlohmann::json;
 // Answers keep their members in the order of the response records.
@@ -52,4 +52,4 @@ inline OrderedJson Status(int status) {
 // lock.
 std::optional<std::int64_t> SessionAccount(Database& db, std::int64_t userId);
 
-}  // namespace backend
+}  // namespace fpsclient::backend

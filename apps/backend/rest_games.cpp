@@ -6,7 +6,7 @@
 
 #include "backend/common.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 namespace {
 
@@ -221,4 +221,4 @@ OrderedJson RestGames::PlayActivity(const Json& body) {
   return OrderedJson{{"status", 1}, {"data", {{"walletPoints", wallet}}}};
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

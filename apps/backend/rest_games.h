@@ -7,7 +7,7 @@
 #include "backend/context.h"
 #include "backend/rest_common.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 class RestGames {
  public:
@@ -28,4 +28,4 @@ class RestGames {
   Context& context_;
 };
 
-}  // namespace backend
+}  // namespace fpsclient::backend

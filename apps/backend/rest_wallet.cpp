@@ -4,7 +4,7 @@
 
 #include "backend/common.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 namespace {
 
@@ -92,4 +92,4 @@ OrderedJson RestWallet::CapturePayment(const Json& body) {
   return OrderedJson{{"status", 1}, {"walletPoints", walletPoints}};
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

@@ -5,7 +5,7 @@
 #include "backend/context.h"
 #include "backend/rest_common.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 class RestWallet {
  public:
@@ -18,4 +18,4 @@ class RestWallet {
   Context& context_;
 };
 
-}  // namespace backend
+}  // namespace fpsclient::backend

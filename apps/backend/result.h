@@ -12,7 +12,7 @@
 #include <utility>
 #include <variant>
 
-namespace backend {
+namespace fpsclient::backend {
 
 enum class ErrorKind {
   Invalid,   // the arguments or the options are not usable as given
@@ -58,4 +58,4 @@ class [[nodiscard]] Result<void> {
   std::optional<Error> error_;
 };
 
-}  // namespace backend
+}  // namespace fpsclient::backend

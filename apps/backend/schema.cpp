@@ -1,6 +1,6 @@
 #include "backend/schema.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 namespace {
 
@@ -140,4 +140,4 @@ void CreateSchema(Database& db) {
   db.Exec(kSchema);
 }
 
-}  // namespace backend
+}  // namespace fpsclient::backend

@@ -4,9 +4,9 @@
 
 #include "backend/database.h"
 
-namespace backend {
+namespace fpsclient::backend {
 
 // Creates whatever is missing; safe to run on every start. Caller holds the lock.
 void CreateSchema(Database& db);
 
-}  // namespace backend
+}  // namespace fpsclient::backend

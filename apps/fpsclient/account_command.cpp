@@ -17,18 +17,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include "account/login_reply.h"
-#include "account/login_user_info.h"
-#include "account/url_type.h"
 #include "client_setup.h"
 #include "commands.h"
-#include "datastore/qn_data_base.h"
-#include "kit/login_settings.h"
-#include "kit/player_shop_data.h"
-#include "login/qn_login_pro.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/number_text.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/account/login_reply.h"
+#include "fpsclient/account/login_user_info.h"
+#include "fpsclient/account/url_type.h"
+#include "fpsclient/datastore/qn_data_base.h"
+#include "fpsclient/kit/login_settings.h"
+#include "fpsclient/kit/player_shop_data.h"
+#include "fpsclient/login/qn_login_pro.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/number_text.h"
+#include "fpsclient/platform/engine/runner.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -420,3 +422,5 @@ int AccountCommand(const Args& all, CommonOptions options) {
   std::fputs(kUsage, stderr);
   return 2;
 }
+
+}  // namespace fpsclient

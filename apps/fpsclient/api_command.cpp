@@ -10,14 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/api_controller.h"
-#include "api/end_points.h"
-#include "api/log_mask.h"
-#include "api/messages.h"
 #include "client_setup.h"
 #include "commands.h"
-#include "platform/engine/result.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/api/api_controller.h"
+#include "fpsclient/api/end_points.h"
+#include "fpsclient/api/log_mask.h"
+#include "fpsclient/api/messages.h"
+#include "fpsclient/platform/engine/result.h"
+#include "fpsclient/platform/engine/runner.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -218,3 +220,5 @@ int ApiCommand(const Args& all, CommonOptions options) {
   }
   return outcome.ok ? 0 : 1;
 }
+
+}  // namespace fpsclient

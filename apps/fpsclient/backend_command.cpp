@@ -11,8 +11,10 @@
 
 #include "backend/local_backend.h"
 #include "commands.h"
-#include "platform/crypto/crypto.h"
-#include "platform/engine/deployment_settings.h"
+#include "fpsclient/platform/crypto/crypto.h"
+#include "fpsclient/platform/engine/deployment_settings.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -145,3 +147,5 @@ int BackendCommand(const Args& args, CommonOptions options) {
                done.error().message.c_str());
   return 1;
 }
+
+}  // namespace fpsclient

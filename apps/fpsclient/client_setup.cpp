@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/atomic_file.h"
+#include "fpsclient/platform/engine/atomic_file.h"
+
+namespace fpsclient {
 
 std::optional<engine::DeploymentSettings> LoadDeployment(const CommonOptions& options) {
   auto deployment = engine::DeploymentSettings::Load(options.configFile);
@@ -58,3 +60,5 @@ std::string LogAsJson(const engine::MemorySink& log) {
   // Log lines may carry bytes from a server that are not UTF-8.
   return lines.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
+
+}  // namespace fpsclient

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "commands.h"
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
+
+namespace fpsclient {
 
 // The deployment settings named by --config (and the environment), or nullopt after printing why.
 std::optional<engine::DeploymentSettings> LoadDeployment(const CommonOptions& options);
@@ -27,3 +29,5 @@ std::unique_ptr<engine::Engine> MakeEngine(const CommonOptions& options,
 
 // Log lines as JSON: [{"level": ..., "text": ...}].
 std::string LogAsJson(const engine::MemorySink& log);
+
+}  // namespace fpsclient

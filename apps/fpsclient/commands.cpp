@@ -5,6 +5,8 @@
 
 #include <fpsclient/version.h>
 
+namespace fpsclient {
+
 namespace {
 
 constexpr const char* kOptions =
@@ -100,3 +102,5 @@ int RunProgram(const Args& args) {
                usage.c_str());
   return 2;
 }
+
+}  // namespace fpsclient

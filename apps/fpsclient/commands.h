@@ -10,6 +10,8 @@
 
 #include "flags.h"
 
+namespace fpsclient {
+
 struct CommonOptions {
   std::string configFile;    // --config FILE: deployment settings
   std::string dataDir;       // --data DIR: persistent data folder
@@ -43,3 +45,5 @@ int RunCommand(const Args& args, CommonOptions options);
 int DemoCommand(const Args& args, CommonOptions options);
 int AccountCommand(const Args& args, CommonOptions options);
 int ViewCommand(const Args& args, CommonOptions options);
+
+}  // namespace fpsclient

@@ -5,8 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/engine/log.h"
-#include "platform/engine/snapshot.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/snapshot.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -259,3 +261,5 @@ void DemoPrinter::Screen(const Json& snapshot) {
   if (screen.loading) out += "\n  <i>(the loading popup is up)</i>";
   Line(out);
 }
+
+}  // namespace fpsclient

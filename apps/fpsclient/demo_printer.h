@@ -14,6 +14,8 @@
 
 #include "scenario_play.h"
 
+namespace fpsclient {
+
 class DemoPrinter : public ScenarioReport {
  public:
   explicit DemoPrinter(std::FILE* out);
@@ -42,3 +44,5 @@ class DemoPrinter : public ScenarioReport {
   int failures_ = 0;
   bool stopped_ = false;
 };
+
+}  // namespace fpsclient

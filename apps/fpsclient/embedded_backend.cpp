@@ -4,8 +4,10 @@
 
 #include <utility>
 
-#include "platform/crypto/crypto.h"
-#include "platform/engine/json_text.h"
+#include "fpsclient/platform/crypto/crypto.h"
+#include "fpsclient/platform/engine/json_text.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -97,3 +99,5 @@ std::optional<nlohmann::json> EmbeddedBackend::Call(const std::string& endPoint,
   if (!doc) return std::nullopt;
   return std::move(*doc);
 }
+
+}  // namespace fpsclient

@@ -13,12 +13,14 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/local_backend.h"
-#include "platform/engine/deployment_settings.h"
-#include "platform/engine/result.h"
+#include "fpsclient/platform/engine/deployment_settings.h"
+#include "fpsclient/platform/engine/result.h"
 
 namespace httplib {
 class Client;
 }
+
+namespace fpsclient {
 
 // The backend's failure as the client's: the servers keep their own error type, since they may
 // not include the client's folders.
@@ -57,3 +59,5 @@ class EmbeddedBackend {
   mutable std::mutex callMutex_;  // the HTTP library's client is for one caller at a time
   mutable std::unique_ptr<httplib::Client> client_;
 };
+
+}  // namespace fpsclient

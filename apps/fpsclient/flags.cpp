@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+namespace fpsclient {
+
 namespace {
 
 bool LooksLikeFlag(const std::string& word) {
@@ -79,3 +81,5 @@ std::optional<Args> FlagReader::Fail(const std::string& why) {
   exitCode_ = 2;
   return std::nullopt;
 }
+
+}  // namespace fpsclient

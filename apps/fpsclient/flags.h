@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace fpsclient {
+
 using Args = std::vector<std::string>;
 
 class FlagReader {
@@ -41,3 +43,5 @@ class FlagReader {
   std::vector<Flag> flags_;
   int exitCode_ = 0;
 };
+
+}  // namespace fpsclient

@@ -6,8 +6,10 @@
 #include <iterator>
 #include <string>
 
-#include "api/json.h"
 #include "commands.h"
+#include "fpsclient/api/json.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -33,3 +35,5 @@ int JsonCommand(const Args& args, CommonOptions options) {
   std::printf("%s\n", Json::Serialize(result.value).c_str());
   return 0;
 }
+
+}  // namespace fpsclient

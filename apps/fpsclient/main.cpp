@@ -3,5 +3,5 @@
 #include "commands.h"
 
 int main(int argc, char** argv) {
-  return RunProgram(Args(argv + 1, argv + argc));
+  return fpsclient::RunProgram(fpsclient::Args(argv + 1, argv + argc));
 }

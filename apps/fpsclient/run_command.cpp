@@ -12,8 +12,10 @@
 
 #include "commands.h"
 #include "demo_printer.h"
-#include "platform/engine/resources.h"
+#include "fpsclient/platform/engine/resources.h"
 #include "scenario_play.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -73,3 +75,5 @@ int DemoCommand(const Args& args, CommonOptions options) {
   play.backendLog = [&printer](const std::string& line) { printer.Backend(line); };
   return PlayScenarioFiles(*files, options, play, printer);
 }
+
+}  // namespace fpsclient

@@ -1,14 +1,16 @@
 #include "scenario.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/platform/engine/runner.h"
 
 #include <cmath>
 #include <cstdint>
 
 #include "embedded_backend.h"
-#include "platform/engine/screen.h"
-#include "platform/engine/snapshot.h"
-#include "platform/engine/tap_check.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/screen.h"
+#include "fpsclient/platform/engine/snapshot.h"
+#include "fpsclient/platform/engine/tap_check.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -429,3 +431,5 @@ StepResult ScenarioRunner::Do(const steps::NoSecretInLog&) {
 ScenarioJson UnreadableScenarioDocument(const std::string& reason) {
   return {{"ok", false}, {"exitCode", 2}, {"error", reason}};
 }
+
+}  // namespace fpsclient

@@ -79,11 +79,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/result.h"
-#include "platform/engine/screen.h"
-#include "platform/purchasing/store.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/result.h"
+#include "fpsclient/platform/engine/screen.h"
+#include "fpsclient/platform/purchasing/store.h"
+
+namespace fpsclient {
 
 using ScenarioJson = nlohmann::ordered_json;
 
@@ -574,3 +576,5 @@ struct ExpectationCheck {
 
 // The document --json prints for a scenario that cannot be read (exit code 2).
 ScenarioJson UnreadableScenarioDocument(const std::string& reason);
+
+}  // namespace fpsclient

@@ -9,6 +9,8 @@
 #include "embedded_backend.h"
 #include "scenario.h"
 
+namespace fpsclient {
+
 namespace {
 
 using Json = ScenarioJson;
@@ -455,3 +457,5 @@ StepResult ScenarioRunner::Do(const steps::Mailed& step) {
   }
   return result;
 }
+
+}  // namespace fpsclient

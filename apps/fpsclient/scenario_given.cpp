@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "embedded_backend.h"
-#include "platform/engine/json_text.h"
+#include "fpsclient/platform/engine/json_text.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -155,3 +157,5 @@ engine::Result<void> ScenarioGiven::Seed(backend::LocalBackend& server) const {
   }
   return {};
 }
+
+}  // namespace fpsclient

@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "backend/local_backend.h"
-#include "platform/engine/result.h"
+#include "fpsclient/platform/engine/result.h"
 #include "scenario.h"
+
+namespace fpsclient {
 
 struct ScenarioGiven {
   struct Player {
@@ -44,3 +46,5 @@ struct ScenarioGiven {
   // Puts the accounts, players and tickets into the backend, up to the first it refuses, named.
   engine::Result<void> Seed(backend::LocalBackend& server) const;
 };
+
+}  // namespace fpsclient

@@ -6,15 +6,17 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "kit/health.h"
-#include "kit/match_manager.h"
-#include "kit/match_screen.h"
-#include "platform/engine/animator.h"
-#include "platform/engine/audio_source.h"
-#include "platform/engine/collider.h"
-#include "platform/engine/material.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/kit/health.h"
+#include "fpsclient/kit/match_manager.h"
+#include "fpsclient/kit/match_screen.h"
+#include "fpsclient/platform/engine/animator.h"
+#include "fpsclient/platform/engine/audio_source.h"
+#include "fpsclient/platform/engine/collider.h"
+#include "fpsclient/platform/engine/material.h"
+#include "fpsclient/platform/engine/widgets.h"
 #include "scenario.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -318,3 +320,5 @@ StepResult ScenarioRunner::Do(const steps::Health& step) {
   }
   return Failed(QuotedText(step.actor) + " has no health");
 }
+
+}  // namespace fpsclient

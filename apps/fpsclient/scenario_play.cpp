@@ -7,10 +7,12 @@
 
 #include "client_setup.h"
 #include "embedded_backend.h"
-#include "platform/engine/local_file.h"
-#include "platform/engine/snapshot.h"
-#include "platform/engine/temp_folder.h"
-#include "scenes/scenes.h"
+#include "fpsclient/platform/engine/local_file.h"
+#include "fpsclient/platform/engine/snapshot.h"
+#include "fpsclient/platform/engine/temp_folder.h"
+#include "fpsclient/scenes/scenes.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -263,3 +265,5 @@ int PlayScenarioFiles(const std::vector<ScenarioFile>& files, const CommonOption
   report.End(exitCode);
   return exitCode;
 }
+
+}  // namespace fpsclient

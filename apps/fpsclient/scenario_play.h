@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "commands.h"
-#include "platform/engine/result.h"
+#include "fpsclient/platform/engine/result.h"
 #include "scenario.h"
 #include "scenario_given.h"
+
+namespace fpsclient {
 
 struct ScenarioFile {
   std::string path;
@@ -70,3 +72,5 @@ int PlayScenarioFiles(const std::vector<ScenarioFile>& files, const CommonOption
 // Prints why a scenario cannot be read or set up, as --json has it or on the standard error;
 // answers the exit code 2.
 int Unreadable(const CommonOptions& options, const char* command, const std::string& reason);
+
+}  // namespace fpsclient

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "platform/engine/json_text.h"
+#include "fpsclient/platform/engine/json_text.h"
 #include "scenario.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -411,3 +413,5 @@ engine::Result<Scenario> Scenario::Parse(std::string_view text) {
   }
   return scenario;
 }
+
+}  // namespace fpsclient

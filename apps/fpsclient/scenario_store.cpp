@@ -5,10 +5,12 @@
 #include <array>
 #include <utility>
 
-#include "kit/class_loadout.h"
-#include "kit/coin_purse.h"
-#include "platform/net/network_service.h"
+#include "fpsclient/kit/class_loadout.h"
+#include "fpsclient/kit/coin_purse.h"
+#include "fpsclient/platform/net/network_service.h"
 #include "scenario.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -228,3 +230,5 @@ StepResult ScenarioRunner::Do(const steps::Purchases& step) {
   }
   return result;
 }
+
+}  // namespace fpsclient

@@ -16,12 +16,14 @@
 #include "client_setup.h"
 #include "commands.h"
 #include "embedded_backend.h"
-#include "platform/engine/screen.h"
-#include "platform/engine/snapshot.h"
-#include "platform/engine/temp_folder.h"
+#include "fpsclient/platform/engine/screen.h"
+#include "fpsclient/platform/engine/snapshot.h"
+#include "fpsclient/platform/engine/temp_folder.h"
+#include "fpsclient/scenes/scenes.h"
 #include "scenario.h"
-#include "scenes/scenes.h"
 #include "view_server.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -250,3 +252,5 @@ int ViewCommand(const Args& args, CommonOptions options) {
   std::printf("fpsclient view: stopped\n");
   return 0;
 }
+
+}  // namespace fpsclient

@@ -14,9 +14,11 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/crypto/crypto.h"
-#include "platform/engine/json_text.h"
-#include "platform/engine/local_file.h"
+#include "fpsclient/platform/crypto/crypto.h"
+#include "fpsclient/platform/engine/json_text.h"
+#include "fpsclient/platform/engine/local_file.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -504,3 +506,5 @@ std::size_t ViewServer::RunPending(const StepRunner& run) {
     p->answer.set_value(run(p->step));
   return batch.size();
 }
+
+}  // namespace fpsclient

@@ -22,12 +22,14 @@
 #include <string>
 #include <thread>
 
-#include "platform/engine/result.h"
+#include "fpsclient/platform/engine/result.h"
 #include "scenario.h"
 
 namespace httplib {
 class Server;
 }
+
+namespace fpsclient {
 
 class ViewServer {
  public:
@@ -78,3 +80,5 @@ class ViewServer {
   bool stopping_ = false;
   std::deque<std::shared_ptr<Pending>> pending_;
 };
+
+}  // namespace fpsclient

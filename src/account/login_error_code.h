@@ -2,6 +2,8 @@
 // The error codes of a refused account request. The reader of the answers (login_reply.h) reads
 // them and gives the message the login screen shows for each.
 
+namespace fpsclient {
+
 enum class LoginErrorCode {
   UserNotExist = 1,
   PasswordIncorrect = 2,
@@ -14,3 +16,5 @@ enum class LoginErrorCode {
   UserAndEmailNotFound = 9,
   NoUserInRanking = 10,
 };
+
+}  // namespace fpsclient

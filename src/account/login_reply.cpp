@@ -1,11 +1,13 @@
-#include "account/login_reply.h"
+#include "fpsclient/account/login_reply.h"
 
 #include <optional>
 #include <utility>
 
-#include "account/login_error_code.h"
-#include "platform/engine/log.h"
-#include "platform/engine/number_text.h"
+#include "fpsclient/account/login_error_code.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/number_text.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -112,3 +114,5 @@ engine::Result<LoginReply> ReadReply(const engine::WebRequest& finished, const R
   if (rule.logUnmarked) engine::Debug::Log(reply->text());
   return engine::Error{LoginReply::kUnmarked, reply->text()};
 }
+
+}  // namespace fpsclient

@@ -17,8 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/http_client.h"
-#include "platform/engine/result.h"
+#include "fpsclient/platform/engine/http_client.h"
+#include "fpsclient/platform/engine/result.h"
+
+namespace fpsclient {
 
 // Which answers count as none.
 enum class Failures {
@@ -86,3 +88,5 @@ struct ReplyRule {
 // A marked answer logs nothing: what it means is the caller's to say. The reply when it holds the
 // marker; else kNoAnswer or kUnmarked (their messages without the prefix).
 engine::Result<LoginReply> ReadReply(const engine::WebRequest& finished, const ReplyRule& rule);
+
+}  // namespace fpsclient

@@ -1,11 +1,13 @@
-#include "account/login_user_info.h"
+#include "fpsclient/account/login_user_info.h"
 
 #include <array>
 #include <climits>
 #include <cstddef>
 
-#include "platform/engine/log.h"
-#include "platform/engine/number_text.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/number_text.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -112,3 +114,5 @@ engine::WebForm& LoginUserInfo::AddData(engine::WebForm& form) const {
   form.AddField("score", Score);
   return form;
 }
+
+}  // namespace fpsclient

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "account/qn_user_meta_data.h"
-#include "platform/engine/result.h"
-#include "platform/engine/web_form.h"
+#include "fpsclient/account/qn_user_meta_data.h"
+#include "fpsclient/platform/engine/result.h"
+#include "fpsclient/platform/engine/web_form.h"
+
+namespace fpsclient {
 
 class PlayerShopData;  // the game kit's record of a player's purchases (kit/player_shop_data.h)
 
@@ -61,3 +63,5 @@ class LoginUserInfo {
   Status UserStatus = Status::NormalUser;          // a number outside 0 to 3 is kept as it came
   std::shared_ptr<const PlayerShopData> ShopData;  // none until a sign-in reply has been read
 };
+
+}  // namespace fpsclient

@@ -1,10 +1,12 @@
-#include "account/md5_sum.h"
+#include "fpsclient/account/md5_sum.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "platform/crypto/crypto.h"
-#include "platform/crypto/utf16.h"
+#include "fpsclient/platform/crypto/crypto.h"
+#include "fpsclient/platform/crypto/utf16.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -29,3 +31,5 @@ std::string RequestHash(std::string_view x, std::string_view secretKey) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return hash;
 }
+
+}  // namespace fpsclient

@@ -1,6 +1,8 @@
-#include "account/qn_user_meta_data.h"
+#include "fpsclient/account/qn_user_meta_data.h"
 
 #include <utility>
+
+namespace fpsclient {
 
 std::string qn_UserMetaData::ToString() const {
   return engine::json::Write(*this);
@@ -11,3 +13,5 @@ std::optional<qn_UserMetaData> qn_UserMetaData::FromString(std::string_view text
   if (!read) return std::nullopt;
   return std::move(*read);
 }
+
+}  // namespace fpsclient

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/record_json.h"
+#include "fpsclient/platform/engine/record_json.h"
+
+namespace fpsclient {
 
 class qn_UserMetaData {
  public:
@@ -26,3 +28,5 @@ class qn_UserMetaData {
 
 FPS_RECORD(qn_UserMetaData::RawData, WeaponsLoadouts, ClassKit)
 FPS_RECORD(qn_UserMetaData, rawData)
+
+}  // namespace fpsclient

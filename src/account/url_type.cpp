@@ -1,6 +1,8 @@
-#include "account/url_type.h"
+#include "fpsclient/account/url_type.h"
 
 #include <array>
+
+namespace fpsclient {
 
 namespace {
 
@@ -42,3 +44,5 @@ std::optional<URLType> URLTypeFromName(std::string_view name) {
 std::string_view DefaultScriptName(URLType type) {
   return kNames.at(static_cast<std::size_t>(type)).script;
 }
+
+}  // namespace fpsclient

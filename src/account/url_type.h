@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+namespace fpsclient {
+
 enum class URLType {
   Login,
   Register,
@@ -29,3 +31,5 @@ std::string_view URLTypeName(URLType type);
 std::optional<URLType> URLTypeFromName(std::string_view name);
 // The script a URL type has unless the deployment names another: "login", "database", ...
 std::string_view DefaultScriptName(URLType type);
+
+}  // namespace fpsclient

@@ -1,9 +1,11 @@
-#include "account/vessa_result.h"
+#include "fpsclient/account/vessa_result.h"
 
 #include <utility>
 
-#include "account/login_reply.h"
-#include "platform/engine/log.h"
+#include "fpsclient/account/login_reply.h"
+#include "fpsclient/platform/engine/log.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -46,3 +48,5 @@ void VessaResult::Print() const {
 void VessaResult::PrintError() const {
   engine::Debug::LogError(WWW ? WWW->error() : std::string());
 }
+
+}  // namespace fpsclient

@@ -10,8 +10,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/engine/http_client.h"
-#include "platform/engine/record_json.h"
+#include "fpsclient/platform/engine/http_client.h"
+#include "fpsclient/platform/engine/record_json.h"
+
+namespace fpsclient {
 
 class VessaResult {
  public:
@@ -46,3 +48,5 @@ class VessaResult {
   std::shared_ptr<engine::WebRequest> WWW;
   Status resultState = Status::Unknown;
 };
+
+}  // namespace fpsclient

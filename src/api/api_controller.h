@@ -15,12 +15,14 @@
 #include <string>
 #include <utility>
 
-#include "api/end_points.h"
-#include "api/log_mask.h"
-#include "api/singleton.h"
-#include "platform/engine/http_client.h"
-#include "platform/engine/log.h"
-#include "platform/engine/record_json.h"
+#include "fpsclient/api/end_points.h"
+#include "fpsclient/api/log_mask.h"
+#include "fpsclient/api/singleton.h"
+#include "fpsclient/platform/engine/http_client.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/record_json.h"
+
+namespace fpsclient {
 
 template <class Response>
 using ResponseCallback = std::function<void(bool, std::optional<Response>, std::string)>;
@@ -88,3 +90,5 @@ class APIController : public Singleton<APIController> {
     engine::Debug::Log(endPoint + "<color=green> No Response from server - </color>");
   }
 };
+
+}  // namespace fpsclient

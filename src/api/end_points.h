@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace fpsclient {
+
 struct EndPoints {
   static constexpr const char* USER_LOGIN = "login";
   static constexpr const char* USER_LOGOUT = "logout";
@@ -25,3 +27,5 @@ struct EndPoints {
            endPoint == STORE_GAME_SESSION || endPoint == CAPTURE_PAYMENT;
   }
 };
+
+}  // namespace fpsclient

@@ -1,4 +1,4 @@
-#include "api/json.h"
+#include "fpsclient/api/json.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,9 +17,11 @@
 #include <system_error>
 #include <tuple>
 
-#include "api/json_detail.h"
-#include "api/json_double.h"
-#include "platform/crypto/utf16.h"
+#include "fpsclient/api/json_detail.h"
+#include "fpsclient/api/json_double.h"
+#include "fpsclient/platform/crypto/utf16.h"
+
+namespace fpsclient {
 
 using crypto::AppendUtf8;
 using crypto::DecodeUtf8;
@@ -1087,3 +1089,5 @@ Json::Result Json::Deserialize(std::optional<std::string_view> json) {
 std::string Json::Serialize(const Value& obj) {
   return Serializer().Write(obj);
 }
+
+}  // namespace fpsclient

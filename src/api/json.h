@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+namespace fpsclient {
+
 namespace json_detail {
 template <typename T>
 concept Integer = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
@@ -315,3 +317,5 @@ class Json::Result {
   friend class Json;
   std::unique_ptr<Arena> arena_;
 };
+
+}  // namespace fpsclient

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace json_detail {
+namespace fpsclient::json_detail {
 
 // Small maps are searched in order; past this size a hash index pays for itself.
 inline constexpr std::size_t kLinearLookup = 8;
@@ -35,4 +35,4 @@ inline std::size_t HashKey(std::string_view key) {
   return hash ^ hash >> 29;
 }
 
-}  // namespace json_detail
+}  // namespace fpsclient::json_detail

@@ -1,4 +1,4 @@
-#include "api/json_double.h"
+#include "fpsclient/api/json_double.h"
 
 #include <array>
 #include <bit>
@@ -11,6 +11,8 @@
 // The Schubfach method: the shortest decimal that reads back as the same double, and of those the
 // closest. std::to_chars gives the same digits but takes markedly longer, which shows in
 // documents full of coordinates.
+
+namespace fpsclient {
 
 namespace {
 
@@ -362,3 +364,5 @@ bool ReadDecimal(std::uint64_t digits, int exponent, double& out) {
   out = std::bit_cast<double>(static_cast<std::uint64_t>(biased) << 52 | (mantissa & kFraction));
   return true;
 }
+
+}  // namespace fpsclient

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace fpsclient {
+
 // Room WriteDouble needs at out.
 inline constexpr std::size_t kDoubleRoom = 64;
 
@@ -18,3 +20,5 @@ char* WriteDouble(char* out, double value);
 // the rare ones close to a rounding boundary, and for results that are subnormal or infinite,
 // which the caller then reads the slow way.
 bool ReadDecimal(std::uint64_t digits, int exponent, double& out);
+
+}  // namespace fpsclient

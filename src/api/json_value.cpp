@@ -9,12 +9,14 @@
 #include <tuple>
 #include <utility>
 
-#include "api/json.h"
-#include "api/json_detail.h"
+#include "fpsclient/api/json.h"
+#include "fpsclient/api/json_detail.h"
 
 // The value tree: maps that keep their insertion order, and values that copy, compare and go
 // away without recursing into deep trees. Lists and maps keep their members in plain arrays that
 // grow by moving the members bit for bit: a value points at nothing inside itself.
+
+namespace fpsclient {
 
 using json_detail::HashKey;
 using json_detail::kLinearLookup;
@@ -475,3 +477,5 @@ std::size_t Json::Map::IndexOf(std::string_view key) const {
     if (data_[entry - 1].first.View() == key) return entry - 1;
   }
 }
+
+}  // namespace fpsclient

@@ -1,6 +1,8 @@
-#include "api/log_mask.h"
+#include "fpsclient/api/log_mask.h"
 
 #include <array>
+
+namespace fpsclient {
 
 namespace {
 
@@ -105,3 +107,5 @@ std::string ForLog(std::string_view text) {
   return MaskSecrets(text.substr(0, cut)) + " [... " + std::to_string(text.size()) +
          " bytes in all]";
 }
+
+}  // namespace fpsclient

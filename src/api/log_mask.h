@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/log.h"
+#include "fpsclient/platform/engine/log.h"
+
+namespace fpsclient {
 
 std::string MaskSecrets(std::string_view text);
 
@@ -16,3 +18,5 @@ std::string MaskSecrets(std::string_view text);
 // character boundary) with the full length said, so a huge answer does not become a huge line.
 std::string ForLog(std::string_view text);
 inline constexpr std::size_t kLoggedTextBytes = engine::kLogTextBytes;  // the log's own rule
+
+}  // namespace fpsclient

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/record_json.h"
+#include "fpsclient/platform/engine/record_json.h"
+
+namespace fpsclient {
 
 // ---- log in: "login" ----
 struct LoginRequest {
@@ -249,3 +251,5 @@ struct StoreGameSessionDataResponseBody {
   int winStatus = 0;
 };
 FPS_RECORD(StoreGameSessionDataResponseBody, status, winStatus)
+
+}  // namespace fpsclient

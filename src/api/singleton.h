@@ -3,7 +3,9 @@
 // creates, destroys or keeps alive an object; when the cached one is destroyed, the next Instance
 // finds the new one, if any.
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
+
+namespace fpsclient {
 
 template <class T>
 class Singleton : public engine::Behaviour {
@@ -18,3 +20,5 @@ class Singleton : public engine::Behaviour {
  private:
   static inline engine::Ref<T> instance;
 };
+
+}  // namespace fpsclient

@@ -3,8 +3,12 @@
 
 #include <string>
 
+namespace fpsclient {
+
 struct GunInfo {
   std::string name;     // shown on the kill camera and in the shop
   int gunID = 0;        // the weapon's number in the weapon list
   std::string picture;  // sprite name
 };
+
+}  // namespace fpsclient

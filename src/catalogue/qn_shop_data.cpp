@@ -1,4 +1,4 @@
-#include "catalogue/qn_shop_data.h"
+#include "fpsclient/catalogue/qn_shop_data.h"
 
 #include <array>
 #include <charconv>
@@ -7,9 +7,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/number_text.h"
-#include "platform/engine/per_run.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/number_text.h"
+#include "fpsclient/platform/engine/per_run.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -181,3 +183,5 @@ void qn_ShopData::FireOnPurchaseComplete(const std::string& productID,
 void qn_ShopData::FirePurchaseFailed() const {
   onPurchaseFailed.Invoke();
 }
+
+}  // namespace fpsclient

@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/gun_info.h"
-#include "catalogue/qn_shop_purchase.h"
-#include "catalogue/shop_item_type.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/catalogue/gun_info.h"
+#include "fpsclient/catalogue/qn_shop_purchase.h"
+#include "fpsclient/catalogue/shop_item_type.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 enum class ShopPaymentTypes { Paypal = 0, StoreIAP = 1, Steam = 2, Other = 3 };
 
@@ -42,8 +44,8 @@ struct qn_ShopItemData {
   std::string Name;
   int Price = 0;  // coins
   ShopItemType Type = ShopItemType::None;
-  int ID = 0;         // the item's number within its type
-  ::GunInfo GunInfo;  // for weapons
+  int ID = 0;                    // the item's number within its type
+  ::fpsclient::GunInfo GunInfo;  // for weapons
 };
 
 class qn_ShopData {
@@ -73,3 +75,5 @@ class qn_ShopData {
   engine::Event<std::string, std::string> onPurchaseComplete;  // product ID, receipt
   engine::Event<> onPurchaseFailed;
 };
+
+}  // namespace fpsclient

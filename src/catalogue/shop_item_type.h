@@ -1,6 +1,8 @@
 #pragma once
 // The kinds of item the kit's shop sells.
 
+namespace fpsclient {
+
 enum class ShopItemType {
   Weapon = 0,
   WeaponCamo = 1,
@@ -8,3 +10,5 @@ enum class ShopItemType {
   PlayerAccesory = 3,
   None = 99
 };
+
+}  // namespace fpsclient

@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "platform/engine/record_json.h"
+#include "fpsclient/platform/engine/record_json.h"
+
+namespace fpsclient {
 
 struct CoinPurchaseData {
   std::string productID;  // the store's product of the coin pack
@@ -12,3 +14,5 @@ struct CoinPurchaseData {
 };
 
 FPS_RECORD(CoinPurchaseData, productID, coins, receipt)
+
+}  // namespace fpsclient

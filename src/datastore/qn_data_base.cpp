@@ -1,16 +1,18 @@
-#include "datastore/qn_data_base.h"
+#include "fpsclient/datastore/qn_data_base.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "account/login_reply.h"
-#include "account/md5_sum.h"
-#include "datastore/qn_data_base_utils.h"
-#include "kit/game_data.h"
-#include "kit/login_post.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/in_flight.h"
-#include "platform/engine/log.h"
+#include "fpsclient/account/login_reply.h"
+#include "fpsclient/account/md5_sum.h"
+#include "fpsclient/datastore/qn_data_base_utils.h"
+#include "fpsclient/kit/game_data.h"
+#include "fpsclient/kit/login_post.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/in_flight.h"
+#include "fpsclient/platform/engine/log.h"
+
+namespace fpsclient {
 
 qn_DataBase* qn_DataBase::Instance() {
   if (qn_DataBase* live = instance_.get()) return live;
@@ -161,3 +163,5 @@ kit::FormPoster& qn_DataBase::Poster() {
   if (!poster_) poster_.emplace(*this);
   return *poster_;
 }
+
+}  // namespace fpsclient

@@ -12,14 +12,16 @@
 #include <optional>
 #include <string>
 
-#include "account/login_user_info.h"
-#include "account/url_type.h"
-#include "datastore/coin_purchase_data.h"
-#include "kit/form_poster.h"
-#include "kit/login_settings.h"
-#include "platform/engine/behaviour.h"
-#include "platform/engine/task.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/account/login_user_info.h"
+#include "fpsclient/account/url_type.h"
+#include "fpsclient/datastore/coin_purchase_data.h"
+#include "fpsclient/kit/form_poster.h"
+#include "fpsclient/kit/login_settings.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/task.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 class qn_DataBase : public engine::Behaviour {
  public:
@@ -126,3 +128,5 @@ class qn_DataBase : public engine::Behaviour {
   std::optional<kit::FormPoster> poster_;
   static inline engine::Ref<qn_DataBase> instance_;
 };
+
+}  // namespace fpsclient

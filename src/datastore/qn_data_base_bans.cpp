@@ -1,11 +1,13 @@
 // The data store's ban checks during play, the user lookup and the self-ban.
 
-#include "account/login_reply.h"
-#include "account/md5_sum.h"
-#include "datastore/qn_data_base.h"
-#include "datastore/qn_data_base_utils.h"
-#include "kit/login_post.h"
-#include "platform/engine/log.h"
+#include "fpsclient/account/login_reply.h"
+#include "fpsclient/account/md5_sum.h"
+#include "fpsclient/datastore/qn_data_base.h"
+#include "fpsclient/datastore/qn_data_base_utils.h"
+#include "fpsclient/kit/login_post.h"
+#include "fpsclient/platform/engine/log.h"
+
+namespace fpsclient {
 
 void qn_DataBase::BanComprobation() {
   StartCoroutine(CheckBan());
@@ -58,3 +60,5 @@ engine::Task qn_DataBase::BanUser(std::string reason) {
   }
   qn_DataBaseUtils::LoadLevel(0);
 }
+
+}  // namespace fpsclient

@@ -5,15 +5,17 @@
 #include <cstdint>
 #include <limits>
 
-#include "account/login_reply.h"
-#include "account/md5_sum.h"
-#include "datastore/qn_data_base.h"
-#include "datastore/qn_data_base_utils.h"
-#include "kit/login_post.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/in_flight.h"
-#include "platform/engine/log.h"
-#include "platform/engine/record_json.h"
+#include "fpsclient/account/login_reply.h"
+#include "fpsclient/account/md5_sum.h"
+#include "fpsclient/datastore/qn_data_base.h"
+#include "fpsclient/datastore/qn_data_base_utils.h"
+#include "fpsclient/kit/login_post.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/in_flight.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/record_json.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -126,3 +128,5 @@ engine::Task qn_DataBase::SetPlayTime(int plusSeconds) {
   }
   FireUpdateData();
 }
+
+}  // namespace fpsclient

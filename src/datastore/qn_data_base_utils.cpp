@@ -1,14 +1,16 @@
-#include "datastore/qn_data_base_utils.h"
+#include "fpsclient/datastore/qn_data_base_utils.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "account/md5_sum.h"
-#include "datastore/qn_data_base.h"
-#include "kit/login_settings.h"
-#include "platform/crypto/crypto.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/number_text.h"
+#include "fpsclient/account/md5_sum.h"
+#include "fpsclient/datastore/qn_data_base.h"
+#include "fpsclient/kit/login_settings.h"
+#include "fpsclient/platform/crypto/crypto.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/number_text.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -84,7 +86,7 @@ std::string qn_DataBaseUtils::Decrypt(std::string_view text) {
 }
 
 std::string qn_DataBaseUtils::Md5Sum(std::string_view text) {
-  return ::Md5Sum(text);
+  return ::fpsclient::Md5Sum(text);
 }
 
 engine::WebForm qn_DataBaseUtils::CreateForm(bool addBasicHash) {
@@ -98,3 +100,5 @@ engine::WebForm qn_DataBaseUtils::CreateForm(bool addBasicHash) {
   form.AddField("hash", RequestHash(std::to_string(id)));
   return form;
 }
+
+}  // namespace fpsclient

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/web_form.h"
+#include "fpsclient/platform/engine/web_form.h"
+
+namespace fpsclient {
 
 class qn_DataBaseUtils {
  public:
@@ -36,10 +38,12 @@ class qn_DataBaseUtils {
   static std::string Encrypt(std::string_view text);
   static std::string Decrypt(std::string_view text);
 
-  // As ::Md5Sum: 32 upper-case hexadecimal digits of the text's 7-bit ASCII MD5.
+  // As ::fpsclient::Md5Sum: 32 upper-case hexadecimal digits of the text's 7-bit ASCII MD5.
   static std::string Md5Sum(std::string_view text);
 
   // A new form; with addBasicHash, the field "hash" = H(account ID) of the data store's account
   // record, or of 1 when there is no data store or it holds no record yet.
   static engine::WebForm CreateForm(bool addBasicHash);
 };
+
+}  // namespace fpsclient

@@ -1,17 +1,19 @@
-#include "datastore/qn_user_profile.h"
+#include "fpsclient/datastore/qn_user_profile.h"
 
-#include "account/login_reply.h"
-#include "datastore/qn_data_base.h"
-#include "datastore/qn_data_base_utils.h"
-#include "kit/lobby.h"
-#include "kit/login_post.h"
-#include "kit/login_settings.h"
-#include "kit/ranking_window.h"
-#include "platform/crypto/utf16.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/text_cut.h"
-#include "platform/net/network_service.h"
+#include "fpsclient/account/login_reply.h"
+#include "fpsclient/datastore/qn_data_base.h"
+#include "fpsclient/datastore/qn_data_base_utils.h"
+#include "fpsclient/kit/lobby.h"
+#include "fpsclient/kit/login_post.h"
+#include "fpsclient/kit/login_settings.h"
+#include "fpsclient/kit/ranking_window.h"
+#include "fpsclient/platform/crypto/utf16.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/text_cut.h"
+#include "fpsclient/platform/net/network_service.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -186,3 +188,5 @@ void qn_UserProfile::SetLog(const std::string& text) {
 void qn_UserProfile::CleanLog() {
   SetText(LogText, "");
 }
+
+}  // namespace fpsclient

@@ -9,12 +9,14 @@
 
 #include <string>
 
-#include "account/login_user_info.h"
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/subscription.h"
-#include "platform/engine/task.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/account/login_user_info.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/subscription.h"
+#include "fpsclient/platform/engine/task.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 class qn_UserProfile : public engine::Behaviour {
  public:
@@ -72,3 +74,5 @@ class qn_UserProfile : public engine::Behaviour {
   engine::Subscription subscription_;
   static inline engine::Ref<qn_UserProfile> instance_;
 };
+
+}  // namespace fpsclient

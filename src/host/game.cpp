@@ -1,11 +1,13 @@
-#include "host/game.h"
+#include "fpsclient/host/game.h"
 
 #include <utility>
 
-#include "platform/engine/atomic_file.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/runner.h"
-#include "scenes/scenes.h"
+#include "fpsclient/platform/engine/atomic_file.h"
+#include "fpsclient/platform/engine/resources.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/scenes/scenes.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -92,3 +94,5 @@ void Game::Frame() {
 bool Game::RunUntilIdle(double horizon, double wallSeconds) {
   return engine::RunUntilIdle(*engine_, horizon, wallSeconds);
 }
+
+}  // namespace fpsclient

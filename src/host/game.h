@@ -43,12 +43,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/deployment_settings.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/result.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/scene_manager.h"
+#include "fpsclient/platform/engine/deployment_settings.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/result.h"
+#include "fpsclient/platform/engine/scene.h"
+#include "fpsclient/platform/engine/scene_manager.h"
+
+namespace fpsclient {
 
 struct GameOptions {
   // The deployment settings (server addresses, secrets): read from a file, with the environment's
@@ -105,3 +107,5 @@ class Game {
   std::unique_ptr<engine::Engine> engine_;
   engine::Subscription logSink_;
 };
+
+}  // namespace fpsclient

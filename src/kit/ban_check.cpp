@@ -1,13 +1,13 @@
-#include "kit/ban_check.h"
+#include "fpsclient/kit/ban_check.h"
 
-#include "account/login_reply.h"
-#include "kit/login_post.h"
-#include "kit/login_screen.h"
-#include "kit/login_settings.h"
-#include "platform/engine/http_client.h"
-#include "platform/engine/log.h"
+#include "fpsclient/account/login_reply.h"
+#include "fpsclient/kit/login_post.h"
+#include "fpsclient/kit/login_screen.h"
+#include "fpsclient/kit/login_settings.h"
+#include "fpsclient/platform/engine/http_client.h"
+#include "fpsclient/platform/engine/log.h"
 
-namespace kit {
+namespace fpsclient::kit {
 namespace {
 
 // The ban list answers "yes" for a banned name or address.
@@ -55,4 +55,4 @@ void BanCheck::ShowBanScreen() {
   if (BanScreen) BanScreen->SetActive(true);
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

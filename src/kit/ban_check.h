@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/task.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/task.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class BanCheck : public engine::Behaviour {
  public:
@@ -28,4 +28,4 @@ class BanCheck : public engine::Behaviour {
   void ShowBanScreen();
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -1,9 +1,9 @@
-#include "kit/bot_manager.h"
+#include "fpsclient/kit/bot_manager.h"
 
-#include "kit/health.h"
-#include "kit/match_manager.h"
+#include "fpsclient/kit/health.h"
+#include "fpsclient/kit/match_manager.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 namespace {
 
@@ -36,4 +36,4 @@ engine::GameObject* BotManager::SpawnBot(const std::string& botName) {
   return bot;
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class BotManager : public engine::Behaviour {
  public:
@@ -25,4 +25,4 @@ class BotManager : public engine::Behaviour {
   std::string NextName() const;
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -1,9 +1,9 @@
-#include "kit/change_password_form.h"
+#include "fpsclient/kit/change_password_form.h"
 
-#include "kit/form_fields.h"
-#include "kit/login_screen.h"
+#include "fpsclient/kit/form_fields.h"
+#include "fpsclient/kit/login_screen.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 bool ChangePasswordForm::ChangeAccountPassword() {
   LoginScreen* screen = LoginScreen::Find();
@@ -26,4 +26,4 @@ bool ChangePasswordForm::ChangeAccountPassword() {
   return true;
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

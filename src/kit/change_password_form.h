@@ -2,10 +2,10 @@
 // The kit's change-password form: the current password and the new one twice. The new password
 // is sent only when both new ones match and differ from the current one. Main thread only.
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/widgets.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class ChangePasswordForm : public engine::Behaviour {
  public:
@@ -17,4 +17,4 @@ class ChangePasswordForm : public engine::Behaviour {
   bool ChangeAccountPassword();
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -1,11 +1,11 @@
-#include "kit/class_loadout.h"
+#include "fpsclient/kit/class_loadout.h"
 
 #include <memory>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/per_run.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/per_run.h"
 
-namespace kit {
+namespace fpsclient::kit {
 namespace {
 
 constexpr const char* kPrimary = "kit.loadout.primary";
@@ -46,4 +46,4 @@ void ClassLoadout::SetPerks(int gunID) {
   Set(kPerks, gunID);
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

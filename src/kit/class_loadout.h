@@ -3,7 +3,7 @@
 // slots. The kit keeps them in stored settings, so a choice lasts until the player makes another;
 // a slot never chosen reads kNone. Main thread only.
 
-namespace kit {
+namespace fpsclient::kit {
 
 class ClassLoadout {
  public:
@@ -20,4 +20,4 @@ class ClassLoadout {
   void SetPerks(int gunID);
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

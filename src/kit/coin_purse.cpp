@@ -1,4 +1,4 @@
-#include "kit/coin_purse.h"
+#include "fpsclient/kit/coin_purse.h"
 
 #include <algorithm>
 #include <limits>
@@ -7,10 +7,10 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/per_run.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/per_run.h"
 
-namespace kit {
+namespace fpsclient::kit {
 namespace {
 
 engine::StoredSettings& Settings() {
@@ -107,4 +107,4 @@ bool CoinPurse::Credited(const std::string& transactionID) const {
   return std::find(ids.begin(), ids.end(), transactionID) != ids.end();
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -13,10 +13,10 @@
 #include <map>
 #include <string>
 
-#include "platform/engine/result.h"
-#include "platform/engine/stored_settings.h"
+#include "fpsclient/platform/engine/result.h"
+#include "fpsclient/platform/engine/stored_settings.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class CoinPurse {
  public:
@@ -54,4 +54,4 @@ class CoinPurse {
   int coins_ = 0;
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -1,11 +1,11 @@
-#include "kit/first_person_controller.h"
+#include "fpsclient/kit/first_person_controller.h"
 
 #include <cstdio>
 
-#include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/log.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 void FirstPersonController::PlatformJump(float force) {
   ++platformJumps;
@@ -15,4 +15,4 @@ void FirstPersonController::PlatformJump(float force) {
   engine::Debug::Log(name() + text);
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

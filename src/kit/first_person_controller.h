@@ -2,9 +2,9 @@
 // The kit's first-person controller of a player object. Headless the player does not fly: a
 // platform jump is recorded and logged.
 
-#include "platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/behaviour.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class FirstPersonController : public engine::Behaviour {
  public:
@@ -15,4 +15,4 @@ class FirstPersonController : public engine::Behaviour {
   float lastPlatformForce = 0;  // the force of the last one
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

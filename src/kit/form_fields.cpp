@@ -1,8 +1,8 @@
-#include "kit/form_fields.h"
+#include "fpsclient/kit/form_fields.h"
 
 #include <algorithm>
 
-namespace kit {
+namespace fpsclient::kit {
 
 bool AllowedName(std::string_view name) {
   return std::all_of(name.begin(), name.end(), [](unsigned char c) {
@@ -11,4 +11,4 @@ bool AllowedName(std::string_view name) {
   });
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-namespace kit {
+namespace fpsclient::kit {
 
 // Letters and digits of ASCII, "_", "-" and ".": what a login name or nick name may hold.
 bool AllowedName(std::string_view name);
 
-}  // namespace kit
+}  // namespace fpsclient::kit

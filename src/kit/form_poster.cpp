@@ -1,10 +1,10 @@
-#include "kit/form_poster.h"
+#include "fpsclient/kit/form_poster.h"
 
 #include <utility>
 
-#include "kit/login_post.h"
+#include "fpsclient/kit/login_post.h"
 
-namespace kit {
+namespace fpsclient::kit {
 namespace {
 
 // Parameters are taken by value: the task outlives the call that starts it.
@@ -23,4 +23,4 @@ void FormPoster::POST(std::string url, engine::WebForm form, Callback callback,
   owner->StartCoroutine(PostTask(std::move(url), std::move(form), std::move(callback), delivery));
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

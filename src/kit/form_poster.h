@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "account/vessa_result.h"
-#include "platform/engine/behaviour.h"
-#include "platform/engine/component.h"
-#include "platform/engine/web_form.h"
+#include "fpsclient/account/vessa_result.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/component.h"
+#include "fpsclient/platform/engine/web_form.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class FormPoster {
  public:
@@ -29,4 +29,4 @@ class FormPoster {
   engine::Ref<engine::Behaviour> owner_;
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -1,11 +1,11 @@
-#include "kit/game_data.h"
+#include "fpsclient/kit/game_data.h"
 
 #include <memory>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/per_run.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/per_run.h"
 
-namespace kit {
+namespace fpsclient::kit {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -95,4 +95,4 @@ GameData* GameData::Instance() {
   return instance.Get(LoadGameData);
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

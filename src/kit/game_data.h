@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/gun_info.h"
-#include "platform/engine/math.h"
+#include "fpsclient/catalogue/gun_info.h"
+#include "fpsclient/platform/engine/math.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 enum class StaffRole { Admin, Moderator };
 
@@ -43,4 +43,4 @@ class GameData {
   const GunInfo* GetWeapon(int gunID) const;
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -2,9 +2,9 @@
 // The health of a match actor's object: a real player's and a bot's are separate components, as
 // the kit keeps players and bots apart.
 
-#include "platform/engine/component.h"
+#include "fpsclient/platform/engine/component.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class PlayerHealth : public engine::Component {
  public:
@@ -16,4 +16,4 @@ class BotHealth : public engine::Component {
   float health = 100;
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

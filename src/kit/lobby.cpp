@@ -1,12 +1,12 @@
-#include "kit/lobby.h"
+#include "fpsclient/kit/lobby.h"
 
 #include <string>
 
-#include "kit/coin_purse.h"
-#include "platform/engine/engine.h"
-#include "platform/net/network_service.h"
+#include "fpsclient/kit/coin_purse.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/net/network_service.h"
 
-namespace kit {
+namespace fpsclient::kit {
 Lobby* Lobby::Instance() {
   engine::Engine* e = engine::Engine::Current();
   return e ? e->FindObjectOfType<Lobby>(/*includeInactive=*/true) : nullptr;
@@ -45,4 +45,4 @@ void Lobby::SignOut() {
   engine::Debug::Log("Disconnected from the networking service");
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

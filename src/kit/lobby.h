@@ -3,11 +3,11 @@
 // purse, opens windows over itself (the armory, the coin shop) and signs out of the networking
 // service. Main thread only.
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/widgets.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class Lobby : public engine::Behaviour {
  public:
@@ -33,4 +33,4 @@ class Lobby : public engine::Behaviour {
   void Start() override;
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

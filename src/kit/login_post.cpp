@@ -1,12 +1,12 @@
-#include "kit/login_post.h"
+#include "fpsclient/kit/login_post.h"
 
 #include <utility>
 
-namespace kit {
+namespace fpsclient::kit {
 
 LoginPost::LoginPost(std::string url, const engine::WebForm& form, engine::Delivery delivery)
     : request_(engine::WebRequest::PostForm(std::move(url), form)) {
   request_->SetDelivery(delivery);
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

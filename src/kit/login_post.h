@@ -16,10 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/http_client.h"
-#include "platform/engine/web_form.h"
+#include "fpsclient/platform/engine/http_client.h"
+#include "fpsclient/platform/engine/web_form.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 // Awaitable: posts the form to url when awaited and resumes the task in a frame after the exchange
 // completed, with the finished request (never null). A task dropped meanwhile drops the wait.
@@ -40,4 +40,4 @@ class LoginPost {
   std::shared_ptr<engine::WebRequest> request_;
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -1,12 +1,12 @@
-#include "kit/login_screen.h"
+#include "fpsclient/kit/login_screen.h"
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 LoginScreen* LoginScreen::Find() {
   engine::Engine* e = engine::Engine::Current();
   return e ? e->FindObjectOfType<LoginScreen>(/*includeInactive=*/true) : nullptr;
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kit {
+namespace fpsclient::kit {
 
 class LoginScreen {
  public:
@@ -33,4 +33,4 @@ class LoginScreen {
   virtual void ClientCleared() = 0;
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -1,4 +1,4 @@
-#include "kit/login_settings.h"
+#include "fpsclient/kit/login_settings.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,9 +7,11 @@
 #include <utility>
 #include <variant>
 
-#include "account/md5_sum.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/per_run.h"
+#include "fpsclient/account/md5_sum.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/per_run.h"
+
+namespace fpsclient {
 
 namespace kit {
 namespace {
@@ -180,3 +182,5 @@ std::string RequestHash(std::string_view x) {
   const kit::LoginSettings* settings = kit::LoginSettings::Instance();
   return RequestHash(x, settings ? settings->secretKey : std::string());
 }
+
+}  // namespace fpsclient

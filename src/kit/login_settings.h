@@ -14,8 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "account/url_type.h"
-#include "platform/crypto/credential_cipher.h"
+#include "fpsclient/account/url_type.h"
+#include "fpsclient/platform/crypto/credential_cipher.h"
+
+namespace fpsclient {
 
 namespace kit {
 
@@ -70,3 +72,5 @@ std::optional<crypto::CredentialCipher> LoginCipher();
 // The request hash H(x) under the secret key of the login settings (the empty key when there are
 // none, which the server refuses).
 std::string RequestHash(std::string_view x);
+
+}  // namespace fpsclient

@@ -1,10 +1,10 @@
-#include "kit/match_manager.h"
+#include "fpsclient/kit/match_manager.h"
 
 #include <algorithm>
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 MatchActor::MatchActor(std::string actorName, bool realPlayer, engine::GameObject* object)
     : name(std::move(actorName)), isRealPlayer(realPlayer), object_(object) {}
@@ -26,4 +26,4 @@ const MatchActor* MatchManager::GetActorByName(const std::string& actorName) con
   return it == actors_.end() ? nullptr : &*it;
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

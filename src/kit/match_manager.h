@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class MatchActor {
  public:
@@ -38,4 +38,4 @@ class MatchManager : public engine::Behaviour {
   std::vector<MatchActor> actors_;
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -1,8 +1,8 @@
-#include "kit/match_screen.h"
+#include "fpsclient/kit/match_screen.h"
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 MatchScreen* MatchScreen::Instance() {
   engine::Engine* e = engine::Engine::Current();
@@ -14,4 +14,4 @@ void MatchScreen::OnLocalPlayerKilled(const std::string& killer, int gunID) {
   onKillCam.Invoke(killer, gunID);
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

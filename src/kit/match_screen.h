@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/widgets.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class MatchScreen : public engine::Behaviour {
  public:
@@ -23,4 +23,4 @@ class MatchScreen : public engine::Behaviour {
   void OnLocalPlayerKilled(const std::string& killer, int gunID);
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -1,6 +1,6 @@
-#include "kit/notification_widget.h"
+#include "fpsclient/kit/notification_widget.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 void NotificationWidget::Show(const std::string& message) {
   CancelInvoke("Hide");
@@ -16,4 +16,4 @@ void NotificationWidget::Hide(float delay) {
   });
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

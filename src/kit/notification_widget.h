@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/widgets.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class NotificationWidget : public engine::Behaviour {
  public:
@@ -20,4 +20,4 @@ class NotificationWidget : public engine::Behaviour {
   void Hide(float delay);
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -1,8 +1,8 @@
-#include "kit/object_pool.h"
+#include "fpsclient/kit/object_pool.h"
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 ObjectPool* ObjectPool::Instance() {
   engine::Engine* e = engine::Engine::Current();
@@ -20,4 +20,4 @@ engine::GameObject* ObjectPool::Take(const std::string& objectName, engine::Game
   return nullptr;
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

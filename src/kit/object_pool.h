@@ -2,10 +2,10 @@
 // The kit's object pool: spent objects are parked, inactive, under the pool's object, and handed
 // out again from there. One per match scene, found through Instance. Main thread only.
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class ObjectPool : public engine::Behaviour {
  public:
@@ -20,4 +20,4 @@ class ObjectPool : public engine::Behaviour {
   engine::GameObject* Take(const std::string& objectName, engine::GameObject* parent);
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -1,12 +1,14 @@
-#include "kit/player_shop_data.h"
+#include "fpsclient/kit/player_shop_data.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "account/login_user_info.h"
+#include "fpsclient/account/login_user_info.h"
 
-#include "catalogue/qn_shop_data.h"
-#include "platform/engine/log.h"
+#include "fpsclient/catalogue/qn_shop_data.h"
+#include "fpsclient/platform/engine/log.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -36,3 +38,5 @@ bool PlayerShopData::IsPurchased(ShopItemType type, int id) const {
   qn_ShopPurchase wanted{static_cast<int>(type), id};
   return std::find(purchases.begin(), purchases.end(), wanted) != purchases.end();
 }
+
+}  // namespace fpsclient

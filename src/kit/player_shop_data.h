@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/qn_shop_purchase.h"
-#include "catalogue/shop_item_type.h"
+#include "fpsclient/catalogue/qn_shop_purchase.h"
+#include "fpsclient/catalogue/shop_item_type.h"
+
+namespace fpsclient {
 
 class PlayerShopData {
  public:
@@ -24,3 +26,5 @@ class PlayerShopData {
   std::string rawPurchases;
   std::vector<qn_ShopPurchase> purchases;
 };
+
+}  // namespace fpsclient

@@ -1,8 +1,8 @@
-#include "kit/ranking_window.h"
+#include "fpsclient/kit/ranking_window.h"
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 RankingWindow* RankingWindow::Find() {
   engine::Engine* e = engine::Engine::Current();
@@ -17,4 +17,4 @@ void RankingWindow::Close() {
   if (Window) Window->SetActive(false);
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

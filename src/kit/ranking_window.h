@@ -1,10 +1,10 @@
 #pragma once
 // The kit's ranking window; a stand-in that opens and closes its panel. Main thread only.
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class RankingWindow : public engine::Behaviour {
  public:
@@ -16,4 +16,4 @@ class RankingWindow : public engine::Behaviour {
   void Close();
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

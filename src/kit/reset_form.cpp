@@ -1,9 +1,9 @@
-#include "kit/reset_form.h"
+#include "fpsclient/kit/reset_form.h"
 
-#include "kit/form_fields.h"
-#include "kit/login_screen.h"
+#include "fpsclient/kit/form_fields.h"
+#include "fpsclient/kit/login_screen.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 bool ResetForm::SendResetKey() {
   LoginScreen* screen = LoginScreen::Find();
@@ -42,4 +42,4 @@ bool ResetForm::SetNewPassword() {
   return true;
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

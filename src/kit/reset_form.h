@@ -5,10 +5,10 @@
 // and the two passwords match; with no key made yet it restarts the recovery at panel 6. Main
 // thread only.
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/widgets.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class ResetForm : public engine::Behaviour {
  public:
@@ -26,4 +26,4 @@ class ResetForm : public engine::Behaviour {
   bool SetNewPassword();
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

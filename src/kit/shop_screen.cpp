@@ -1,9 +1,9 @@
-#include "kit/shop_screen.h"
+#include "fpsclient/kit/shop_screen.h"
 
-#include "catalogue/qn_shop_data.h"
-#include "platform/engine/engine.h"
+#include "fpsclient/catalogue/qn_shop_data.h"
+#include "fpsclient/platform/engine/engine.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 ShopScreen* ShopScreen::Instance() {
   engine::Engine* e = engine::Engine::Current();
@@ -45,4 +45,4 @@ void ShopScreen::BuyCoinPack(int index) {
   buyProduct(shop->CoinsPacks[index].ID);
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "kit/notification_widget.h"
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/subscription.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/kit/notification_widget.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/subscription.h"
+#include "fpsclient/platform/engine/widgets.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class ShopScreen : public engine::Behaviour {
  public:
@@ -53,4 +53,4 @@ class ShopScreen : public engine::Behaviour {
   engine::Subscription failedSubscription_;
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -1,12 +1,12 @@
-#include "kit/sign_in_form.h"
+#include "fpsclient/kit/sign_in_form.h"
 
-#include "kit/form_fields.h"
-#include "kit/login_screen.h"
-#include "kit/login_settings.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/text_cut.h"
+#include "fpsclient/kit/form_fields.h"
+#include "fpsclient/kit/login_screen.h"
+#include "fpsclient/kit/login_settings.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/text_cut.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 std::string SignInForm::UserNameKey() {
   const LoginSettings* settings = LoginSettings::Instance();
@@ -72,4 +72,4 @@ void SignInForm::ClearFields() {
   if (SignInPassword) SignInPassword->text.clear();
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

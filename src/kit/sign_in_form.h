@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "account/login_user_info.h"
-#include "platform/engine/behaviour.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/account/login_user_info.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/widgets.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class SignInForm : public engine::Behaviour {
  public:
@@ -38,4 +38,4 @@ class SignInForm : public engine::Behaviour {
   void Start() override;
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -1,14 +1,14 @@
-#include "kit/sign_up_form.h"
+#include "fpsclient/kit/sign_up_form.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "kit/form_fields.h"
-#include "kit/login_screen.h"
-#include "kit/login_settings.h"
-#include "platform/crypto/utf16.h"
+#include "fpsclient/kit/form_fields.h"
+#include "fpsclient/kit/login_screen.h"
+#include "fpsclient/kit/login_settings.h"
+#include "fpsclient/platform/crypto/utf16.h"
 
-namespace kit {
+namespace fpsclient::kit {
 namespace {
 
 std::string Lower(std::string text) {
@@ -60,4 +60,4 @@ bool SignUpForm::SignUpAccount() {
   return true;
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/widgets.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 class SignUpForm : public engine::Behaviour {
  public:
@@ -27,4 +27,4 @@ class SignUpForm : public engine::Behaviour {
   bool SignUpAccount();
 };
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -1,6 +1,6 @@
-#include "kit/team.h"
+#include "fpsclient/kit/team.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 engine::Color GetTeamColor(Team team, float alpha) {
   engine::Color color;
@@ -24,4 +24,4 @@ std::string GetTeamName(Team team) {
   return "None";
 }
 
-}  // namespace kit
+}  // namespace fpsclient::kit

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/engine/math.h"
+#include "fpsclient/platform/engine/math.h"
 
-namespace kit {
+namespace fpsclient::kit {
 
 enum class Team { None = 0, Team1 = 1, Team2 = 2, All = 3 };
 
@@ -16,4 +16,4 @@ engine::Color GetTeamColor(Team team, float alpha = 0);
 // The name the screens show for a team.
 std::string GetTeamName(Team team);
 
-}  // namespace kit
+}  // namespace fpsclient::kit

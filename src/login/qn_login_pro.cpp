@@ -1,22 +1,24 @@
-#include "login/qn_login_pro.h"
+#include "fpsclient/login/qn_login_pro.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "account/login_error_code.h"
-#include "account/login_reply.h"
-#include "account/md5_sum.h"
-#include "datastore/qn_data_base_utils.h"
-#include "kit/game_data.h"
-#include "kit/login_post.h"
-#include "kit/login_settings.h"
-#include "kit/player_shop_data.h"
-#include "login/qn_vessa_loading_window.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/http_client.h"
-#include "platform/engine/log.h"
-#include "platform/engine/text_cut.h"
-#include "platform/net/network_service.h"
+#include "fpsclient/account/login_error_code.h"
+#include "fpsclient/account/login_reply.h"
+#include "fpsclient/account/md5_sum.h"
+#include "fpsclient/datastore/qn_data_base_utils.h"
+#include "fpsclient/kit/game_data.h"
+#include "fpsclient/kit/login_post.h"
+#include "fpsclient/kit/login_settings.h"
+#include "fpsclient/kit/player_shop_data.h"
+#include "fpsclient/login/qn_vessa_loading_window.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/http_client.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/text_cut.h"
+#include "fpsclient/platform/net/network_service.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -42,7 +44,7 @@ qn_LoginPro* qn_LoginPro::Instance() {
 }
 
 std::string qn_LoginPro::Md5Sum(const std::string& text) {
-  return ::Md5Sum(text);
+  return ::fpsclient::Md5Sum(text);
 }
 
 // ---- start of the screen -------------------------------------------------------------------
@@ -333,3 +335,5 @@ bool qn_LoginPro::LoadingWindowShowing() const {
 void qn_LoginPro::SetLoadingWindowText(const std::string& text) {
   if (qn_VessaLoadingWindow* window = qn_VessaLoadingWindow::Instance()) window->SetText(text);
 }
+
+}  // namespace fpsclient

@@ -13,15 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "account/login_user_info.h"
-#include "datastore/qn_data_base.h"
-#include "kit/ban_check.h"
-#include "kit/login_screen.h"
-#include "kit/sign_in_form.h"
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/task.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/account/login_user_info.h"
+#include "fpsclient/datastore/qn_data_base.h"
+#include "fpsclient/kit/ban_check.h"
+#include "fpsclient/kit/login_screen.h"
+#include "fpsclient/kit/sign_in_form.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/task.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 class qn_LoginPro : public engine::Behaviour, public kit::LoginScreen {
  public:
@@ -117,3 +119,5 @@ class qn_LoginPro : public engine::Behaviour, public kit::LoginScreen {
 
   static inline engine::Ref<qn_LoginPro> instance_;
 };
+
+}  // namespace fpsclient

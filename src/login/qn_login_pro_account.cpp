@@ -4,14 +4,16 @@
 
 #include <utility>
 
-#include "account/login_reply.h"
-#include "datastore/qn_data_base_utils.h"
-#include "kit/game_data.h"
-#include "kit/login_post.h"
-#include "kit/login_settings.h"
-#include "login/qn_login_pro.h"
-#include "platform/engine/http_client.h"
-#include "platform/engine/log.h"
+#include "fpsclient/account/login_reply.h"
+#include "fpsclient/datastore/qn_data_base_utils.h"
+#include "fpsclient/kit/game_data.h"
+#include "fpsclient/kit/login_post.h"
+#include "fpsclient/kit/login_settings.h"
+#include "fpsclient/login/qn_login_pro.h"
+#include "fpsclient/platform/engine/http_client.h"
+#include "fpsclient/platform/engine/log.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -147,3 +149,5 @@ engine::Task qn_LoginPro::ChangePasswordRequest(std::string currentPassword,
   co_await PostAccountForm(URLType::ChangePassword, std::move(form),
                            "your password has been changed successfully.", kSignedInPanel);
 }
+
+}  // namespace fpsclient

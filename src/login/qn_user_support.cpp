@@ -1,14 +1,16 @@
-#include "login/qn_user_support.h"
+#include "fpsclient/login/qn_user_support.h"
 
-#include "account/login_reply.h"
-#include "account/url_type.h"
-#include "kit/login_post.h"
-#include "kit/login_settings.h"
-#include "platform/crypto/utf16.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/http_client.h"
-#include "platform/engine/log.h"
-#include "platform/engine/text_cut.h"
+#include "fpsclient/account/login_reply.h"
+#include "fpsclient/account/url_type.h"
+#include "fpsclient/kit/login_post.h"
+#include "fpsclient/kit/login_settings.h"
+#include "fpsclient/platform/crypto/utf16.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/http_client.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/text_cut.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -180,3 +182,5 @@ engine::Task qn_UserSupport::Slide(bool show) {
   }
   position.x = target;
 }
+
+}  // namespace fpsclient

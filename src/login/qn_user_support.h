@@ -9,12 +9,14 @@
 
 #include <cstddef>
 
-#include "datastore/qn_data_base.h"
-#include "login/qn_login_pro.h"
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/task.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/datastore/qn_data_base.h"
+#include "fpsclient/login/qn_login_pro.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/task.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 class qn_UserSupport : public engine::Behaviour {
  public:
@@ -65,3 +67,5 @@ class qn_UserSupport : public engine::Behaviour {
   std::string NickName() const;
   engine::TaskHandle slide_;
 };
+
+}  // namespace fpsclient

@@ -1,6 +1,8 @@
-#include "login/qn_vessa_loading_window.h"
+#include "fpsclient/login/qn_vessa_loading_window.h"
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
+
+namespace fpsclient {
 
 qn_VessaLoadingWindow* qn_VessaLoadingWindow::Instance() {
   if (qn_VessaLoadingWindow* live = instance_.get()) return live;
@@ -20,3 +22,5 @@ void qn_VessaLoadingWindow::SetText(const std::string& text) {
 bool qn_VessaLoadingWindow::isShowing() const {
   return content && content->activeInHierarchy();
 }
+
+}  // namespace fpsclient

@@ -4,9 +4,11 @@
 
 #include <string>
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 class qn_VessaLoadingWindow : public engine::Behaviour {
  public:
@@ -24,3 +26,5 @@ class qn_VessaLoadingWindow : public engine::Behaviour {
  private:
   static inline engine::Ref<qn_VessaLoadingWindow> instance_;
 };
+
+}  // namespace fpsclient

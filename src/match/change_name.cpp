@@ -1,10 +1,12 @@
-#include "match/change_name.h"
+#include "fpsclient/match/change_name.h"
 
 #include <string>
 
-#include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
-#include "platform/net/network_view.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/net/network_view.h"
+
+namespace fpsclient {
 
 void ChangeName::Start() {
   auto* view = gameObject()->GetComponent<net::NetworkView>();
@@ -14,3 +16,5 @@ void ChangeName::Start() {
   }
   gameObject()->name = "ActorNumber " + std::to_string(view->OwnerActorNumber());
 }
+
+}  // namespace fpsclient

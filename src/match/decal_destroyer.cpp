@@ -1,8 +1,10 @@
-#include "match/decal_destroyer.h"
+#include "fpsclient/match/decal_destroyer.h"
 
-#include "kit/object_pool.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
+#include "fpsclient/kit/object_pool.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/log.h"
+
+namespace fpsclient {
 
 void DecalDestroyer::OnEnable() {
   Invoke("Disable", lifeTime, [this] { Disable(); });
@@ -20,3 +22,5 @@ void DecalDestroyer::Disable() {
   }
   gameObject()->SetActive(false);
 }
+
+}  // namespace fpsclient

@@ -3,7 +3,9 @@
 // "Disable". A pooled decal goes back to the kit's object pool (parked under it, inactive) to be
 // handed out again; any other is destroyed. Main thread only.
 
-#include "platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/behaviour.h"
+
+namespace fpsclient {
 
 class DecalDestroyer : public engine::Behaviour {
  public:
@@ -15,3 +17,5 @@ class DecalDestroyer : public engine::Behaviour {
  protected:
   void OnEnable() override;
 };
+
+}  // namespace fpsclient

@@ -1,6 +1,8 @@
-#include "match/destroy_after.h"
+#include "fpsclient/match/destroy_after.h"
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
+
+namespace fpsclient {
 
 void DestroyAfter::Start() {
   if (destroyAfter > 0) engine::Engine::Current()->Destroy(gameObject(), destroyAfter);
@@ -9,3 +11,5 @@ void DestroyAfter::Start() {
 void DestroyAfter::Desactive() {
   gameObject()->SetActive(false);
 }
+
+}  // namespace fpsclient

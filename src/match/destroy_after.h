@@ -1,7 +1,9 @@
 #pragma once
 // DestroyAfter: destroys its object `destroyAfter` seconds after it starts; 0 or less keeps it.
 
-#include "platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/behaviour.h"
+
+namespace fpsclient {
 
 class DestroyAfter : public engine::Behaviour {
  public:
@@ -13,3 +15,5 @@ class DestroyAfter : public engine::Behaviour {
  protected:
   void Start() override;
 };
+
+}  // namespace fpsclient

@@ -4,8 +4,10 @@
 // layer 1; on any other layer it does nothing. Its subscribers live for the whole run: the kit's
 // player animation subscribes when enabled and unsubscribes when disabled. Main thread only.
 
-#include "platform/engine/animator.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/animator.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 class qn_AnimatorReloadEvent : public engine::StateMachineBehaviour {
  public:
@@ -19,3 +21,5 @@ class qn_AnimatorReloadEvent : public engine::StateMachineBehaviour {
  private:
   static constexpr int kThirdPersonLayer = 1;
 };
+
+}  // namespace fpsclient

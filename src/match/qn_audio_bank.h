@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/audio_source.h"
+#include "fpsclient/platform/engine/audio_source.h"
+
+namespace fpsclient {
 
 class qn_AudioBank {
  public:
@@ -20,3 +22,5 @@ class qn_AudioBank {
 
   std::vector<AudioInfo> AudioBank;
 };
+
+}  // namespace fpsclient

@@ -1,8 +1,10 @@
-#include "match/qn_audio_fader.h"
+#include "fpsclient/match/qn_audio_fader.h"
 
 #include <algorithm>
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
+
+namespace fpsclient {
 
 void qn_AudioFader::OnEnable() {
   ASource = gameObject()->GetComponent<engine::AudioSource>();
@@ -33,3 +35,5 @@ engine::Task qn_AudioFader::FadeIn() {
     co_await engine::NextFrame();
   }
 }
+
+}  // namespace fpsclient

@@ -4,10 +4,12 @@
 // time, never above TargetVolume. Disabling the object stops the fade where it is; the next enable
 // starts again from silence. Main thread only.
 
-#include "platform/engine/animation_curve.h"
-#include "platform/engine/audio_source.h"
-#include "platform/engine/behaviour.h"
-#include "platform/engine/task.h"
+#include "fpsclient/platform/engine/animation_curve.h"
+#include "fpsclient/platform/engine/audio_source.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/task.h"
+
+namespace fpsclient {
 
 class qn_AudioFader : public engine::Behaviour {
  public:
@@ -29,3 +31,5 @@ class qn_AudioFader : public engine::Behaviour {
 
   engine::Ref<engine::AudioSource> ASource;
 };
+
+}  // namespace fpsclient

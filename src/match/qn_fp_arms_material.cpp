@@ -1,4 +1,6 @@
-#include "match/qn_fp_arms_material.h"
+#include "fpsclient/match/qn_fp_arms_material.h"
+
+namespace fpsclient {
 
 qn_FPArmsMaterial::MaterialColor::MaterialColor(std::shared_ptr<engine::Material> mat) {
   if (!mat) return;
@@ -13,3 +15,5 @@ void qn_FPArmsMaterial::SelectTeamMaterial(kit::Team playerTeam) {
         playerTeam == kit::Team::Team1 ? entry.Team1Texture : entry.Team2Texture;
   }
 }
+
+}  // namespace fpsclient

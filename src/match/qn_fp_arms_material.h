@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/team.h"
-#include "platform/engine/material.h"
+#include "fpsclient/kit/team.h"
+#include "fpsclient/platform/engine/material.h"
+
+namespace fpsclient {
 
 class qn_FPArmsMaterial {
  public:
@@ -34,3 +36,5 @@ class qn_FPArmsMaterial {
   // Entries without a material are skipped.
   void SelectTeamMaterial(kit::Team playerTeam);
 };
+
+}  // namespace fpsclient

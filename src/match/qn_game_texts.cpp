@@ -1,4 +1,6 @@
-#include "match/qn_game_texts.h"
+#include "fpsclient/match/qn_game_texts.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -22,3 +24,5 @@ qn_GameTexts& qn_GameTexts::Get() {
   static qn_GameTexts table;
   return table;
 }
+
+}  // namespace fpsclient

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace fpsclient {
+
 class qn_GameTexts {
  public:
   static constexpr std::size_t kRandomNameCount = 87;
@@ -87,3 +89,5 @@ class qn_GameTexts {
  private:
   qn_GameTexts();
 };
+
+}  // namespace fpsclient

@@ -1,8 +1,10 @@
-#include "match/qn_graphic_team_color.h"
+#include "fpsclient/match/qn_graphic_team_color.h"
 
-#include "match/upper_case.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/match/upper_case.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 void qn_GraphicTeamColor::OnEnable() {
   if (!graphic) graphic = gameObject()->GetComponent<engine::Graphic>();
@@ -12,3 +14,5 @@ void qn_GraphicTeamColor::OnEnable() {
   if (!text) return;
   text->text = toUpper ? UpperCase(kit::GetTeamName(team)) : kit::GetTeamName(team);
 }
+
+}  // namespace fpsclient

@@ -3,9 +3,11 @@
 // team's name, each time its object is enabled (not when `team` changes while it stays enabled).
 // Main thread only.
 
-#include "kit/team.h"
-#include "platform/engine/behaviour.h"
-#include "platform/engine/graphic.h"
+#include "fpsclient/kit/team.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/graphic.h"
+
+namespace fpsclient {
 
 class qn_GraphicTeamColor : public engine::Behaviour {
  public:
@@ -23,3 +25,5 @@ class qn_GraphicTeamColor : public engine::Behaviour {
  private:
   engine::Ref<engine::Graphic> graphic;
 };
+
+}  // namespace fpsclient

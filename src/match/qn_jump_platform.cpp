@@ -1,8 +1,10 @@
-#include "match/qn_jump_platform.h"
+#include "fpsclient/match/qn_jump_platform.h"
 
-#include "kit/first_person_controller.h"
-#include "platform/engine/collider.h"
-#include "platform/engine/game_object.h"
+#include "fpsclient/kit/first_person_controller.h"
+#include "fpsclient/platform/engine/collider.h"
+#include "fpsclient/platform/engine/game_object.h"
+
+namespace fpsclient {
 
 void qn_JumpPlatform::OnTriggerEnter(engine::Collider& other) {
   engine::GameObject* player = other.gameObject();
@@ -14,3 +16,5 @@ void qn_JumpPlatform::OnTriggerEnter(engine::Collider& other) {
     engine::AudioSource::PlayClipAtPoint(JumpSound, gameObject()->transform.localPosition);
   }
 }
+
+}  // namespace fpsclient

@@ -5,8 +5,10 @@
 
 #include <memory>
 
-#include "platform/engine/audio_source.h"
-#include "platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/audio_source.h"
+#include "fpsclient/platform/engine/behaviour.h"
+
+namespace fpsclient {
 
 class qn_JumpPlatform : public engine::Behaviour {
  public:
@@ -20,3 +22,5 @@ class qn_JumpPlatform : public engine::Behaviour {
  private:
   std::shared_ptr<engine::AudioClip> JumpSound;  // may be missing
 };
+
+}  // namespace fpsclient

@@ -1,14 +1,16 @@
-#include "match/qn_kill_cam_ui.h"
+#include "fpsclient/match/qn_kill_cam_ui.h"
 
 #include <cmath>
 #include <optional>
 
-#include "kit/game_data.h"
-#include "kit/health.h"
-#include "kit/match_manager.h"
-#include "match/qn_game_texts.h"
-#include "match/upper_case.h"
-#include "platform/engine/number_text.h"
+#include "fpsclient/kit/game_data.h"
+#include "fpsclient/kit/health.h"
+#include "fpsclient/kit/match_manager.h"
+#include "fpsclient/match/qn_game_texts.h"
+#include "fpsclient/match/upper_case.h"
+#include "fpsclient/platform/engine/number_text.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -67,3 +69,5 @@ void qn_KillCamUI::Show(const std::string& killer, int gunID) {
     KillerHealthText->text = HealthLine(*health);
   }
 }
+
+}  // namespace fpsclient

@@ -5,8 +5,10 @@
 
 #include <string>
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 class qn_KillCamUI : public engine::Behaviour {
  public:
@@ -33,3 +35,5 @@ class qn_KillCamUI : public engine::Behaviour {
   engine::Ref<engine::Text> GunNameText;
   engine::Ref<engine::Image> GunImage;
 };
+
+}  // namespace fpsclient

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
+#include "fpsclient/platform/engine/component.h"
+
+namespace fpsclient {
 
 class qn_LocalizationUI : public engine::Component {
  public:
@@ -23,3 +25,5 @@ class qn_LocalizationUI : public engine::Component {
   bool ManuallyAssignId = false;
   std::int32_t _arrayID = 0;
 };
+
+}  // namespace fpsclient

@@ -3,9 +3,13 @@
 
 #include <string>
 
+namespace fpsclient {
+
 inline std::string UpperCase(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return text;
 }
+
+}  // namespace fpsclient

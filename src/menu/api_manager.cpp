@@ -1,13 +1,15 @@
-#include "menu/api_manager.h"
+#include "fpsclient/menu/api_manager.h"
 
-#include "api/api_controller.h"
-#include "api/end_points.h"
-#include "api/log_mask.h"
-#include "menu/match_details.h"
-#include "menu/ui_manager.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/trim.h"
-#include "platform/engine/weak_call.h"
+#include "fpsclient/api/api_controller.h"
+#include "fpsclient/api/end_points.h"
+#include "fpsclient/api/log_mask.h"
+#include "fpsclient/menu/match_details.h"
+#include "fpsclient/menu/ui_manager.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/trim.h"
+#include "fpsclient/platform/engine/weak_call.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -56,7 +58,7 @@ void APIManager::Awake() {
 // ---- builders ------------------------------------------------------------------------------
 
 void APIManager::LoginRequest(std::string m_Username, std::string m_Password) {
-  ::LoginRequest request;
+  ::fpsclient::LoginRequest request;
   request.apiKey = ApiKey();
   request.phoneNumber = std::move(m_Username);
   request.password = std::move(m_Password);
@@ -65,7 +67,7 @@ void APIManager::LoginRequest(std::string m_Username, std::string m_Password) {
 
 void APIManager::LogoutRequest() {
   if (UIManager* ui = UIManager::Instance()) ui->ShowLoading(true);
-  ::LogoutRequest request;
+  ::fpsclient::LogoutRequest request;
   request.apiKey = ApiKey();
   request.userId = userId;
   Send(std::move(request), EndPoints::USER_LOGOUT, &APIManager::LogoutResponse, this);
@@ -73,7 +75,7 @@ void APIManager::LogoutRequest() {
 
 void APIManager::WithdrawRequest(std::string beneficiaryName, std::string bankName,
                                  std::string bankAccountNumber, std::string ifscCode, int amount) {
-  ::WithdrawRequest request;
+  ::fpsclient::WithdrawRequest request;
   request.apiKey = ApiKey();
   request.userId = userId;
   request.beneficiaryName = std::move(beneficiaryName);
@@ -86,7 +88,7 @@ void APIManager::WithdrawRequest(std::string beneficiaryName, std::string bankNa
 
 void APIManager::ForgotPasswordRequest(std::string mail) {
   if (UIManager* ui = UIManager::Instance()) ui->ShowLoading(true);
-  ::ForgotPasswordRequest request;
+  ::fpsclient::ForgotPasswordRequest request;
   request.apiKey = ApiKey();
   request.email = std::move(mail);
   Send(std::move(request), EndPoints::FORGOT_PASSWORD, &APIManager::ForgotPasswordResponse, this);
@@ -96,7 +98,7 @@ void APIManager::RequestOTPRequest(std::string m_Username, std::string /*m_Passw
                                    std::string /*m_FullName*/, std::string /*m_EmailID*/) {
   // Only the phone number goes with the code request; the rest follows with the code.
   if (UIManager* ui = UIManager::Instance()) ui->ShowLoading(true);
-  ::RequestOTPRequest request;
+  ::fpsclient::RequestOTPRequest request;
   request.apiKey = ApiKey();
   request.phoneNumber = std::move(m_Username);
   request.purpose = "register";
@@ -107,7 +109,7 @@ void APIManager::VerifyOTPRequest(std::string m_Username, std::string m_Password
                                   std::string m_FullName, std::string m_EmailID,
                                   std::string m_OTP) {
   if (UIManager* ui = UIManager::Instance()) ui->ShowLoading(true);
-  ::VerifyOTPRequest request;
+  ::fpsclient::VerifyOTPRequest request;
   request.apiKey = ApiKey();
   request.phoneNumber = std::move(m_Username);
   request.purpose = "register";
@@ -119,7 +121,7 @@ void APIManager::VerifyOTPRequest(std::string m_Username, std::string m_Password
 }
 
 void APIManager::GamesPlayedByUserRequestBody() {
-  ::GamesPlayedByUserRequestBody request;
+  ::fpsclient::GamesPlayedByUserRequestBody request;
   request.apiKey = ApiKey();
   request.userId = userId;
   request.gameId = 3;
@@ -129,7 +131,7 @@ void APIManager::GamesPlayedByUserRequestBody() {
 
 void APIManager::VersionCheckRequest() {
   if (UIManager* ui = UIManager::Instance()) ui->ShowLoading(true);
-  ::VersionCheckRequest request;
+  ::fpsclient::VersionCheckRequest request;
   request.apiKey = ApiKey();
   request.version = "5";
   request.gameId = 3;
@@ -137,7 +139,7 @@ void APIManager::VersionCheckRequest() {
 }
 
 void APIManager::GameBetActivityRequest(std::string m_Username, int m_GameBetPoints) {
-  ::GameBetActivityRequest request;
+  ::fpsclient::GameBetActivityRequest request;
   request.username = std::move(m_Username);
   request.gameId = m_GameId;
   request.gameBetPoints = m_GameBetPoints;
@@ -147,7 +149,7 @@ void APIManager::GameBetActivityRequest(std::string m_Username, int m_GameBetPoi
 
 void APIManager::GamePlayActivityRequest(std::string m_Username, std::string m_GameToken,
                                          int m_GameWinStatus) {
-  ::GamePlayActivityRequest request;
+  ::fpsclient::GamePlayActivityRequest request;
   request.username = std::move(m_Username);
   request.gameToken = std::move(m_GameToken);
   request.gameId = m_GameId;
@@ -158,7 +160,7 @@ void APIManager::GamePlayActivityRequest(std::string m_Username, std::string m_G
 
 // ---- handlers ------------------------------------------------------------------------------
 
-void APIManager::LoginResponse(bool status, std::optional<::LoginResponse> response,
+void APIManager::LoginResponse(bool status, std::optional<::fpsclient::LoginResponse> response,
                                std::string /*message*/) {
   UIManager* ui = UIManager::Instance();
   if (!Delivered(status, response, ui)) return;
@@ -190,7 +192,8 @@ void APIManager::LoginResponse(bool status, std::optional<::LoginResponse> respo
   GamesPlayedByUserRequestBody();
 }
 
-void APIManager::LogoutResponse(bool status, std::optional<::LogoutResponse> /*response*/,
+void APIManager::LogoutResponse(bool status,
+                                std::optional<::fpsclient::LogoutResponse> /*response*/,
                                 std::string message) {
   UIManager* ui = UIManager::Instance();
   if (ui) ui->ShowLoading(false);
@@ -216,7 +219,8 @@ void APIManager::LogoutResponse(bool status, std::optional<::LogoutResponse> /*r
   SetVisible(ui->loginErrorPopup, false);
 }
 
-void APIManager::WithdrawResponse(bool status, std::optional<::WithdrawResponse> response,
+void APIManager::WithdrawResponse(bool status,
+                                  std::optional<::fpsclient::WithdrawResponse> response,
                                   std::string /*message*/) {
   UIManager* ui = UIManager::Instance();
   if (!Delivered(status, response, ui) || !ui) return;
@@ -235,7 +239,7 @@ void APIManager::WithdrawResponse(bool status, std::optional<::WithdrawResponse>
 }
 
 void APIManager::ForgotPasswordResponse(bool status,
-                                        std::optional<::ForgotPasswordResponse> response,
+                                        std::optional<::fpsclient::ForgotPasswordResponse> response,
                                         std::string /*message*/) {
   UIManager* ui = UIManager::Instance();
   if (!Delivered(status, response, ui) || !ui) return;
@@ -256,7 +260,8 @@ void APIManager::ForgotPasswordResponse(bool status,
   }
 }
 
-void APIManager::RequestOTPResponse(bool status, std::optional<::RequestOTPResponse> response,
+void APIManager::RequestOTPResponse(bool status,
+                                    std::optional<::fpsclient::RequestOTPResponse> response,
                                     std::string message) {
   UIManager* ui = UIManager::Instance();
   if (!Delivered(status, response, ui)) return;
@@ -273,7 +278,8 @@ void APIManager::RequestOTPResponse(bool status, std::optional<::RequestOTPRespo
   }
 }
 
-void APIManager::VerifyOTPResponse(bool status, std::optional<::VerifyOTPResponse> response,
+void APIManager::VerifyOTPResponse(bool status,
+                                   std::optional<::fpsclient::VerifyOTPResponse> response,
                                    std::string message) {
   UIManager* ui = UIManager::Instance();
   if (!Delivered(status, response, ui)) return;
@@ -335,7 +341,8 @@ void APIManager::GamesPlayedByUserResponse(bool status,
   parent->rect.sizeDelta.y = static_cast<float>(response->data.size()) * kMatchRowHeight;
 }
 
-void APIManager::VersionCheckResponse(bool status, std::optional<::VersionCheckResponse> response,
+void APIManager::VersionCheckResponse(bool status,
+                                      std::optional<::fpsclient::VersionCheckResponse> response,
                                       std::string /*message*/) {
   UIManager* ui = UIManager::Instance();
   if (!status || !response) {
@@ -354,13 +361,15 @@ void APIManager::VersionCheckResponse(bool status, std::optional<::VersionCheckR
   SetVisible(ui->newVersionPopup, true);
 }
 
-void APIManager::GameBetActivityResponse(bool status,
-                                         std::optional<::GameBetActivityResponse> response,
-                                         std::string /*message*/) {
+void APIManager::GameBetActivityResponse(
+    bool status, std::optional<::fpsclient::GameBetActivityResponse> response,
+    std::string /*message*/) {
   if (!status || !response || response->status != 1) return;
   engine::Engine::Current()->LoadSceneAsync(std::string("TrainSelectionPage"));
 }
 
-void APIManager::GamePlayActivityResponse(bool /*status*/,
-                                          std::optional<::GamePlayActivityResponse> /*response*/,
-                                          std::string /*message*/) {}
+void APIManager::GamePlayActivityResponse(
+    bool /*status*/, std::optional<::fpsclient::GamePlayActivityResponse> /*response*/,
+    std::string /*message*/) {}
+
+}  // namespace fpsclient

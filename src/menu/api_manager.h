@@ -11,13 +11,15 @@
 #include <optional>
 #include <string>
 
-#include "api/json.h"
-#include "api/messages.h"
-#include "api/singleton.h"
+#include "fpsclient/api/json.h"
+#include "fpsclient/api/messages.h"
+#include "fpsclient/api/singleton.h"
+
+namespace fpsclient {
 
 class APIManager : public Singleton<APIManager> {
  public:
-  using Json = ::Json;
+  using Json = ::fpsclient::Json;
 
   // The session of the signed-in user; kept after a logout until the next login.
   int userId = 0;
@@ -48,23 +50,28 @@ class APIManager : public Singleton<APIManager> {
                                int m_GameWinStatus);
 
   // Response handlers.
-  void LoginResponse(bool status, std::optional<::LoginResponse> response, std::string message);
-  void LogoutResponse(bool status, std::optional<::LogoutResponse> response, std::string message);
-  void WithdrawResponse(bool status, std::optional<::WithdrawResponse> response,
+  void LoginResponse(bool status, std::optional<::fpsclient::LoginResponse> response,
+                     std::string message);
+  void LogoutResponse(bool status, std::optional<::fpsclient::LogoutResponse> response,
+                      std::string message);
+  void WithdrawResponse(bool status, std::optional<::fpsclient::WithdrawResponse> response,
                         std::string message);
-  void ForgotPasswordResponse(bool status, std::optional<::ForgotPasswordResponse> response,
+  void ForgotPasswordResponse(bool status,
+                              std::optional<::fpsclient::ForgotPasswordResponse> response,
                               std::string message);
-  void RequestOTPResponse(bool status, std::optional<::RequestOTPResponse> response,
+  void RequestOTPResponse(bool status, std::optional<::fpsclient::RequestOTPResponse> response,
                           std::string message);
-  void VerifyOTPResponse(bool status, std::optional<::VerifyOTPResponse> response,
+  void VerifyOTPResponse(bool status, std::optional<::fpsclient::VerifyOTPResponse> response,
                          std::string message);
   void GamesPlayedByUserResponse(bool status, std::optional<GamesPlayedByUserResponseBody> response,
                                  std::string message);
-  void VersionCheckResponse(bool status, std::optional<::VersionCheckResponse> response,
+  void VersionCheckResponse(bool status, std::optional<::fpsclient::VersionCheckResponse> response,
                             std::string message);
-  void GameBetActivityResponse(bool status, std::optional<::GameBetActivityResponse> response,
+  void GameBetActivityResponse(bool status,
+                               std::optional<::fpsclient::GameBetActivityResponse> response,
                                std::string message);
-  void GamePlayActivityResponse(bool status, std::optional<::GamePlayActivityResponse> response,
+  void GamePlayActivityResponse(bool status,
+                                std::optional<::fpsclient::GamePlayActivityResponse> response,
                                 std::string message);
 
  protected:
@@ -73,3 +80,5 @@ class APIManager : public Singleton<APIManager> {
  private:
   int m_GameId = 3;
 };
+
+}  // namespace fpsclient

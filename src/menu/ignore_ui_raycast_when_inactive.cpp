@@ -1,8 +1,12 @@
-#include "menu/ignore_ui_raycast_when_inactive.h"
+#include "fpsclient/menu/ignore_ui_raycast_when_inactive.h"
 
-#include "platform/engine/game_object.h"
+#include "fpsclient/platform/engine/game_object.h"
+
+namespace fpsclient {
 
 bool IgnoreUiRaycastWhenInactive::IsRaycastLocationValid(engine::Vector2 /*screenPoint*/,
                                                          const engine::Camera* /*eventCamera*/) {
   return gameObject()->activeInHierarchy();
 }
+
+}  // namespace fpsclient

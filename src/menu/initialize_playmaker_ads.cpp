@@ -1,9 +1,13 @@
-#include "menu/initialize_playmaker_ads.h"
+#include "fpsclient/menu/initialize_playmaker_ads.h"
 
-#include "platform/ads/ads_service.h"
+#include "fpsclient/platform/ads/ads_service.h"
+
+namespace fpsclient {
 
 void InitializePlaymakerAds::Awake() {
   ads::AdsService::Initialize();
   ads::AdsService::SetDataProtectionConsent(true);
   ads::AdsService::SetCcpaConsent(true);
 }
+
+}  // namespace fpsclient

@@ -2,8 +2,10 @@
 // MatchDetails: one row of the main menu's match list. The session manager fills its five texts
 // from one entry of the match history.
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 class MatchDetails : public engine::Behaviour {
  public:
@@ -13,3 +15,5 @@ class MatchDetails : public engine::Behaviour {
   engine::Ref<engine::Text> entryFeeText;
   engine::Ref<engine::Text> playedOnText;
 };
+
+}  // namespace fpsclient

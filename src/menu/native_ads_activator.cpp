@@ -1,4 +1,6 @@
-#include "menu/native_ads_activator.h"
+#include "fpsclient/menu/native_ads_activator.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -22,3 +24,5 @@ void NativeAdsActivator::OnDisable() {
     SetShown(NativeAds2, false);
   }
 }
+
+}  // namespace fpsclient

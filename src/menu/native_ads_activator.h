@@ -2,8 +2,10 @@
 // NativeAdsActivator: shows the native-ad slots that fit the screen when its object is enabled
 // (slot 3 on a server-creation screen, slots 1 and 2 otherwise) and hides them when disabled.
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
+
+namespace fpsclient {
 
 class NativeAdsActivator : public engine::Behaviour {
  public:
@@ -16,3 +18,5 @@ class NativeAdsActivator : public engine::Behaviour {
   void OnEnable() override;
   void OnDisable() override;
 };
+
+}  // namespace fpsclient

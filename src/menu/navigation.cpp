@@ -1,7 +1,9 @@
-#include "menu/navigation.h"
+#include "fpsclient/menu/navigation.h"
 
-#include "platform/ads/ads_service.h"
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/ads/ads_service.h"
+#include "fpsclient/platform/engine/engine.h"
+
+namespace fpsclient {
 
 void Navigation::Start() {
   StartCoroutine(LoadSceneSecuence());
@@ -13,3 +15,5 @@ engine::Task Navigation::LoadSceneSecuence() {
   co_await engine::WaitSeconds(1);
   engine::Engine::Current()->LoadScene(1);
 }
+
+}  // namespace fpsclient

@@ -2,7 +2,9 @@
 // Navigation: the start-up scene's sequence. About two seconds after the scene starts it gives the
 // ads service the data-protection consent and loads the scene at position 1 of the build list.
 
-#include "platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/behaviour.h"
+
+namespace fpsclient {
 
 class Navigation : public engine::Behaviour {
  protected:
@@ -11,3 +13,5 @@ class Navigation : public engine::Behaviour {
  private:
   engine::Task LoadSceneSecuence();
 };
+
+}  // namespace fpsclient

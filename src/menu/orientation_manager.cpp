@@ -1,6 +1,8 @@
-#include "menu/orientation_manager.h"
+#include "fpsclient/menu/orientation_manager.h"
 
-#include "platform/engine/screen.h"
+#include "fpsclient/platform/engine/screen.h"
+
+namespace fpsclient {
 
 void OrientationManager::Start() {
   currentOrientation =
@@ -29,3 +31,5 @@ void OrientationManager::Update() {
   }
   if (currentOrientation != lastOrientation) OnDeviceOrientationChanged.Invoke(currentOrientation);
 }
+
+}  // namespace fpsclient

@@ -4,8 +4,10 @@
 // another landscape or portrait position (lying flat or undetermined changes nothing). It only
 // reports; it does not turn the screen.
 
-#include "api/singleton.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/api/singleton.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 enum class Orientation {
   Landscape,
@@ -33,3 +35,5 @@ class OrientationManager : public Singleton<OrientationManager> {
   Orientation lastOrientation = Orientation::PotraitNormal;
   Orientation currentOrientation = Orientation::PotraitNormal;
 };
+
+}  // namespace fpsclient

@@ -1,6 +1,8 @@
-#include "menu/rotate_icon.h"
+#include "fpsclient/menu/rotate_icon.h"
 
-#include "platform/engine/game_object.h"
+#include "fpsclient/platform/engine/game_object.h"
+
+namespace fpsclient {
 
 void RotateIcon::Start() {
   rotate = true;
@@ -17,3 +19,5 @@ void RotateIcon::Update() {
   eulerRotation = transform.eulerAngles();
   transform.Rotate(eulerRotation.x, eulerRotation.y, eulerRotation.z + 0.01f);
 }
+
+}  // namespace fpsclient

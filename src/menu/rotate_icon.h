@@ -4,8 +4,10 @@
 // object's life, even if `rotate` turns true again. The spin is a per-frame step rather than a
 // task, so a visible spinner does not keep the engine from ever being idle.
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/math.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/math.h"
+
+namespace fpsclient {
 
 class RotateIcon : public engine::Behaviour {
  public:
@@ -19,3 +21,5 @@ class RotateIcon : public engine::Behaviour {
   engine::Vector3 eulerRotation;
   bool spinning = false;
 };
+
+}  // namespace fpsclient

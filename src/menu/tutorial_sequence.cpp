@@ -1,6 +1,8 @@
-#include "menu/tutorial_sequence.h"
+#include "fpsclient/menu/tutorial_sequence.h"
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
+
+namespace fpsclient {
 
 void TutorialSequence::Start() {
   StartCoroutine(Run());
@@ -14,3 +16,5 @@ engine::Task TutorialSequence::Run() {
   engine::Debug::Log("Tutorial complete");
   engine.LoadScene(nextScene);
 }
+
+}  // namespace fpsclient

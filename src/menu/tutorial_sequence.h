@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/behaviour.h"
+
+namespace fpsclient {
 
 class TutorialSequence : public engine::Behaviour {
  public:
@@ -19,3 +21,5 @@ class TutorialSequence : public engine::Behaviour {
  private:
   engine::Task Run();
 };
+
+}  // namespace fpsclient

@@ -1,18 +1,20 @@
-#include "menu/ui_manager.h"
+#include "fpsclient/menu/ui_manager.h"
 
 #include <charconv>
 #include <cstdint>
 #include <limits>
 
-#include "api/api_controller.h"
-#include "api/end_points.h"
-#include "api/log_mask.h"
-#include "menu/api_manager.h"
-#include "menu/tutorial_sequence.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/screen.h"
-#include "platform/engine/trim.h"
-#include "platform/engine/weak_call.h"
+#include "fpsclient/api/api_controller.h"
+#include "fpsclient/api/end_points.h"
+#include "fpsclient/api/log_mask.h"
+#include "fpsclient/menu/api_manager.h"
+#include "fpsclient/menu/tutorial_sequence.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/screen.h"
+#include "fpsclient/platform/engine/trim.h"
+#include "fpsclient/platform/engine/weak_call.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -228,19 +230,20 @@ void UIManager::RequestGameSessionRequest() {
     engine::Debug::LogError("requestGameSession not sent: no APIController or APIManager");
     return;
   }
-  ::RequestGameSessionRequest request;
+  ::fpsclient::RequestGameSessionRequest request;
   request.apiKey = controller->apiKey;
   request.userId = api->userId;
   request.gameId = kGameId;
   request.betAmount = kEntryFee;
-  controller->SendRequest<::RequestGameSessionRequest, ::RequestGameSessionResponse>(
+  controller->SendRequest<::fpsclient::RequestGameSessionRequest,
+                          ::fpsclient::RequestGameSessionResponse>(
       std::move(request), engine::WeakCall(this, &UIManager::RequestGameSessionResponse),
       EndPoints::REQUEST_GAME_SESSION);
 }
 
-void UIManager::RequestGameSessionResponse(bool status,
-                                           std::optional<::RequestGameSessionResponse> response,
-                                           std::string message) {
+void UIManager::RequestGameSessionResponse(
+    bool status, std::optional<::fpsclient::RequestGameSessionResponse> response,
+    std::string message) {
   if (!status || !response) {
     // Nothing was granted: let the player off the loading popup LoadGame showed.
     ShowLoading(false);
@@ -282,3 +285,5 @@ void UIManager::SendMail() {
 void UIManager::QuitApp() {
   engine::Engine::Current()->application().Quit();
 }
+
+}  // namespace fpsclient

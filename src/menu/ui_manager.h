@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "api/messages.h"
-#include "api/singleton.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/api/messages.h"
+#include "fpsclient/api/singleton.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 class UIManager : public Singleton<UIManager> {
  public:
@@ -73,7 +75,8 @@ class UIManager : public Singleton<UIManager> {
   void LoadUserProfileData();
   void UpdateUserBalance();
   void RequestGameSessionRequest();
-  void RequestGameSessionResponse(bool status, std::optional<::RequestGameSessionResponse> response,
+  void RequestGameSessionResponse(bool status,
+                                  std::optional<::fpsclient::RequestGameSessionResponse> response,
                                   std::string message);
   void RequestToLoadNextScene(std::string nextLevelLoad);
 
@@ -85,3 +88,5 @@ class UIManager : public Singleton<UIManager> {
  protected:
   void Start() override;
 };
+
+}  // namespace fpsclient

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace fpsclient {
+
 struct GunsDetail {
   GunsDetail(std::string name, float fR, float rT, int dmg, int rng, int acc, std::string gIcon)
       : name(std::move(name)),
@@ -21,3 +23,5 @@ struct GunsDetail {
   int acc;            // accuracy
   std::string gIcon;  // the picture's sprite name
 };
+
+}  // namespace fpsclient

@@ -1,6 +1,8 @@
-#include "store/purchase_weapon_data.h"
+#include "fpsclient/store/purchase_weapon_data.h"
 
-#include "store/qn_weapons_loadout.h"
+#include "fpsclient/store/qn_weapons_loadout.h"
+
+namespace fpsclient {
 
 PurchaseWeaponData::PurchaseWeaponData(const qn_WeaponsLoadout& wpLoadout)
     : buyItem(wpLoadout.buyingList),
@@ -8,3 +10,5 @@ PurchaseWeaponData::PurchaseWeaponData(const qn_WeaponsLoadout& wpLoadout)
       primaryItem(wpLoadout.primaryWeapon),
       secondaryItem(wpLoadout.secondaryWeapon),
       supportItem(wpLoadout.supportWeapon) {}
+
+}  // namespace fpsclient

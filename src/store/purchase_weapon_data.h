@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace fpsclient {
+
 class qn_WeaponsLoadout;
 
 class PurchaseWeaponData {
@@ -32,3 +34,5 @@ class PurchaseWeaponData {
     archive.Field("supportItem", supportItem);
   }
 };
+
+}  // namespace fpsclient

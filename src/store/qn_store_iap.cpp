@@ -1,13 +1,15 @@
-#include "store/qn_store_iap.h"
+#include "fpsclient/store/qn_store_iap.h"
 
 #include <memory>
 
-#include "catalogue/qn_shop_data.h"
-#include "kit/shop_screen.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/per_run.h"
-#include "platform/purchasing/store.h"
+#include "fpsclient/catalogue/qn_shop_data.h"
+#include "fpsclient/kit/shop_screen.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/per_run.h"
+#include "fpsclient/platform/purchasing/store.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -129,3 +131,5 @@ void qn_StoreIAP::OnPurchaseFailed(purchasing::Product* product,
   ShowLoadingOverlay(false);
   if (qn_ShopData* shop = qn_ShopData::Instance()) shop->FirePurchaseFailed();
 }
+
+}  // namespace fpsclient

@@ -6,7 +6,9 @@
 
 #include <string>
 
-#include "platform/purchasing/products.h"
+#include "fpsclient/platform/purchasing/products.h"
+
+namespace fpsclient {
 
 namespace purchasing {
 class Controller;
@@ -44,3 +46,5 @@ class qn_StoreIAP : public purchasing::Listener {
   purchasing::Extensions* extensions = nullptr;
   purchasing::Product* pendingProduct = nullptr;
 };
+
+}  // namespace fpsclient

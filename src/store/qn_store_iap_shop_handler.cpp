@@ -1,12 +1,14 @@
-#include "store/qn_store_iap_shop_handler.h"
+#include "fpsclient/store/qn_store_iap_shop_handler.h"
 
-#include "catalogue/qn_shop_data.h"
-#include "kit/coin_purse.h"
-#include "kit/lobby.h"
-#include "kit/shop_screen.h"
-#include "platform/engine/log.h"
-#include "platform/net/network_service.h"
-#include "store/qn_store_iap.h"
+#include "fpsclient/catalogue/qn_shop_data.h"
+#include "fpsclient/kit/coin_purse.h"
+#include "fpsclient/kit/lobby.h"
+#include "fpsclient/kit/shop_screen.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/net/network_service.h"
+#include "fpsclient/store/qn_store_iap.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -68,3 +70,5 @@ void qn_StoreIAPShopHandler::OnPurchaseResult(const std::string& productID,
   HideLoadingOverlay();
   engine::Debug::Log("Purchase has been processed for $" + std::to_string(amount));
 }
+
+}  // namespace fpsclient

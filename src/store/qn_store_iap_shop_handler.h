@@ -7,8 +7,12 @@
 
 #include <string>
 
+namespace fpsclient {
+
 class qn_StoreIAPShopHandler {
  public:
   // Subscribed to the catalogue's purchase-complete event; the receipt is not used.
   void OnPurchaseResult(const std::string& productID, const std::string& receip);
 };
+
+}  // namespace fpsclient

@@ -1,15 +1,17 @@
-#include "store/qn_weapons_loadout.h"
+#include "fpsclient/store/qn_weapons_loadout.h"
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 
-#include "kit/coin_purse.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/number_text.h"
-#include "platform/net/network_service.h"
-#include "store/save_system.h"
+#include "fpsclient/kit/coin_purse.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/number_text.h"
+#include "fpsclient/platform/net/network_service.h"
+#include "fpsclient/store/save_system.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -405,3 +407,5 @@ void qn_WeaponsLoadout::TakeRecord(engine::Result<PurchaseWeaponData> record) {
   // The file holds no prices: each key gets back the price it was laid out with.
   PairPrices();
 }
+
+}  // namespace fpsclient

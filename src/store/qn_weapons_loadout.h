@@ -20,13 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "kit/class_loadout.h"
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/result.h"
-#include "platform/engine/widgets.h"
-#include "store/guns_detail.h"
-#include "store/purchase_weapon_data.h"
+#include "fpsclient/kit/class_loadout.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/result.h"
+#include "fpsclient/platform/engine/widgets.h"
+#include "fpsclient/store/guns_detail.h"
+#include "fpsclient/store/purchase_weapon_data.h"
+
+namespace fpsclient {
 
 class qn_WeaponsLoadout : public engine::Behaviour {
  public:
@@ -108,3 +110,5 @@ class qn_WeaponsLoadout : public engine::Behaviour {
   bool saveMissing_ = false;
   bool saveAllowed_ = true;
 };
+
+}  // namespace fpsclient

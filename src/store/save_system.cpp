@@ -1,13 +1,15 @@
-#include "store/save_system.h"
+#include "fpsclient/store/save_system.h"
 
 #include <span>
 
-#include "platform/engine/atomic_file.h"
-#include "platform/engine/binary_serializer.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/local_file.h"
-#include "platform/engine/log.h"
-#include "store/qn_weapons_loadout.h"
+#include "fpsclient/platform/engine/atomic_file.h"
+#include "fpsclient/platform/engine/binary_serializer.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/local_file.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/store/qn_weapons_loadout.h"
+
+namespace fpsclient {
 
 bool SaveSystem::SaveUpdateWeaponPurchasing(const qn_WeaponsLoadout& wpLoadout) {
   return WriteRecord(Path(), PurchaseWeaponData(wpLoadout));
@@ -69,3 +71,5 @@ engine::Result<PurchaseWeaponData> SaveSystem::ReadRecord(const std::string& pat
 std::string SaveSystem::Path() {
   return engine::Engine::Current()->persistentDataPath() + "/armoryData.data";
 }
+
+}  // namespace fpsclient

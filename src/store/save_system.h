@@ -13,8 +13,10 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/engine/result.h"
-#include "store/purchase_weapon_data.h"
+#include "fpsclient/platform/engine/result.h"
+#include "fpsclient/store/purchase_weapon_data.h"
+
+namespace fpsclient {
 
 class SaveSystem {
  public:
@@ -39,3 +41,5 @@ class SaveSystem {
 
   static constexpr std::size_t kLargestFile = 1 << 20;
 };
+
+}  // namespace fpsclient

@@ -1,5 +1,5 @@
-#include "account/login_reply.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/account/login_reply.h"
+#include "fpsclient/platform/engine/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/login_post.h"
+#include "fpsclient/kit/login_post.h"
 #include "support/kit_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -216,3 +218,5 @@ TEST_F(ReadReplyTest, EachAnswerIsReadAsOneOutcomeWithAtMostOneLogLine) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,9 +1,11 @@
-#include "account/login_user_info.h"
+#include "fpsclient/account/login_user_info.h"
 
 #include <gtest/gtest.h>
 
-#include "kit/player_shop_data.h"
+#include "fpsclient/kit/player_shop_data.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -260,3 +262,5 @@ TEST(UserMetaDataTest, TheTextFormIsTheCompactJsonOfTheRecord) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,6 +1,8 @@
-#include "account/md5_sum.h"
+#include "fpsclient/account/md5_sum.h"
 
 #include <gtest/gtest.h>
+
+namespace fpsclient {
 
 namespace {
 
@@ -46,3 +48,5 @@ TEST(RequestHashTest, IsTheLowerCaseDigestOfTheTextFollowedByTheKey) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,12 +1,14 @@
-#include "account/vessa_result.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/account/vessa_result.h"
+#include "fpsclient/platform/engine/runner.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "kit/form_poster.h"
+#include "fpsclient/kit/form_poster.h"
 #include "support/kit_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -117,3 +119,5 @@ TEST(VessaResultWithoutRequestTest, CountsAsAFailure) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -2,13 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/api_controller.h"
-#include "api/end_points.h"
-#include "api/log_mask.h"
-#include "api/messages.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/api/api_controller.h"
+#include "fpsclient/api/end_points.h"
+#include "fpsclient/api/log_mask.h"
+#include "fpsclient/api/messages.h"
+#include "fpsclient/platform/engine/runner.h"
 #include "support/engine_fixture.h"
 #include "support/scripted_server.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -308,3 +310,5 @@ TEST(Messages, AnEmptyMatchListIsAValidList) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,4 +1,4 @@
-#include "api/json.h"
+#include "fpsclient/api/json.h"
 
 #include <bit>
 #include <charconv>
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+namespace fpsclient {
 
 // Failures show values as JSON.
 static void PrintTo(const Json::Value& value, std::ostream* out) {
@@ -621,3 +623,5 @@ TEST(JsonValue, AValueCanTakeAPartOfItsOwnTree) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -7,10 +7,10 @@
 #include <regex>
 
 #include "backend_fixture.h"
+#include "fpsclient/platform/engine/temp_folder.h"
 #include "fpsclient/program.h"
-#include "platform/engine/temp_folder.h"
 
-namespace backend_testing {
+namespace fpsclient::backend_testing {
 namespace {
 
 using Program = testing_support::RunningProgram;
@@ -147,4 +147,4 @@ TEST_F(BackendCommandTest, StaffCommandsAnswerTicketsBanAndActivateAccounts) {
 }
 
 }  // namespace
-}  // namespace backend_testing
+}  // namespace fpsclient::backend_testing

@@ -17,9 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/local_backend.h"
-#include "platform/crypto/crypto.h"
+#include "fpsclient/platform/crypto/crypto.h"
 
-namespace backend_testing {
+namespace fpsclient::backend_testing {
 
 using nlohmann::json;
 
@@ -235,4 +235,4 @@ class BackendTest : public ::testing::Test {
   std::thread::id testThread_ = std::this_thread::get_id();
 };
 
-}  // namespace backend_testing
+}  // namespace fpsclient::backend_testing

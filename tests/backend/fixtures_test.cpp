@@ -6,7 +6,7 @@
 
 #include "backend_fixture.h"
 
-namespace backend_testing {
+namespace fpsclient::backend_testing {
 namespace {
 
 using FixturesTest = BackendTest;
@@ -108,4 +108,4 @@ TEST_F(FixturesTest, AnOpenedTicketIsTheNicksOpenTicketWithTheStaffsReply) {
 }
 
 }  // namespace
-}  // namespace backend_testing
+}  // namespace fpsclient::backend_testing

@@ -7,7 +7,7 @@
 
 #include "backend_fixture.h"
 
-namespace backend_testing {
+namespace fpsclient::backend_testing {
 namespace {
 
 class ForgedRequestsTest : public BackendTest {
@@ -181,4 +181,4 @@ TEST_F(ForgedRequestsTest, TheBackendAnswersToItsOwnNamesOnly) {
 }
 
 }  // namespace
-}  // namespace backend_testing
+}  // namespace fpsclient::backend_testing

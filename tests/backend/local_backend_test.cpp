@@ -8,9 +8,9 @@
 #include <regex>
 
 #include "backend_fixture.h"
-#include "platform/engine/temp_folder.h"
+#include "fpsclient/platform/engine/temp_folder.h"
 
-namespace backend_testing {
+namespace fpsclient::backend_testing {
 namespace {
 
 TEST(LocalBackendOptions, StartRefusesAnyHostButLoopbackAndMissingSecrets) {
@@ -136,4 +136,4 @@ TEST_F(LocalBackendStorage, NoPasswordIsStoredOrLoggedInTheClear) {
 }
 
 }  // namespace
-}  // namespace backend_testing
+}  // namespace fpsclient::backend_testing

@@ -5,7 +5,7 @@
 
 #include "backend_fixture.h"
 
-namespace backend_testing {
+namespace fpsclient::backend_testing {
 namespace {
 
 class LoginServerTest : public BackendTest {
@@ -340,4 +340,4 @@ TEST_F(LoginServerTest, ScriptNamesFollowTheOptions) {
 }
 
 }  // namespace
-}  // namespace backend_testing
+}  // namespace fpsclient::backend_testing

@@ -8,7 +8,7 @@
 
 #include "backend_fixture.h"
 
-namespace backend_testing {
+namespace fpsclient::backend_testing {
 namespace {
 
 using RestApiTest = BackendTest;
@@ -242,4 +242,4 @@ TEST_F(RestApiTest, ForgotPasswordMailsALinkThatSetsANewPasswordOnce) {
 }
 
 }  // namespace
-}  // namespace backend_testing
+}  // namespace fpsclient::backend_testing

@@ -7,7 +7,7 @@
 
 #include "backend_fixture.h"
 
-namespace backend_testing {
+namespace fpsclient::backend_testing {
 namespace {
 
 class RestWalletTest : public BackendTest {
@@ -214,4 +214,4 @@ TEST_F(RestWalletTest, ConcurrentWithdrawalsAndFeesNeverOverdrawAndArePaidExactl
 }
 
 }  // namespace
-}  // namespace backend_testing
+}  // namespace fpsclient::backend_testing

@@ -1,10 +1,12 @@
-#include "catalogue/qn_shop_data.h"
+#include "fpsclient/catalogue/qn_shop_data.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -159,3 +161,5 @@ TEST_F(ShopDataTest, TheEventsReachEverySubscriberInOrder) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -6,13 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "account/login_user_info.h"
-#include "datastore/qn_data_base.h"
-#include "platform/crypto/crypto.h"
+#include "fpsclient/account/login_user_info.h"
+#include "fpsclient/datastore/qn_data_base.h"
+#include "fpsclient/platform/crypto/crypto.h"
 #include "support/engine_fixture.h"
 #include "support/scripted_server.h"
 
-namespace datastore_testing {
+namespace fpsclient::datastore_testing {
 
 inline constexpr const char* kSecretKey = "s3cret-Key";
 
@@ -89,4 +89,4 @@ class DataStoreTest : public testing_support::EngineTest {
   engine::Subscription updateListener;
 };
 
-}  // namespace datastore_testing
+}  // namespace fpsclient::datastore_testing

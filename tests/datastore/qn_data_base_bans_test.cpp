@@ -3,8 +3,10 @@
 #include <string>
 
 #include "data_store_fixture.h"
-#include "datastore/qn_data_base.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/datastore/qn_data_base.h"
+#include "fpsclient/platform/engine/runner.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -141,3 +143,5 @@ TEST_F(BanCheckTest, BanningTheLocalAccountAlwaysEndsInTheFirstScene) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "data_store_fixture.h"
-#include "datastore/qn_data_base.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/datastore/qn_data_base.h"
+#include "fpsclient/platform/engine/runner.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -246,3 +248,5 @@ TEST_F(DataStoreTest, StopAndSaveTimeSendsNothingForAGuest) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "data_store_fixture.h"
-#include "datastore/qn_user_profile.h"
-#include "platform/engine/runner.h"
-#include "scenes/scenes.h"
+#include "fpsclient/datastore/qn_user_profile.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/scenes/scenes.h"
 #include "support/hostile_server.h"
 
-namespace datastore_testing {
+namespace fpsclient::datastore_testing {
 namespace {
 
 using testing_support::Hostility;
@@ -102,4 +102,4 @@ TEST_F(DataStoreDeliveryTest, TheProfilesChangesAreNeverSentTwice) {
 }
 
 }  // namespace
-}  // namespace datastore_testing
+}  // namespace fpsclient::datastore_testing

@@ -1,5 +1,5 @@
-#include "datastore/qn_data_base.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/datastore/qn_data_base.h"
+#include "fpsclient/platform/engine/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,9 @@
 #include <string>
 
 #include "data_store_fixture.h"
-#include "kit/game_data.h"
+#include "fpsclient/kit/game_data.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -229,3 +231,5 @@ TEST_F(DataStoreTest, SignInStartsTheBanCheckForEveryAccountWhenTheSettingsAskFo
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,13 +1,15 @@
-#include "datastore/qn_data_base_utils.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/datastore/qn_data_base_utils.h"
+#include "fpsclient/platform/engine/runner.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "account/md5_sum.h"
-#include "datastore/qn_data_base.h"
+#include "fpsclient/account/md5_sum.h"
+#include "fpsclient/datastore/qn_data_base.h"
 #include "support/kit_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -136,3 +138,5 @@ TEST_F(UtilsTest, LoadLevelAsksForTheSceneByNameOrIndex) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,13 +1,13 @@
-#include "datastore/qn_user_profile.h"
-#include "platform/engine/runner.h"
-#include "platform/engine/text_cut.h"
+#include "fpsclient/datastore/qn_user_profile.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/engine/text_cut.h"
 
 #include "data_store_fixture.h"
-#include "kit/lobby.h"
-#include "platform/net/network_service.h"
-#include "scenes/scenes.h"
+#include "fpsclient/kit/lobby.h"
+#include "fpsclient/platform/net/network_service.h"
+#include "fpsclient/scenes/scenes.h"
 
-namespace datastore_testing {
+namespace fpsclient::datastore_testing {
 namespace {
 
 class ProfileTest : public DataStoreTest {
@@ -214,4 +214,4 @@ TEST_F(ProfileTest, SignOutLeavesTheLobbyAndTheNextScreenShowsNobody) {
 }
 
 }  // namespace
-}  // namespace datastore_testing
+}  // namespace fpsclient::datastore_testing

@@ -15,16 +15,18 @@
 #include <ostream>
 #include <string>
 
-#include "account/vessa_result.h"
-#include "api/api_controller.h"
-#include "api/end_points.h"
-#include "api/log_mask.h"
-#include "api/messages.h"
-#include "kit/form_poster.h"
-#include "platform/engine/behaviour.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/account/vessa_result.h"
+#include "fpsclient/api/api_controller.h"
+#include "fpsclient/api/end_points.h"
+#include "fpsclient/api/log_mask.h"
+#include "fpsclient/api/messages.h"
+#include "fpsclient/kit/form_poster.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/runner.h"
 #include "support/engine_fixture.h"
 #include "support/hostile_server.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -276,3 +278,5 @@ TEST_F(FaultSuite, TheFormPostsHoldAgainstEveryHostileServer) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -20,17 +20,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/log_mask.h"
-#include "datastore/qn_data_base.h"
-#include "datastore/qn_user_profile.h"
-#include "kit/form_poster.h"
-#include "login/qn_login_pro.h"
-#include "login/qn_user_support.h"
-#include "platform/engine/runner.h"
-#include "platform/engine/widgets.h"
-#include "scenes/scenes.h"
+#include "fpsclient/api/log_mask.h"
+#include "fpsclient/datastore/qn_data_base.h"
+#include "fpsclient/datastore/qn_user_profile.h"
+#include "fpsclient/kit/form_poster.h"
+#include "fpsclient/login/qn_login_pro.h"
+#include "fpsclient/login/qn_user_support.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/engine/widgets.h"
+#include "fpsclient/scenes/scenes.h"
 #include "support/hostile_server.h"
 #include "support/screen_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -708,3 +710,5 @@ INSTANTIATE_TEST_SUITE_P(Replies, ScreenReplyFaults, testing::ValuesIn(ReplyCase
                          });
 
 }  // namespace
+
+}  // namespace fpsclient

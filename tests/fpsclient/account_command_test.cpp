@@ -9,10 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/local_backend.h"
-#include "platform/crypto/crypto.h"
-#include "program.h"
+#include "fpsclient/platform/crypto/crypto.h"
+#include "fpsclient/program.h"
 #include "support/engine_fixture.h"
 #include "support/scripted_server.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -320,3 +322,5 @@ TEST_F(AccountCommandReplyTest, AnInitReplyWithoutItsGameVersionOrWithoutAnAnswe
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -7,9 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "program.h"
+#include "fpsclient/program.h"
 #include "support/engine_fixture.h"
 #include "support/scripted_server.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -102,3 +104,5 @@ TEST(JsonCommand, ReadsAndWritesWithTheClientsOwnJson) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

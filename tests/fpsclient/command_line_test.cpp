@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "program.h"
+#include "fpsclient/program.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -62,3 +64,5 @@ TEST(CommandLine, SharedOptionsMayStandBeforeOrAfterTheCommand) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "program.h"
+#include "fpsclient/program.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -34,3 +36,5 @@ TEST(DataFolder, ACommandWhoseDataFolderCannotBeWrittenFailsAtOnceNamingIt) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -12,8 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "program.h"
+#include "fpsclient/program.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -138,3 +140,5 @@ TEST(DemoScenariosTest, TheChaptersPlayThroughTheRunnerOnOneBackend) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

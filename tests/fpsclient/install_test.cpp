@@ -8,7 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "program.h"
+#include "fpsclient/program.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -49,3 +51,5 @@ TEST(Install, EveryCommandThatPlaysRefusesAResourcesFolderThatIsNotThereNamingIt
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "program.h"
+#include "fpsclient/program.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -122,3 +124,5 @@ TEST_F(MatchScenarioTest, ABotEnteringThePadIsIgnoredAndTheFaderRestartsOnEnable
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -10,10 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "platform/engine/local_file.h"
-#include "program.h"
+#include "fpsclient/platform/engine/local_file.h"
+#include "fpsclient/program.h"
 #include "support/engine_fixture.h"
 #include "support/scripted_server.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -138,3 +140,5 @@ TEST_F(OutsideInputTest, LocalFilesAreReadOnlyWhenRegularAndWithinTheLimitOfThei
 }
 
 }  // namespace
+
+}  // namespace fpsclient

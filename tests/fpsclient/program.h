@@ -23,7 +23,7 @@
 
 #include "support/engine_fixture.h"
 
-namespace testing_support {
+namespace fpsclient::testing_support {
 
 struct ProgramRun {
   int status = -1;  // the exit code, or -1 when the program did not exit by itself
@@ -192,4 +192,4 @@ inline std::vector<std::string> ReportTexts(const nlohmann::json& doc, const std
   return texts;
 }
 
-}  // namespace testing_support
+}  // namespace fpsclient::testing_support

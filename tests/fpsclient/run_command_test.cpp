@@ -7,9 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "program.h"
+#include "fpsclient/program.h"
 #include "support/engine_fixture.h"
 #include "support/scripted_server.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -347,3 +349,5 @@ TEST_F(RunCommandTest, TextOutputShowsStepsLogAndSnapshotsPlainWhenNotATerminal)
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "program.h"
+#include "fpsclient/program.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -272,3 +274,5 @@ TEST_F(ScenarioBackendTest, ChecksThatDoNotHoldAndToolsThatRefuseSayWhy) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "program.h"
+#include "fpsclient/program.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -145,3 +147,5 @@ TEST_F(ScenarioChecksTest, PurchasesCountTheStoresBooks) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -5,8 +5,10 @@
 
 #include <string>
 
-#include "program.h"
+#include "fpsclient/program.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -78,3 +80,5 @@ TEST_F(ScenarioGivenTest, TicketsWithRepliesAndPlayersOfSeveralNamesAreSeeded) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

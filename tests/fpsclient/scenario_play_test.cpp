@@ -9,8 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "program.h"
+#include "fpsclient/program.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -117,3 +119,5 @@ TEST_F(ScenarioPlayTest, AFolderThatCannotBePlayedIsRefusedNamingTheFile) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

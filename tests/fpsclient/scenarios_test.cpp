@@ -14,7 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/local_backend.h"
-#include "program.h"
+#include "fpsclient/program.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -104,3 +106,5 @@ TEST(Scenarios, EveryFileRunsWithItsOwnLocalBackend) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

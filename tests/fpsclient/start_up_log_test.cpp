@@ -21,8 +21,10 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "program.h"
+#include "fpsclient/program.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -161,3 +163,5 @@ TEST(StartUpLog, EveryCommandThatReadsTheStoredSettingsSaysADamagedFileWasKeptAs
 }
 
 }  // namespace
+
+}  // namespace fpsclient

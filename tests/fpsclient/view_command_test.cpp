@@ -22,8 +22,10 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "program.h"
+#include "fpsclient/program.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -478,3 +480,5 @@ TEST(ViewCommand, AnUnusableDataFolderStopsItWithAMessage) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

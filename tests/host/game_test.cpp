@@ -1,4 +1,4 @@
-#include "host/game.h"
+#include "fpsclient/host/game.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "backend/local_backend.h"
-#include "menu/api_manager.h"
-#include "platform/engine/temp_folder.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/menu/api_manager.h"
+#include "fpsclient/platform/engine/temp_folder.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -161,3 +163,5 @@ TEST_F(GameTest, RefusesAStartItCannotMakeNamingWhy) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

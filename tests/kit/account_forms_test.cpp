@@ -2,16 +2,16 @@
 
 #include <vector>
 
-#include "kit/change_password_form.h"
-#include "kit/login_screen.h"
-#include "kit/login_settings.h"
-#include "kit/reset_form.h"
-#include "kit/sign_in_form.h"
-#include "kit/sign_up_form.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/kit/change_password_form.h"
+#include "fpsclient/kit/login_screen.h"
+#include "fpsclient/kit/login_settings.h"
+#include "fpsclient/kit/reset_form.h"
+#include "fpsclient/kit/sign_in_form.h"
+#include "fpsclient/kit/sign_up_form.h"
+#include "fpsclient/platform/engine/runner.h"
 #include "support/kit_fixture.h"
 
-namespace kit_test {
+namespace fpsclient::kit_test {
 namespace {
 
 // A login screen that records what the forms call.
@@ -192,4 +192,4 @@ TEST_F(FormsTest, TheChangePasswordFormWantsMatchingNewPasswordsThatDifferFromTh
 }
 
 }  // namespace
-}  // namespace kit_test
+}  // namespace fpsclient::kit_test

@@ -1,4 +1,4 @@
-#include "kit/coin_purse.h"
+#include "fpsclient/kit/coin_purse.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -101,3 +103,5 @@ TEST_F(CoinPurseTest, AStoreTransactionIsCreditedOnceAndRememberedWithTheBalance
 }
 
 }  // namespace
+
+}  // namespace fpsclient

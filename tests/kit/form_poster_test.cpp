@@ -1,5 +1,5 @@
-#include "kit/form_poster.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/kit/form_poster.h"
+#include "fpsclient/platform/engine/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "support/kit_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -104,3 +106,5 @@ TEST_F(FormPosterTest, NoCallbackRunsOnceItsObjectIsDestroyed) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,8 +1,10 @@
-#include "kit/game_data.h"
+#include "fpsclient/kit/game_data.h"
 
 #include <gtest/gtest.h>
 
 #include "support/kit_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -69,3 +71,5 @@ TEST_F(GameDataTest, ChangesLastForTheRunAndNotIntoTheNext) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

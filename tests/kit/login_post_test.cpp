@@ -1,5 +1,5 @@
-#include "kit/login_post.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/kit/login_post.h"
+#include "fpsclient/platform/engine/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <string>
 
 #include "support/kit_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -57,3 +59,5 @@ TEST_F(LoginPostTest, ATaskDroppedWhileWaitingNeverResumes) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,4 +1,4 @@
-#include "kit/login_settings.h"
+#include "fpsclient/kit/login_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "support/kit_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -228,3 +230,5 @@ TEST_F(RequestHashSettingsTest, TakesTheSecretKeyOfTheLoginSettings) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "kit/bot_manager.h"
-#include "kit/health.h"
-#include "kit/match_manager.h"
-#include "kit/match_screen.h"
-#include "kit/team.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/kit/bot_manager.h"
+#include "fpsclient/kit/health.h"
+#include "fpsclient/kit/match_manager.h"
+#include "fpsclient/kit/match_screen.h"
+#include "fpsclient/kit/team.h"
+#include "fpsclient/platform/engine/runner.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -74,3 +76,5 @@ TEST_F(MatchKitTest, TheMatchScreenOpensTheKillCameraAndTellsItsSubscribers) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,8 +1,10 @@
-#include "kit/player_shop_data.h"
+#include "fpsclient/kit/player_shop_data.h"
 
 #include <gtest/gtest.h>
 
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -42,3 +44,5 @@ TEST_F(PlayerShopDataTest, AShortReplyHasNoPurchases) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

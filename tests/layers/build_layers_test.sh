@@ -12,17 +12,17 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 (cd "$repo" && git ls-files -co --exclude-standard CMakeLists.txt cmake src scenes apps resources |
   tar -cf - -T -) | tar -xf - -C "$tree"
 probe=src/platform/engine/layer_probe.cpp
-echo '#include "platform/engine/trim.h"' >"$tree/$probe"
+echo '#include "fpsclient/platform/engine/trim.h"' >"$tree/$probe"
 cmake -S "$tree" -B "$tree/build" -G Ninja -DFPS_BUILD_TESTS=OFF >"$tree/configure.log" 2>&1 ||
   { cat "$tree/configure.log"; fail "the copy does not configure"; }
 object=src/CMakeFiles/fps_engine.dir/platform/engine/layer_probe.cpp.o
 cmake --build "$tree/build" --target "$object" >/dev/null 2>&1 || fail "a plain engine source does not compile"
 
 mkdir -p "$tree/src/platform/engine/detail"
-printf '#pragma once\n#include "api/json.h"\n' >"$tree/src/platform/engine/detail/upward.h"
-echo '#include "platform/engine/detail/upward.h"' >>"$tree/$probe"
+printf '#pragma once\n#include "fpsclient/api/json.h"\n' >"$tree/src/platform/engine/detail/upward.h"
+echo '#include "fpsclient/platform/engine/detail/upward.h"' >>"$tree/$probe"
 if out=$(cmake --build "$tree/build" --target "$object" 2>&1); then
   fail "an engine source reaching the API layer through a nested header compiles"
 fi
-[[ "$out" == *"api/json.h"* ]] || fail "the compiler does not name the missing header: $out"
+[[ "$out" == *"fpsclient/api/json.h"* ]] || fail "the compiler does not name the missing header: $out"
 echo "build_layers: ok"

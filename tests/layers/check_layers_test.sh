@@ -12,10 +12,10 @@ mkdir -p "$tree/scripts" "$tree/src/platform/engine" "$tree/src/api" "$tree/src/
 cp "$repo/scripts/check_layers.sh" "$repo/scripts/layers.txt" "$tree/scripts/"
 echo '#pragma once' >"$tree/src/platform/engine/log.h"
 echo '#pragma once' >"$tree/src/platform/crypto/crypto.h"
-printf '#include "platform/engine/log.h"\n#include <string>\n' >"$tree/src/api/json.h"
-printf '#include "api/json.h"\n#include "platform/engine/log.h"\n' >"$tree/src/menu/ui.cpp"
-printf '#include "platform/engine/log.h"\n' >"$tree/src/catalogue/shop.h"
-printf '#include "platform/crypto/crypto.h"\n' >"$tree/apps/backend/server.cpp"
+printf '#include "fpsclient/platform/engine/log.h"\n#include <string>\n' >"$tree/src/api/json.h"
+printf '#include "fpsclient/api/json.h"\n#include "fpsclient/platform/engine/log.h"\n' >"$tree/src/menu/ui.cpp"
+printf '#include "fpsclient/platform/engine/log.h"\n' >"$tree/src/catalogue/shop.h"
+printf '#include "fpsclient/platform/crypto/crypto.h"\n' >"$tree/apps/backend/server.cpp"
 
 bash "$tree/scripts/check_layers.sh" "$tree" >/dev/null || fail "a tree that follows the table is refused"
 
@@ -29,18 +29,18 @@ expect_refused() {  # FILE INCLUDE
   [[ "$out" == *"$file:"*"$inc"* ]] || fail "the message does not name $file and $inc: $out"
   mv "$tree/$file.keep" "$tree/$file"
 }
-expect_refused src/platform/engine/log.h api/json.h         # upward
-expect_refused src/catalogue/shop.h api/json.h              # within one layer
-expect_refused apps/backend/server.cpp api/json.h           # the stand-in servers use crypto only
-expect_refused src/api/json.h menu/ui.cpp                   # upward, from a header
+expect_refused src/platform/engine/log.h fpsclient/api/json.h         # upward
+expect_refused src/catalogue/shop.h fpsclient/api/json.h              # within one layer
+expect_refused apps/backend/server.cpp fpsclient/api/json.h           # the stand-in servers use crypto only
+expect_refused src/api/json.h fpsclient/menu/ui.cpp                   # upward, from a header
 
 # A file in a nested folder belongs to its table folder, and the message gives the file's own line.
 mkdir -p "$tree/src/platform/engine/detail"
-printf '#pragma once\n\n#include <string>\n#include "api/json.h"\n' >"$tree/src/platform/engine/detail/x.h"
+printf '#pragma once\n\n#include <string>\n#include "fpsclient/api/json.h"\n' >"$tree/src/platform/engine/detail/x.h"
 if out=$(bash "$tree/scripts/check_layers.sh" "$tree" 2>&1); then
   fail "an upward include in a nested folder passes"
 fi
-[[ "$out" == *"src/platform/engine/detail/x.h:4: includes \"api/json.h\""* ]] ||
+[[ "$out" == *"src/platform/engine/detail/x.h:4: includes \"fpsclient/api/json.h\""* ]] ||
   fail "the message does not give the nested file and its line 4: $out"
 rm -r "$tree/src/platform/engine/detail"
 

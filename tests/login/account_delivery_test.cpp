@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "kit/login_settings.h"
-#include "login/qn_user_support.h"
+#include "fpsclient/kit/login_settings.h"
+#include "fpsclient/login/qn_user_support.h"
 #include "login_fixture.h"
 #include "support/hostile_server.h"
 
-namespace login_testing {
+namespace fpsclient::login_testing {
 namespace {
 
 using testing_support::Hostility;
@@ -69,4 +69,4 @@ TEST_F(AccountDeliveryTest, PostsThatChangeTheAccountAreNeverSentTwice) {
 }
 
 }  // namespace
-}  // namespace login_testing
+}  // namespace fpsclient::login_testing

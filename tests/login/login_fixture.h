@@ -7,15 +7,15 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "datastore/qn_data_base.h"
-#include "login/qn_login_pro.h"
-#include "platform/crypto/crypto.h"
-#include "platform/engine/widgets.h"
-#include "scenes/scenes.h"
+#include "fpsclient/datastore/qn_data_base.h"
+#include "fpsclient/login/qn_login_pro.h"
+#include "fpsclient/platform/crypto/crypto.h"
+#include "fpsclient/platform/engine/widgets.h"
+#include "fpsclient/scenes/scenes.h"
 #include "support/screen_fixture.h"
 #include "support/scripted_server.h"
 
-namespace login_testing {
+namespace fpsclient::login_testing {
 
 inline constexpr const char* kSecret = "Kx9!loginSecret";
 inline constexpr const char* kSalt = "ASNFZ4mrze/+3LqYdg==";  // 13 bytes
@@ -80,4 +80,4 @@ class LoginTest : public testing_support::ScreenTest {
   testing_support::ScriptedServer server;
 };
 
-}  // namespace login_testing
+}  // namespace fpsclient::login_testing

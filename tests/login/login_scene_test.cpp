@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "fpsclient/platform/engine/tap_check.h"
 #include "login_fixture.h"
-#include "platform/engine/tap_check.h"
 
-namespace login_testing {
+namespace fpsclient::login_testing {
 namespace {
 
 TEST_F(LoginTest, EachCoverTakesTheTapsMeantForWhatItIsShownOver) {
@@ -63,4 +63,4 @@ TEST_F(LoginTest, EachCoverTakesTheTapsMeantForWhatItIsShownOver) {
 }
 
 }  // namespace
-}  // namespace login_testing
+}  // namespace fpsclient::login_testing

@@ -1,6 +1,6 @@
 #include "login_fixture.h"
 
-namespace login_testing {
+namespace fpsclient::login_testing {
 namespace {
 
 class AccountTest : public LoginTest {
@@ -164,4 +164,4 @@ TEST_F(AccountTest, APasswordChangeAfterSignInSendsTheAccountIdAndKeepsTheCached
 }
 
 }  // namespace
-}  // namespace login_testing
+}  // namespace fpsclient::login_testing

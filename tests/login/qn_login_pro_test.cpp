@@ -1,15 +1,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "kit/login_settings.h"
-#include "kit/player_shop_data.h"
-#include "login/qn_vessa_loading_window.h"
+#include "fpsclient/kit/login_settings.h"
+#include "fpsclient/kit/player_shop_data.h"
+#include "fpsclient/login/qn_vessa_loading_window.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/engine/text_cut.h"
+#include "fpsclient/platform/net/network_service.h"
 #include "login_fixture.h"
-#include "platform/engine/runner.h"
-#include "platform/engine/text_cut.h"
-#include "platform/net/network_service.h"
 
-namespace login_testing {
+namespace fpsclient::login_testing {
 namespace {
 
 using Status = LoginUserInfo::Status;
@@ -315,4 +315,4 @@ TEST_F(LoginTest, PanelChangesWaitHalfTheAnimationAndTheLastOneDecides) {
 }
 
 }  // namespace
-}  // namespace login_testing
+}  // namespace fpsclient::login_testing

@@ -1,8 +1,8 @@
-#include "login/qn_user_support.h"
+#include "fpsclient/login/qn_user_support.h"
+#include "fpsclient/platform/engine/runner.h"
 #include "login_fixture.h"
-#include "platform/engine/runner.h"
 
-namespace login_testing {
+namespace fpsclient::login_testing {
 namespace {
 
 class SupportTest : public LoginTest {
@@ -174,4 +174,4 @@ TEST_F(SupportTest, TheWindowSlidesInAndTwoQuickShowsEndAway) {
 }
 
 }  // namespace
-}  // namespace login_testing
+}  // namespace fpsclient::login_testing

@@ -1,19 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "kit/first_person_controller.h"
-#include "kit/object_pool.h"
-#include "kit/team.h"
-#include "match/change_name.h"
-#include "match/decal_destroyer.h"
-#include "match/destroy_after.h"
-#include "match/qn_fp_arms_material.h"
-#include "match/qn_graphic_team_color.h"
-#include "match/qn_jump_platform.h"
-#include "platform/engine/collider.h"
-#include "platform/engine/runner.h"
-#include "platform/engine/widgets.h"
-#include "platform/net/network_view.h"
+#include "fpsclient/kit/first_person_controller.h"
+#include "fpsclient/kit/object_pool.h"
+#include "fpsclient/kit/team.h"
+#include "fpsclient/match/change_name.h"
+#include "fpsclient/match/decal_destroyer.h"
+#include "fpsclient/match/destroy_after.h"
+#include "fpsclient/match/qn_fp_arms_material.h"
+#include "fpsclient/match/qn_graphic_team_color.h"
+#include "fpsclient/match/qn_jump_platform.h"
+#include "fpsclient/platform/engine/collider.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/engine/widgets.h"
+#include "fpsclient/platform/net/network_view.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -198,3 +200,5 @@ TEST_F(InMatchWidgetsTest, APooledDecalGoesBackToThePoolAndCyclesOnReuse) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

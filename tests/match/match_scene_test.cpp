@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "kit/first_person_controller.h"
-#include "kit/match_manager.h"
-#include "kit/match_screen.h"
-#include "platform/engine/collider.h"
-#include "platform/engine/runner.h"
-#include "platform/engine/widgets.h"
-#include "scenes/scenes.h"
+#include "fpsclient/kit/first_person_controller.h"
+#include "fpsclient/kit/match_manager.h"
+#include "fpsclient/kit/match_screen.h"
+#include "fpsclient/platform/engine/collider.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/engine/widgets.h"
+#include "fpsclient/scenes/scenes.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -78,3 +80,5 @@ TEST_F(MatchSceneTest, TheThirdPersonReloadIsAnnounced) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,4 +1,4 @@
-#include "match/qn_animator_reload_event.h"
+#include "fpsclient/match/qn_animator_reload_event.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -61,3 +63,5 @@ TEST_F(ReloadEventTest, WithoutSubscribersAReloadDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

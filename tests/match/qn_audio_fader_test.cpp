@@ -1,12 +1,14 @@
-#include "match/qn_audio_fader.h"
+#include "fpsclient/match/qn_audio_fader.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-#include "platform/engine/runner.h"
+#include "fpsclient/platform/engine/runner.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -117,3 +119,5 @@ TEST_F(AudioFaderTest, AFadeOfNoLengthSetsTheEndVolumeAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,4 +1,4 @@
-#include "match/qn_game_texts.h"
+#include "fpsclient/match/qn_game_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,9 @@
 #include <set>
 #include <string>
 
-#include "match/qn_localization_ui.h"
+#include "fpsclient/match/qn_localization_ui.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -75,3 +77,5 @@ TEST(LocalizationUITest, ComesWithTheScreensDefaults) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,12 +1,14 @@
-#include "match/qn_kill_cam_ui.h"
+#include "fpsclient/match/qn_kill_cam_ui.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
-#include "kit/health.h"
-#include "kit/match_manager.h"
+#include "fpsclient/kit/health.h"
+#include "fpsclient/kit/match_manager.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -117,3 +119,5 @@ TEST_F(KillCamTest, AKillerWithoutItsKindOfHealthLeavesTheHealthLineAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

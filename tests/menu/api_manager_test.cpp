@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "api/api_controller.h"
-#include "menu/api_manager.h"
+#include "fpsclient/api/api_controller.h"
+#include "fpsclient/menu/api_manager.h"
+#include "fpsclient/platform/engine/runner.h"
 #include "menu/main_menu_fixture.h"
-#include "platform/engine/runner.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -461,3 +463,5 @@ TEST_F(APIManagerTest, TheSessionOutlivesAVisitToAnotherScene) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

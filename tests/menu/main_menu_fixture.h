@@ -7,14 +7,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "menu/api_manager.h"
-#include "menu/ui_manager.h"
-#include "platform/engine/widgets.h"
-#include "scenes/scenes.h"
+#include "fpsclient/menu/api_manager.h"
+#include "fpsclient/menu/ui_manager.h"
+#include "fpsclient/platform/engine/widgets.h"
+#include "fpsclient/scenes/scenes.h"
 #include "support/screen_fixture.h"
 #include "support/scripted_server.h"
 
-namespace testing_support {
+namespace fpsclient::testing_support {
 
 constexpr const char* kApiKey = "Qx7rKd4w";
 
@@ -78,4 +78,4 @@ class MainMenuTest : public ScreenTest {
   ScriptedServer server;
 };
 
-}  // namespace testing_support
+}  // namespace fpsclient::testing_support

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "api/api_controller.h"
+#include "fpsclient/api/api_controller.h"
+#include "fpsclient/menu/match_details.h"
+#include "fpsclient/platform/engine/tap_check.h"
 #include "menu/main_menu_fixture.h"
-#include "menu/match_details.h"
-#include "platform/engine/tap_check.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -211,3 +213,5 @@ TEST_F(MainMenuSceneTest, ASecondTapWhileTheRequestWaitsSendsNothing) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -4,15 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "menu/ignore_ui_raycast_when_inactive.h"
-#include "menu/native_ads_activator.h"
-#include "menu/orientation_manager.h"
-#include "menu/rotate_icon.h"
-#include "platform/ads/ads_service.h"
-#include "platform/engine/runner.h"
-#include "platform/engine/screen.h"
-#include "scenes/scenes.h"
+#include "fpsclient/menu/ignore_ui_raycast_when_inactive.h"
+#include "fpsclient/menu/native_ads_activator.h"
+#include "fpsclient/menu/orientation_manager.h"
+#include "fpsclient/menu/rotate_icon.h"
+#include "fpsclient/platform/ads/ads_service.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/engine/screen.h"
+#include "fpsclient/scenes/scenes.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -211,3 +213,5 @@ TEST_F(StartUpTest, EveryNamedSceneOfTheGameCanBeLoaded) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

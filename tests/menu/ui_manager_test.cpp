@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "api/api_controller.h"
+#include "fpsclient/api/api_controller.h"
+#include "fpsclient/platform/engine/screen.h"
 #include "menu/main_menu_fixture.h"
-#include "platform/engine/screen.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -287,3 +289,5 @@ TEST_F(UIManagerTest, TheLayoutControlsSwitchPanelsAndClosePopups) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

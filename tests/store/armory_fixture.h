@@ -6,15 +6,15 @@
 #include <functional>
 #include <string>
 
-#include "kit/class_loadout.h"
-#include "kit/coin_purse.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/runner.h"
-#include "platform/net/network_service.h"
-#include "store/qn_weapons_loadout.h"
+#include "fpsclient/kit/class_loadout.h"
+#include "fpsclient/kit/coin_purse.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/net/network_service.h"
+#include "fpsclient/store/qn_weapons_loadout.h"
 #include "support/engine_fixture.h"
 
-namespace armory_test {
+namespace fpsclient::armory_test {
 
 inline constexpr const char* kPlayer = "Asha";
 
@@ -92,4 +92,4 @@ class ArmoryTest : public testing_support::EngineTest {
   qn_WeaponsLoadout* screen = nullptr;
 };
 
-}  // namespace armory_test
+}  // namespace fpsclient::armory_test

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace kill_loop {
+namespace fpsclient::kill_loop {
 
 struct Game {
   std::function<void()> start;
@@ -97,4 +97,4 @@ inline std::vector<std::string> LeftBehind(const std::string& folder) {
   return found;
 }
 
-}  // namespace kill_loop
+}  // namespace fpsclient::kill_loop

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "kit/game_data.h"
-#include "platform/engine/tap_check.h"
-#include "scenes/scenes.h"
+#include "fpsclient/kit/game_data.h"
+#include "fpsclient/platform/engine/tap_check.h"
+#include "fpsclient/scenes/scenes.h"
 #include "store/armory_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -102,3 +104,5 @@ TEST_F(LobbySceneTest, AWindowCoversTheLobbyAndAPopupTheWindowItIsShownOver) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,4 +1,4 @@
-#include "store/qn_store_iap.h"
+#include "fpsclient/store/qn_store_iap.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +14,8 @@
 
 #include "store/kill_loop.h"
 #include "store/shop_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -351,3 +353,5 @@ TEST_F(StoreIAPTest, PacksBoughtWhileTheGameIsKilledAtAnyMomentAreEachCreditedEx
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,4 +1,4 @@
-#include "store/qn_weapons_loadout.h"
+#include "fpsclient/store/qn_weapons_loadout.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,10 +18,12 @@
 #include <optional>
 #include <thread>
 
-#include "platform/engine/binary_serializer.h"
+#include "fpsclient/platform/engine/binary_serializer.h"
+#include "fpsclient/store/save_system.h"
 #include "store/armory_fixture.h"
 #include "store/kill_loop.h"
-#include "store/save_system.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -621,3 +623,5 @@ TEST_F(WeaponsLoadoutTest, WeaponsBoughtWhileTheGameIsKilledAtAnyMomentArePaidFo
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,4 +1,4 @@
-#include "store/save_system.h"
+#include "fpsclient/store/save_system.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,8 +11,10 @@
 #include <random>
 #include <thread>
 
-#include "platform/engine/binary_serializer.h"
+#include "fpsclient/platform/engine/binary_serializer.h"
 #include "store/armory_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -175,3 +177,5 @@ TEST_F(SaveSystemTest, AKilledSaveLeavesTheOldRecordOrTheNew) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

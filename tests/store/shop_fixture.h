@@ -7,19 +7,19 @@
 #include <memory>
 #include <string>
 
-#include "catalogue/qn_shop_data.h"
-#include "kit/coin_purse.h"
-#include "kit/lobby.h"
-#include "kit/shop_screen.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/runner.h"
-#include "platform/net/network_service.h"
-#include "platform/purchasing/store.h"
-#include "store/qn_store_iap.h"
-#include "store/qn_store_iap_shop_handler.h"
+#include "fpsclient/catalogue/qn_shop_data.h"
+#include "fpsclient/kit/coin_purse.h"
+#include "fpsclient/kit/lobby.h"
+#include "fpsclient/kit/shop_screen.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/net/network_service.h"
+#include "fpsclient/platform/purchasing/store.h"
+#include "fpsclient/store/qn_store_iap.h"
+#include "fpsclient/store/qn_store_iap_shop_handler.h"
 #include "support/engine_fixture.h"
 
-namespace shop_test {
+namespace fpsclient::shop_test {
 
 inline constexpr const char* kPlayer = "Asha";
 
@@ -101,4 +101,4 @@ class ShopTest : public testing_support::EngineTest {
   engine::GameObject* shopWindow = nullptr;
 };
 
-}  // namespace shop_test
+}  // namespace fpsclient::shop_test

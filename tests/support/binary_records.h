@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace binary_samples {
+namespace fpsclient::binary_samples {
 
 struct Stats {
   std::int32_t kills = 0;
@@ -47,4 +47,4 @@ struct Profile {
   bool operator==(const Profile&) const = default;
 };
 
-}  // namespace binary_samples
+}  // namespace fpsclient::binary_samples

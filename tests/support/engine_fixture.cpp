@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace testing_support {
+namespace fpsclient::testing_support {
 
 EngineTest::EngineTest() {
   Restart();
@@ -24,4 +24,4 @@ void EngineTest::Restart(engine::EngineOptions options) {
   logging_ = engine_->log().AddSink(logs_);
 }
 
-}  // namespace testing_support
+}  // namespace fpsclient::testing_support

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/temp_folder.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/temp_folder.h"
 
-namespace testing_support {
+namespace fpsclient::testing_support {
 
 using engine::TempFolder;
 
@@ -34,4 +34,4 @@ class EngineTest : public ::testing::Test {
   engine::Subscription logging_;
 };
 
-}  // namespace testing_support
+}  // namespace fpsclient::testing_support

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace testing_support {
+namespace fpsclient::testing_support {
 namespace {
 
 constexpr int kPollMs = 20;
@@ -305,4 +305,4 @@ bool HostileServer::Answer(int fd, Hostility h, const std::string& path) {
   return false;
 }
 
-}  // namespace testing_support
+}  // namespace fpsclient::testing_support

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace testing_support {
+namespace fpsclient::testing_support {
 
 enum class Hostility {
   None,                 // 200 with the path's body (a small JSON one by default), kept alive
@@ -80,4 +80,4 @@ class HostileServer {
   std::map<std::string, int> pathRequests_;
 };
 
-}  // namespace testing_support
+}  // namespace fpsclient::testing_support

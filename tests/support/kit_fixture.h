@@ -5,11 +5,11 @@
 #include <fstream>
 #include <string>
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
 #include "support/engine_fixture.h"
 #include "support/scripted_server.h"
 
-namespace kit_test {
+namespace fpsclient::kit_test {
 
 inline constexpr const char* kSecret = "Kx9!dataStoreSecret";
 inline constexpr const char* kSalt = "ASNFZ4mrze/+3LqYdg==";  // 13 bytes
@@ -46,4 +46,4 @@ class KitTest : public testing_support::EngineTest {
   Host* host = nullptr;
 };
 
-}  // namespace kit_test
+}  // namespace fpsclient::kit_test

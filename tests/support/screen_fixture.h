@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "platform/engine/runner.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/engine/widgets.h"
 #include "support/engine_fixture.h"
 
-namespace testing_support {
+namespace fpsclient::testing_support {
 
 class ScreenTest : public EngineTest {
  protected:
@@ -58,4 +58,4 @@ class ScreenTest : public EngineTest {
   }
 };
 
-}  // namespace testing_support
+}  // namespace fpsclient::testing_support

@@ -6,7 +6,7 @@
 #include <set>
 #include <stdexcept>
 
-namespace testing_support {
+namespace fpsclient::testing_support {
 
 std::string ReceivedRequest::Header(const std::string& name) const {
   for (auto& [k, v] : headers) {
@@ -109,4 +109,4 @@ void ScriptedServer::ClearRequests() {
   requests_.clear();
 }
 
-}  // namespace testing_support
+}  // namespace fpsclient::testing_support

@@ -14,7 +14,7 @@ namespace httplib {
 class Server;
 }
 
-namespace testing_support {
+namespace fpsclient::testing_support {
 
 struct ScriptedAnswer {
   int status = 200;
@@ -64,4 +64,4 @@ class ScriptedServer {
   std::vector<ReceivedRequest> requests_;
 };
 
-}  // namespace testing_support
+}  // namespace fpsclient::testing_support

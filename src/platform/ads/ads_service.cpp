@@ -1,10 +1,10 @@
-#include "platform/ads/ads_service.h"
+#include "fpsclient/platform/ads/ads_service.h"
 
 #include <string>
 
-#include "platform/engine/log.h"
+#include "fpsclient/platform/engine/log.h"
 
-namespace ads {
+namespace fpsclient::ads {
 
 namespace {
 
@@ -51,4 +51,4 @@ void AdsService::Reset() {
   g_state = {};
 }
 
-}  // namespace ads
+}  // namespace fpsclient::ads

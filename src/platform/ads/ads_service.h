@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace ads {
+namespace fpsclient::ads {
 
 class AdsService {
  public:
@@ -22,4 +22,4 @@ class AdsService {
   static void Reset();
 };
 
-}  // namespace ads
+}  // namespace fpsclient::ads

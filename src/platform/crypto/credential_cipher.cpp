@@ -1,13 +1,13 @@
-#include "platform/crypto/credential_cipher.h"
+#include "fpsclient/platform/crypto/credential_cipher.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 #include <utility>
 
-#include "platform/crypto/utf16.h"
+#include "fpsclient/platform/crypto/utf16.h"
 
-namespace crypto {
+namespace fpsclient::crypto {
 namespace {
 
 constexpr int kIterations = 1000;
@@ -74,4 +74,4 @@ std::string CredentialCipher::Decrypt(std::string_view text) const {
   return crypto::DecodeUtf16LeStrict(*plain).value_or(std::string());
 }
 
-}  // namespace crypto
+}  // namespace fpsclient::crypto

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/crypto/crypto.h"
+#include "fpsclient/platform/crypto/crypto.h"
 
-namespace crypto {
+namespace fpsclient::crypto {
 
 class CredentialCipher {
  public:
@@ -41,4 +41,4 @@ class CredentialCipher {
   Bytes iv;
 };
 
-}  // namespace crypto
+}  // namespace fpsclient::crypto

@@ -1,4 +1,4 @@
-#include "platform/crypto/crypto.h"
+#include "fpsclient/platform/crypto/crypto.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-namespace crypto {
+namespace fpsclient::crypto {
 namespace {
 
 constexpr std::size_t kAesKeySize = 32;
@@ -218,4 +218,4 @@ bool ConstantTimeEqual(std::string_view a, std::string_view b) {
   return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-}  // namespace crypto
+}  // namespace fpsclient::crypto

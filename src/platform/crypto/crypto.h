@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace crypto {
+namespace fpsclient::crypto {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -51,4 +51,4 @@ std::uint32_t RandomIndex(std::uint32_t bound);
 // Constant-time comparison, for checking hashes and keys.
 bool ConstantTimeEqual(std::string_view a, std::string_view b);
 
-}  // namespace crypto
+}  // namespace fpsclient::crypto

@@ -1,6 +1,6 @@
-#include "platform/crypto/utf16.h"
+#include "fpsclient/platform/crypto/utf16.h"
 
-namespace crypto {
+namespace fpsclient::crypto {
 namespace {
 
 // UTF-8 of UTF-16 code units; an unpaired surrogate gives U+FFFD, or nullopt when strict.
@@ -79,4 +79,4 @@ std::optional<std::string> DecodeUtf16LeStrict(std::span<const std::uint8_t> byt
   return ToUtf8(*units, true);
 }
 
-}  // namespace crypto
+}  // namespace fpsclient::crypto

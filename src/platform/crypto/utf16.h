@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace crypto {
+namespace fpsclient::crypto {
 
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
@@ -136,4 +136,4 @@ std::optional<std::string> DecodeUtf16Le(std::span<const std::uint8_t> bytes);
 // what an encoder wrote, such as decrypted text.
 std::optional<std::string> DecodeUtf16LeStrict(std::span<const std::uint8_t> bytes);
 
-}  // namespace crypto
+}  // namespace fpsclient::crypto

@@ -1,8 +1,8 @@
-#include "platform/engine/animation_curve.h"
+#include "fpsclient/platform/engine/animation_curve.h"
 
 #include <algorithm>
 
-namespace engine {
+namespace fpsclient::engine {
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {
   std::stable_sort(keys_.begin(), keys_.end(),
@@ -30,4 +30,4 @@ float AnimationCurve::Evaluate(float time) const {
          (-2 * s3 + 3 * s2) * b.value + (s3 - s2) * span * b.inTangent;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

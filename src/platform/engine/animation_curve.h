@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace engine {
+namespace fpsclient::engine {
 
 struct Keyframe {
   float time = 0;
@@ -30,4 +30,4 @@ class AnimationCurve {
   std::vector<Keyframe> keys_;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -1,6 +1,6 @@
-#include "platform/engine/animator.h"
+#include "fpsclient/platform/engine/animator.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 void Animator::Play(const std::string& state, int layer) {
   Exit(layer);
@@ -43,4 +43,4 @@ void Animator::Notify(const std::string& state, int layer, bool entered) {
   }
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

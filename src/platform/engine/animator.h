@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
+#include "fpsclient/platform/engine/component.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 class Animator;
 
@@ -57,4 +57,4 @@ class Animator : public Component {
   void Notify(const std::string& state, int layer, bool entered);
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

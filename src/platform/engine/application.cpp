@@ -1,8 +1,8 @@
-#include "platform/engine/application.h"
+#include "fpsclient/platform/engine/application.h"
 
-#include "platform/engine/log.h"
+#include "fpsclient/platform/engine/log.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 void Application::OpenURL(const std::string& url) {
   openedURLs_.push_back(url);
@@ -14,4 +14,4 @@ void Application::Quit() {
   Debug::Log("<color=cyan>[quit]</color> the application quits");
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace fpsclient::engine {
 
 class Application {
  public:
@@ -20,4 +20,4 @@ class Application {
   bool quitRequested_ = false;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

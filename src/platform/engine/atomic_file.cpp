@@ -1,4 +1,4 @@
-#include "platform/engine/atomic_file.h"
+#include "fpsclient/platform/engine/atomic_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <limits>
 
-#include "platform/engine/log.h"
+#include "fpsclient/platform/engine/log.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::optional<std::string> FolderWriteProblem(const std::string& folder) {
   return std::nullopt;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/result.h"
+#include "fpsclient/platform/engine/result.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 // Replaces the file at `path` with `contents`. On failure the old file is untouched, the temporary
 // file is removed and the error (code Io) says what failed, naming the path.
@@ -34,4 +34,4 @@ Result<std::string> KeepFileAside(const std::string& path);
 // a folder it cannot write fails the run at once instead of every save failing later.
 std::optional<std::string> FolderWriteProblem(const std::string& folder);
 
-}  // namespace engine
+}  // namespace fpsclient::engine

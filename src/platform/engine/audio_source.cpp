@@ -1,11 +1,11 @@
-#include "platform/engine/audio_source.h"
+#include "fpsclient/platform/engine/audio_source.h"
 
 #include <cstdio>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/per_run.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/per_run.h"
 
-namespace engine {
+namespace fpsclient::engine {
 namespace {
 
 std::vector<PlayedClip>* Played() {
@@ -35,4 +35,4 @@ const std::vector<PlayedClip>& PlayedClips() {
   return played ? *played : none;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/math.h"
+#include "fpsclient/platform/engine/component.h"
+#include "fpsclient/platform/engine/math.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 struct AudioClip {
   std::string name;
@@ -42,4 +42,4 @@ struct PlayedClip {
 // The clips played at a point during the running engine's run, oldest first.
 const std::vector<PlayedClip>& PlayedClips();
 
-}  // namespace engine
+}  // namespace fpsclient::engine

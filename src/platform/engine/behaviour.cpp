@@ -1,10 +1,10 @@
-#include "platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/behaviour.h"
 
 #include <algorithm>
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
 
-namespace engine {
+namespace fpsclient::engine {
 namespace {
 
 Engine* EngineOf(const Behaviour& b) {
@@ -110,4 +110,4 @@ bool Behaviour::IsInvoking(const std::string& timerName) const {
   return e && e->timers_.Has(this, timerName);
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

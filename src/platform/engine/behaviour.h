@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/task.h"
+#include "fpsclient/platform/engine/component.h"
+#include "fpsclient/platform/engine/task.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 class Collider;
 
@@ -67,4 +67,4 @@ class Behaviour : public Component {
   std::vector<Task::Handle> tasks_;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -1,11 +1,11 @@
-#include "platform/engine/binary_serializer.h"
+#include "fpsclient/platform/engine/binary_serializer.h"
 
 #include <algorithm>
 #include <istream>
 #include <iterator>
 #include <ostream>
 
-namespace engine {
+namespace fpsclient::engine {
 namespace {
 
 constexpr std::uint8_t kMagic[4] = {'F', 'P', 'S', 'B'};
@@ -206,4 +206,4 @@ std::optional<std::vector<std::uint8_t>> ReadBinaryBytes(std::istream& in) {
   return bytes;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

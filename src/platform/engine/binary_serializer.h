@@ -42,9 +42,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/engine/result.h"
+#include "fpsclient/platform/engine/result.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 enum class BinaryError {
   None,
@@ -288,4 +288,4 @@ Result<T> ReadBinary(std::istream& in) {
   return ReadBinary<T>(*bytes);
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

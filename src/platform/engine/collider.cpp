@@ -1,11 +1,11 @@
-#include "platform/engine/collider.h"
+#include "fpsclient/platform/engine/collider.h"
 
 #include <vector>
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 bool EnterTrigger(GameObject& volume, Collider& other) {
   auto* trigger = volume.GetComponent<Collider>();
@@ -22,4 +22,4 @@ bool EnterTrigger(GameObject& volume, Collider& other) {
   return true;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -2,9 +2,9 @@
 // Colliders, headless: nothing moves, so contacts are delivered by the caller (a test, the
 // scenario runner) through EnterTrigger. The colliding object's tag is its GameObject's tag.
 
-#include "platform/engine/component.h"
+#include "fpsclient/platform/engine/component.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 class GameObject;
 
@@ -18,4 +18,4 @@ class Collider : public Component {
 // carries no trigger collider, or `other` is inactive, as no contact could happen then.
 bool EnterTrigger(GameObject& volume, Collider& other);
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -1,12 +1,12 @@
-#include "platform/engine/component.h"
+#include "fpsclient/platform/engine/component.h"
 
-#include "platform/engine/game_object.h"
+#include "fpsclient/platform/engine/game_object.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 const std::string& Component::name() const {
   static const std::string none;
   return gameObject_ ? gameObject_->name : none;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

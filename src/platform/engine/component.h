@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/engine/lifetime.h"
+#include "fpsclient/platform/engine/lifetime.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 class GameObject;
 
@@ -28,4 +28,4 @@ class Component {
   Lifetime life_;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

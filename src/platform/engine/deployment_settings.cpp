@@ -1,4 +1,4 @@
-#include "platform/engine/deployment_settings.h"
+#include "fpsclient/platform/engine/deployment_settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/json_text.h"
-#include "platform/engine/local_file.h"
+#include "fpsclient/platform/engine/json_text.h"
+#include "fpsclient/platform/engine/local_file.h"
 
-namespace engine {
+namespace fpsclient::engine {
 namespace {
 
 std::string Upper(std::string s) {
@@ -190,4 +190,4 @@ Result<DeploymentSettings> DeploymentSettings::Load(const std::string& file) {
   return s;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

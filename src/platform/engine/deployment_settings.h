@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/result.h"
+#include "fpsclient/platform/engine/result.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 struct LoginServerSettings {
   std::string hostPath;
@@ -45,4 +45,4 @@ struct DeploymentSettings {
   static Result<DeploymentSettings> FromJson(nlohmann::json doc);
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

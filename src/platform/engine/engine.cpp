@@ -1,4 +1,4 @@
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/atomic_file.h"
+#include "fpsclient/platform/engine/atomic_file.h"
 
-namespace engine {
+namespace fpsclient::engine {
 namespace {
 
 std::vector<Engine*> g_alive;  // in the order they were constructed
@@ -133,4 +133,4 @@ bool Engine::Idle(double horizon) const {
   return !timers_.DueBy(limit) && !lifecycle_.DestroyDueBy(limit);
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

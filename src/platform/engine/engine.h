@@ -23,21 +23,21 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/application.h"
-#include "platform/engine/behaviour.h"
-#include "platform/engine/deployment_settings.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/http_client.h"
-#include "platform/engine/lifecycle.h"
-#include "platform/engine/log.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/scheduler.h"
-#include "platform/engine/stored_settings.h"
-#include "platform/engine/timers.h"
+#include "fpsclient/platform/engine/application.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/deployment_settings.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/http_client.h"
+#include "fpsclient/platform/engine/lifecycle.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/resources.h"
+#include "fpsclient/platform/engine/scene.h"
+#include "fpsclient/platform/engine/scene_manager.h"
+#include "fpsclient/platform/engine/scheduler.h"
+#include "fpsclient/platform/engine/stored_settings.h"
+#include "fpsclient/platform/engine/timers.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 struct EngineOptions {
   bool simulatedClock = true;
@@ -167,4 +167,4 @@ class Engine {
   std::unique_ptr<SceneManager> scenes_;  // built last, torn down first
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -1,13 +1,13 @@
-#include "platform/engine/game_object.h"
+#include "fpsclient/platform/engine/game_object.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/scene.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/scene.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 GameObject::GameObject(std::string objectName, Scene* scene, GameObject* parent)
     : name(std::move(objectName)), scene_(scene), parent_(parent) {}
@@ -115,4 +115,4 @@ std::string GameObject::Path() const {
   return parent_ ? parent_->Path() + "/" + name : name;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/lifetime.h"
-#include "platform/engine/math.h"
+#include "fpsclient/platform/engine/component.h"
+#include "fpsclient/platform/engine/lifetime.h"
+#include "fpsclient/platform/engine/math.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 class Scene;
 class Behaviour;
@@ -111,4 +111,4 @@ inline void SetActive(const Ref<GameObject>& object, bool active) {
   if (object) object->SetActive(active);
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

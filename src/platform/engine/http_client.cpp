@@ -1,4 +1,4 @@
-#include "platform/engine/http_client.h"
+#include "fpsclient/platform/engine/http_client.h"
 
 #include <curl/curl.h>
 #include <sys/epoll.h>
@@ -12,10 +12,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/scheduler.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/scheduler.h"
 
-namespace engine {
+namespace fpsclient::engine {
 namespace {
 
 struct CurlGlobal {
@@ -538,4 +538,4 @@ int HttpClient::OnTimer(void*, long timeoutMs, void* self) {
   return 0;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/task.h"
-#include "platform/engine/waiter.h"
-#include "platform/engine/web_form.h"
+#include "fpsclient/platform/engine/task.h"
+#include "fpsclient/platform/engine/waiter.h"
+#include "fpsclient/platform/engine/web_form.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 class Engine;
 class Scheduler;
@@ -189,4 +189,4 @@ class HttpClient {
   std::chrono::steady_clock::duration lastStart_{};
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

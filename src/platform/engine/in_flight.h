@@ -12,9 +12,9 @@
 
 #include <type_traits>
 
-#include "platform/engine/component.h"
+#include "fpsclient/platform/engine/component.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 template <class Owner, class Value>
 class InFlight {
@@ -49,4 +49,4 @@ class InFlight {
   bool kept_ = false;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

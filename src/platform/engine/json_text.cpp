@@ -1,8 +1,8 @@
-#include "platform/engine/json_text.h"
+#include "fpsclient/platform/engine/json_text.h"
 
 #include <string>
 
-namespace engine::json {
+namespace fpsclient::engine::json {
 
 Result<void> CheckNesting(std::string_view text, int limit) {
   int depth = 0;
@@ -40,4 +40,4 @@ Result<void> CheckNesting(std::string_view text, int limit) {
   return {};
 }
 
-}  // namespace engine::json
+}  // namespace fpsclient::engine::json

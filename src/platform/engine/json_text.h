@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/result.h"
+#include "fpsclient/platform/engine/result.h"
 
-namespace engine::json {
+namespace fpsclient::engine::json {
 
 // Deeper than any document the game or its servers write; far below what would hurt a stack.
 inline constexpr int kNestingLimit = 64;
@@ -29,4 +29,4 @@ Result<Json> Parse(std::string_view text, int limit = kNestingLimit) {
   return doc;
 }
 
-}  // namespace engine::json
+}  // namespace fpsclient::engine::json

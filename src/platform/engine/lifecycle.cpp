@@ -1,13 +1,13 @@
-#include "platform/engine/lifecycle.h"
+#include "fpsclient/platform/engine/lifecycle.h"
 
 #include <algorithm>
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/timers.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/scene.h"
+#include "fpsclient/platform/engine/timers.h"
 
-namespace engine {
+namespace fpsclient::engine {
 namespace {
 
 void CollectBehaviours(GameObject& o, std::vector<Ref<Behaviour>>& out) {
@@ -188,4 +188,4 @@ bool Lifecycle::DestroyDueBy(double limit) const {
                      [&](const DelayedDestroy& d) { return d.object && d.due <= limit; });
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/engine/lifetime.h"
-#include "platform/engine/task.h"
+#include "fpsclient/platform/engine/lifetime.h"
+#include "fpsclient/platform/engine/task.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 class Behaviour;
 class GameObject;
@@ -84,4 +84,4 @@ class Lifecycle {
   std::vector<Ref<GameObject>> destroyQueue_;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace engine {
+namespace fpsclient::engine {
 
 class LifeWatch {
  public:
@@ -51,4 +51,4 @@ class Ref {
   LifeWatch life_;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

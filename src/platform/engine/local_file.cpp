@@ -1,4 +1,4 @@
-#include "platform/engine/local_file.h"
+#include "fpsclient/platform/engine/local_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace engine {
+namespace fpsclient::engine {
 
 namespace {
 
@@ -72,4 +72,4 @@ Result<std::string> ReadLocalFile(const std::string& path, std::size_t limit) {
   return contents;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

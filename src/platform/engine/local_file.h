@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/engine/result.h"
+#include "fpsclient/platform/engine/result.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 // Limits per kind, in bytes: generous for what the game writes or ships, far from what would hurt.
 inline constexpr std::size_t kSettingsFileLimit = 4u << 20;    // stored settings, the store's file
@@ -21,4 +21,4 @@ inline constexpr std::size_t kScenarioFileLimit = 8u << 20;    // a scenario fil
 // names the path.
 Result<std::string> ReadLocalFile(const std::string& path, std::size_t limit);
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -1,14 +1,14 @@
-#include "platform/engine/log.h"
+#include "fpsclient/platform/engine/log.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/text_cut.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/text_cut.h"
 
-namespace engine {
+namespace fpsclient::engine {
 namespace {
 
 // One rich-text tag at text[pos] ('<'), or npos-length 0 when it is not a tag we know.
@@ -188,4 +188,4 @@ void LogError(std::string text) {
 }
 }  // namespace Debug
 
-}  // namespace engine
+}  // namespace fpsclient::engine

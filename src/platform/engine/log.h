@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/subscription.h"
+#include "fpsclient/platform/engine/subscription.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 enum class LogLevel { Normal, Warning, Error };
 
@@ -102,4 +102,4 @@ void LogWarning(std::string text);
 void LogError(std::string text);
 }  // namespace Debug
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -1,10 +1,10 @@
-#include "platform/engine/material.h"
+#include "fpsclient/platform/engine/material.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 Color Material::GetColor(const std::string& property) const {
   auto it = colors_.find(property);
   return it == colors_.end() ? Color{} : it->second;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

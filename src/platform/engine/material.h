@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/component.h"
-#include "platform/engine/math.h"
+#include "fpsclient/platform/engine/component.h"
+#include "fpsclient/platform/engine/math.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 struct Texture {
   std::string name;
@@ -41,4 +41,4 @@ class Renderer : public Component {
   std::shared_ptr<Material> material;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

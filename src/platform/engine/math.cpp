@@ -1,10 +1,10 @@
-#include "platform/engine/math.h"
+#include "fpsclient/platform/engine/math.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace engine {
+namespace fpsclient::engine {
 namespace {
 
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
@@ -51,4 +51,4 @@ Vector3 Quaternion::EulerAngles() const {
   return {Wrap(ex * kRadToDeg), Wrap(ey * kRadToDeg), Wrap(ez * kRadToDeg)};
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

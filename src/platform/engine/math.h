@@ -2,7 +2,7 @@
 // Vectors, quaternions and colours for transforms and widgets. Angles are degrees; Euler angles
 // follow the usual game-engine convention: rotate about z, then x, then y.
 
-namespace engine {
+namespace fpsclient::engine {
 
 struct Vector2 {
   float x = 0, y = 0;
@@ -44,4 +44,4 @@ struct RectTransform {
   Vector2 sizeDelta{100, 100};
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

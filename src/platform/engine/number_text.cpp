@@ -1,10 +1,10 @@
-#include "platform/engine/number_text.h"
+#include "fpsclient/platform/engine/number_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-namespace engine {
+namespace fpsclient::engine {
 namespace {
 
 bool IsSpace(char c) {
@@ -34,4 +34,4 @@ std::string WholeNumberText(double value) {
   return text;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace fpsclient::engine {
 
 // A decimal 32-bit signed integer with optional surrounding white space and one leading "+" or
 // "-". nullopt for anything else: no digits, other characters, or a value outside the 32-bit range.
@@ -16,4 +16,4 @@ std::optional<int> ParseInt(std::string_view text);
 // zero has no sign, so -0.0 and -0.4 are both "0". "nan", "inf" and "-inf" for those values.
 std::string WholeNumberText(double value);
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 template <class T>
 class PerRun {
@@ -32,4 +32,4 @@ class PerRun {
   std::unique_ptr<T> value_;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -19,8 +19,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/json_text.h"
-#include "platform/engine/result.h"
+#include "fpsclient/platform/engine/json_text.h"
+#include "fpsclient/platform/engine/result.h"
+
+namespace fpsclient {
 
 namespace engine::json {
 
@@ -76,15 +78,17 @@ Result<T> Read(std::string_view text) {
 }  // namespace engine::json
 
 #define FPS_RECORD_WRITE_MEMBER(m) fps_json[#m] = fps_record.m;
-#define FPS_RECORD_READ_MEMBER(m) ::engine::json::ReadMember(fps_json, #m, fps_record.m);
+#define FPS_RECORD_READ_MEMBER(m) ::fpsclient::engine::json::ReadMember(fps_json, #m, fps_record.m);
 
-#define FPS_RECORD(Type, ...)                                                       \
-  inline void to_json(::engine::json::Json& fps_json, const Type& fps_record) {     \
-    fps_json = ::engine::json::Json::object();                                      \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(FPS_RECORD_WRITE_MEMBER, __VA_ARGS__)) \
-  }                                                                                 \
-  inline void from_json(const ::engine::json::Json& fps_json, Type& fps_record) {   \
-    if (!fps_json.is_object())                                                      \
-      throw ::nlohmann::json::type_error::create(302, "not an object", &fps_json);  \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(FPS_RECORD_READ_MEMBER, __VA_ARGS__))  \
+#define FPS_RECORD(Type, ...)                                                                \
+  inline void to_json(::fpsclient::engine::json::Json& fps_json, const Type& fps_record) {   \
+    fps_json = ::fpsclient::engine::json::Json::object();                                    \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(FPS_RECORD_WRITE_MEMBER, __VA_ARGS__))          \
+  }                                                                                          \
+  inline void from_json(const ::fpsclient::engine::json::Json& fps_json, Type& fps_record) { \
+    if (!fps_json.is_object())                                                               \
+      throw ::nlohmann::json::type_error::create(302, "not an object", &fps_json);           \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(FPS_RECORD_READ_MEMBER, __VA_ARGS__))           \
   }
+
+}  // namespace fpsclient

@@ -1,4 +1,4 @@
-#include "platform/engine/resources.h"
+#include "fpsclient/platform/engine/resources.h"
 
 #include <dlfcn.h>
 
@@ -6,11 +6,11 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/engine/json_text.h"
-#include "platform/engine/local_file.h"
-#include "platform/engine/log.h"
+#include "fpsclient/platform/engine/json_text.h"
+#include "fpsclient/platform/engine/local_file.h"
+#include "fpsclient/platform/engine/log.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::optional<nlohmann::ordered_json> Resources::Load(const std::string& name) c
   return std::move(*doc);
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/result.h"
+#include "fpsclient/platform/engine/result.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 // DATADIR/fpsclient of the install this engine came from (the settings assets in resources/; the
 // program's page in view/ and demo in demo/): found from the folder of the running program, or of
@@ -37,4 +37,4 @@ class Resources {
   std::string folder_;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

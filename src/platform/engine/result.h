@@ -12,7 +12,7 @@
 #include <utility>
 #include <variant>
 
-namespace engine {
+namespace fpsclient::engine {
 
 enum class ErrorCode {
   Io,         // a file or device could not be read or written
@@ -59,4 +59,4 @@ class [[nodiscard]] Result<void> {
   std::optional<Error> error_;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

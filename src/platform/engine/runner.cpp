@@ -1,10 +1,10 @@
-#include "platform/engine/runner.h"
+#include "fpsclient/platform/engine/runner.h"
 
 #include <chrono>
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 void RunFrames(Engine& engine, int count) {
   for (int i = 0; i < count; ++i) {
@@ -36,4 +36,4 @@ bool RunUntilIdle(Engine& engine, double horizon, double wallSeconds) {
       engine, [&] { return engine.Idle(horizon); }, wallSeconds);
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace engine {
+namespace fpsclient::engine {
 
 class Engine;
 
@@ -16,4 +16,4 @@ bool RunSeconds(Engine& engine, double seconds, double wallSeconds = 120);
 // Runs until the engine is idle (Engine::Idle) within horizon seconds of game time.
 bool RunUntilIdle(Engine& engine, double horizon = 1.0, double wallSeconds = 60);
 
-}  // namespace engine
+}  // namespace fpsclient::engine

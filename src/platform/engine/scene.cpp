@@ -1,8 +1,8 @@
-#include "platform/engine/scene.h"
+#include "fpsclient/platform/engine/scene.h"
 
 #include <functional>
 
-namespace engine {
+namespace fpsclient::engine {
 
 GameObject* Scene::CreateObject(std::string objectName) {
   roots_.push_back(std::make_unique<GameObject>(std::move(objectName), this, nullptr));
@@ -34,4 +34,4 @@ GameObject* Scene::Find(std::string_view path) const {
   return nullptr;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/game_object.h"
+#include "fpsclient/platform/engine/game_object.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 class Engine;
 
@@ -44,4 +44,4 @@ struct SceneEntry {
   std::function<void(Scene&)> build;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -1,12 +1,12 @@
-#include "platform/engine/scene_manager.h"
+#include "fpsclient/platform/engine/scene_manager.h"
 
 #include <algorithm>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/lifecycle.h"
-#include "platform/engine/log.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/lifecycle.h"
+#include "fpsclient/platform/engine/log.h"
 
-namespace engine {
+namespace fpsclient::engine {
 namespace {
 
 bool Visit(GameObject& o, const std::function<bool(GameObject&)>& visit) {
@@ -134,4 +134,4 @@ GameObject* SceneManager::Find(std::string_view path) const {
   return nullptr;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -11,9 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/engine/scene.h"
+#include "fpsclient/platform/engine/scene.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 class Engine;
 class Lifecycle;
@@ -67,4 +67,4 @@ class SceneManager {
   std::optional<SceneRequest> lastRequest_;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

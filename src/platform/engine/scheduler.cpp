@@ -1,10 +1,10 @@
-#include "platform/engine/scheduler.h"
+#include "fpsclient/platform/engine/scheduler.h"
 
 #include <algorithm>
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 void Scheduler::AddTimed(detail::Waiter w, double seconds) {
   if (seconds <= 0) {
@@ -75,4 +75,4 @@ bool Scheduler::HasTimedWithin(double seconds) const {
   return !timed_.empty() && timed_.top().due <= *time_ + seconds;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

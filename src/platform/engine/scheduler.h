@@ -6,9 +6,9 @@
 #include <queue>
 #include <vector>
 
-#include "platform/engine/waiter.h"
+#include "fpsclient/platform/engine/waiter.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 class Engine;
 
@@ -55,4 +55,4 @@ class Scheduler {
   std::vector<Condition> conditions_;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

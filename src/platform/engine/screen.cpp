@@ -1,9 +1,9 @@
-#include "platform/engine/screen.h"
+#include "fpsclient/platform/engine/screen.h"
 
 #include <array>
 #include <utility>
 
-namespace engine {
+namespace fpsclient::engine {
 
 namespace {
 
@@ -44,4 +44,4 @@ void Screen::SetOrientation(ScreenOrientation value) {
   g_screen = value;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

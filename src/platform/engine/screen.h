@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/engine/math.h"
+#include "fpsclient/platform/engine/math.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 // How the device is held, as its sensors report it.
 enum class DeviceOrientation {
@@ -54,4 +54,4 @@ class ICanvasRaycastFilter {
   virtual bool IsRaycastLocationValid(Vector2 screenPoint, const Camera* eventCamera) = 0;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -1,13 +1,13 @@
-#include "platform/engine/snapshot.h"
+#include "fpsclient/platform/engine/snapshot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/widgets.h"
 
-namespace engine {
+namespace fpsclient::engine {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -146,4 +146,4 @@ std::string SnapshotText(const Json& snapshot) {
   return out;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace engine {
+namespace fpsclient::engine {
 
 class Engine;
 class GameObject;
@@ -33,4 +33,4 @@ nlohmann::ordered_json Snapshot(const Engine& engine);
 // not the default 100x100.
 std::string SnapshotText(const nlohmann::ordered_json& snapshot);
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -1,16 +1,16 @@
-#include "platform/engine/stored_settings.h"
+#include "fpsclient/platform/engine/stored_settings.h"
 
 #include <limits>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/atomic_file.h"
-#include "platform/engine/json_text.h"
-#include "platform/engine/local_file.h"
-#include "platform/engine/log.h"
+#include "fpsclient/platform/engine/atomic_file.h"
+#include "fpsclient/platform/engine/json_text.h"
+#include "fpsclient/platform/engine/local_file.h"
+#include "fpsclient/platform/engine/log.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 namespace {
 
@@ -135,4 +135,4 @@ Result<void> StoredSettings::Commit(std::map<std::string, Value> next, const std
   return {};
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -12,9 +12,9 @@
 #include <string>
 #include <variant>
 
-#include "platform/engine/result.h"
+#include "fpsclient/platform/engine/result.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 class StoredSettings {
  public:
@@ -45,4 +45,4 @@ class StoredSettings {
   std::map<std::string, Value> values_;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

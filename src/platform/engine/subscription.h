@@ -5,9 +5,9 @@
 #include <functional>
 #include <utility>
 
-#include "platform/engine/lifetime.h"
+#include "fpsclient/platform/engine/lifetime.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 class [[nodiscard]] Subscription {
  public:
@@ -39,4 +39,4 @@ class [[nodiscard]] Subscription {
   std::function<void()> remove_;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

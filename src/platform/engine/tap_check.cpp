@@ -1,16 +1,16 @@
-#include "platform/engine/tap_check.h"
+#include "fpsclient/platform/engine/tap_check.h"
 
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/screen.h"
-#include "platform/engine/snapshot.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/screen.h"
+#include "fpsclient/platform/engine/snapshot.h"
+#include "fpsclient/platform/engine/widgets.h"
 
-namespace engine {
+namespace fpsclient::engine {
 namespace {
 
 std::string Quoted(const std::string& name) {
@@ -127,4 +127,4 @@ TapCheck CheckTap(const GameObject& object) {
   return {};
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace engine {
+namespace fpsclient::engine {
 
 class GameObject;
 
@@ -33,4 +33,4 @@ struct TapCheck {
 
 TapCheck CheckTap(const GameObject& object);
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -1,8 +1,8 @@
-#include "platform/engine/task.h"
+#include "fpsclient/platform/engine/task.h"
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
 
-namespace engine::detail {
+namespace fpsclient::engine::detail {
 
 Scheduler& SchedulerOf(Engine& engine) {
   return engine.scheduler();
@@ -15,4 +15,4 @@ void Bind(TaskPromise& task, Engine& engine) {
   }
 }
 
-}  // namespace engine::detail
+}  // namespace fpsclient::engine::detail

@@ -24,11 +24,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/engine/lifetime.h"
-#include "platform/engine/scheduler.h"
-#include "platform/engine/waiter.h"
+#include "fpsclient/platform/engine/lifetime.h"
+#include "fpsclient/platform/engine/scheduler.h"
+#include "fpsclient/platform/engine/waiter.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 class Behaviour;
 class Engine;
@@ -198,4 +198,4 @@ struct WaitUntil {
   void await_resume() const noexcept {}
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -1,9 +1,9 @@
-#include "platform/engine/temp_folder.h"
+#include "fpsclient/platform/engine/temp_folder.h"
 
 #include <filesystem>
 #include <random>
 
-namespace engine {
+namespace fpsclient::engine {
 
 TempFolder::TempFolder(const std::string& prefix) {
   const auto base = std::filesystem::temp_directory_path();
@@ -19,4 +19,4 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace engine {
+namespace fpsclient::engine {
 
 class TempFolder {
  public:
@@ -20,4 +20,4 @@ class TempFolder {
   std::string path_;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -1,8 +1,8 @@
-#include "platform/engine/text_cut.h"
+#include "fpsclient/platform/engine/text_cut.h"
 
-#include "platform/engine/log.h"
+#include "fpsclient/platform/engine/log.h"
 
-namespace engine {
+namespace fpsclient::engine {
 namespace {
 
 bool Continues(char c) {
@@ -47,4 +47,4 @@ std::string ForScreen(std::string_view text, std::size_t maxCharacters) {
   return shown;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

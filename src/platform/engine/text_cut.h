@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace fpsclient::engine {
 
 // The longest start of the text of at most maxBytes bytes that does not end inside a character
 // (a byte and the continuation bytes after it, at most three).
@@ -20,4 +20,4 @@ inline constexpr std::size_t kShownCharacters = 300;
 // what a server wrote is shown as its words, never as the screen's mark-up.
 std::string ForScreen(std::string_view text, std::size_t maxCharacters = kShownCharacters);
 
-}  // namespace engine
+}  // namespace fpsclient::engine

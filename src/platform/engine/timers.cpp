@@ -1,10 +1,10 @@
-#include "platform/engine/timers.h"
+#include "fpsclient/platform/engine/timers.h"
 
 #include <algorithm>
 
-#include "platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/behaviour.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 void Timers::Add(Behaviour* owner, const std::string& name, double delay, double interval,
                  bool repeat, std::function<void()> fn) {
@@ -52,4 +52,4 @@ bool Timers::DueBy(double limit) const {
                      [&](const Timer& t) { return t.owner && t.due <= limit; });
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/lifetime.h"
+#include "fpsclient/platform/engine/lifetime.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 class Behaviour;
 
@@ -44,4 +44,4 @@ class Timers {
   std::uint64_t nextId_ = 1;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace fpsclient {
+
 namespace trim_detail {
 
 // The white space beyond ASCII, as UTF-8: next line, no-break space, ogham space mark, the spaces
@@ -38,3 +40,5 @@ inline std::string Trim(std::string_view text) {
     text.remove_suffix(n);
   return std::string(text);
 }
+
+}  // namespace fpsclient

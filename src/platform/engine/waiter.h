@@ -4,13 +4,13 @@
 
 #include <coroutine>
 
-#include "platform/engine/lifetime.h"
+#include "fpsclient/platform/engine/lifetime.h"
 
-namespace engine::detail {
+namespace fpsclient::engine::detail {
 
 struct Waiter {
   std::coroutine_handle<> handle;
   LifeWatch alive;
 };
 
-}  // namespace engine::detail
+}  // namespace fpsclient::engine::detail

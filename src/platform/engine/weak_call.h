@@ -7,9 +7,9 @@
 
 #include <utility>
 
-#include "platform/engine/component.h"
+#include "fpsclient/platform/engine/component.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 template <class T, class... Args>
 auto WeakCall(T* object, void (T::*method)(Args...)) {
@@ -18,4 +18,4 @@ auto WeakCall(T* object, void (T::*method)(Args...)) {
   };
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -1,6 +1,6 @@
-#include "platform/engine/web_form.h"
+#include "fpsclient/platform/engine/web_form.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 void WebForm::AddField(std::string name, std::string value) {
   fields_.emplace_back(std::move(name), std::move(value));
@@ -36,4 +36,4 @@ std::string WebForm::Encode() const {
   return out;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

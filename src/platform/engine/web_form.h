@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine {
+namespace fpsclient::engine {
 
 class WebForm {
  public:
@@ -24,4 +24,4 @@ class WebForm {
   std::vector<std::pair<std::string, std::string>> fields_;
 };
 
-}  // namespace engine
+}  // namespace fpsclient::engine

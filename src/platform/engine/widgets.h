@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/animator.h"
-#include "platform/engine/audio_source.h"
-#include "platform/engine/collider.h"
-#include "platform/engine/component.h"
-#include "platform/engine/graphic.h"
-#include "platform/engine/material.h"
-#include "platform/engine/math.h"
-#include "platform/engine/subscription.h"
+#include "fpsclient/platform/engine/animator.h"
+#include "fpsclient/platform/engine/audio_source.h"
+#include "fpsclient/platform/engine/collider.h"
+#include "fpsclient/platform/engine/component.h"
+#include "fpsclient/platform/engine/graphic.h"
+#include "fpsclient/platform/engine/material.h"
+#include "fpsclient/platform/engine/math.h"
+#include "fpsclient/platform/engine/subscription.h"
 
-namespace engine {
+namespace fpsclient::engine {
 
 // A list of subscribers; raising it without any does nothing.
 template <class... A>
@@ -117,4 +117,4 @@ inline void SetText(const Ref<Text>& widget, const std::string& text) {
   if (widget) widget->text = text;
 }
 
-}  // namespace engine
+}  // namespace fpsclient::engine

@@ -1,10 +1,10 @@
-#include "platform/net/network_service.h"
+#include "fpsclient/platform/net/network_service.h"
 
 #include <memory>
 
-#include "platform/engine/per_run.h"
+#include "fpsclient/platform/engine/per_run.h"
 
-namespace net {
+namespace fpsclient::net {
 namespace {
 
 struct State {
@@ -27,4 +27,4 @@ void NetworkService::SetLocalNickName(std::string name) {
   if (State* s = Current()) s->nickName = std::move(name);
 }
 
-}  // namespace net
+}  // namespace fpsclient::net

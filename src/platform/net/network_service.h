@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace net {
+namespace fpsclient::net {
 
 class NetworkService {
  public:
@@ -15,4 +15,4 @@ class NetworkService {
   static void SetLocalNickName(std::string name);
 };
 
-}  // namespace net
+}  // namespace fpsclient::net

@@ -1,7 +1,7 @@
-#include "platform/net/network_view.h"
+#include "fpsclient/platform/net/network_view.h"
 
-namespace net {
+namespace fpsclient::net {
 
 NetworkView::NetworkView(int ownerActorNumber) : ownerActorNumber_(ownerActorNumber) {}
 
-}  // namespace net
+}  // namespace fpsclient::net

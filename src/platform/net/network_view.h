@@ -2,9 +2,9 @@
 // NetworkView: marks an object as shared over the networking service, owned by one actor of the
 // room. Headless there is no room: the scene or the match sets the owner.
 
-#include "platform/engine/component.h"
+#include "fpsclient/platform/engine/component.h"
 
-namespace net {
+namespace fpsclient::net {
 
 class NetworkView : public engine::Component {
  public:
@@ -17,4 +17,4 @@ class NetworkView : public engine::Component {
   int ownerActorNumber_;
 };
 
-}  // namespace net
+}  // namespace fpsclient::net

@@ -1,9 +1,9 @@
-#include "platform/purchasing/products.h"
+#include "fpsclient/platform/purchasing/products.h"
 
 #include <array>
 #include <utility>
 
-namespace purchasing {
+namespace fpsclient::purchasing {
 namespace {
 
 constexpr std::array<std::pair<StartFailure, std::string_view>, 3> kStartNames{{
@@ -63,4 +63,4 @@ void Configuration::AddProduct(std::string id, ProductType type) {
   products_.push_back({std::move(id), {}, type});
 }
 
-}  // namespace purchasing
+}  // namespace fpsclient::purchasing

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace purchasing {
+namespace fpsclient::purchasing {
 
 enum class ProductType { Consumable };
 
@@ -86,4 +86,4 @@ class Listener {
   virtual void OnPurchaseFailed(Product* product, PurchaseFailure failureReason) = 0;
 };
 
-}  // namespace purchasing
+}  // namespace fpsclient::purchasing

@@ -1,4 +1,4 @@
-#include "platform/purchasing/store.h"
+#include "fpsclient/platform/purchasing/store.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,16 +6,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/crypto/crypto.h"
-#include "platform/crypto/utf16.h"
-#include "platform/engine/atomic_file.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/json_text.h"
-#include "platform/engine/local_file.h"
-#include "platform/engine/log.h"
-#include "platform/engine/task.h"
+#include "fpsclient/platform/crypto/crypto.h"
+#include "fpsclient/platform/crypto/utf16.h"
+#include "fpsclient/platform/engine/atomic_file.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/json_text.h"
+#include "fpsclient/platform/engine/local_file.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/task.h"
 
-namespace purchasing {
+namespace fpsclient::purchasing {
 namespace {
 
 using Json = nlohmann::json;
@@ -396,4 +396,4 @@ bool Store::Save() const {
   return true;
 }
 
-}  // namespace purchasing
+}  // namespace fpsclient::purchasing

@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/behaviour.h"
-#include "platform/purchasing/products.h"
+#include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/purchasing/products.h"
 
-namespace purchasing {
+namespace fpsclient::purchasing {
 
 class Store;
 
@@ -119,4 +119,4 @@ class Store : public engine::Behaviour {
   bool keepFile_ = false;  // a damaged file that could not be moved aside is never written over
 };
 
-}  // namespace purchasing
+}  // namespace fpsclient::purchasing

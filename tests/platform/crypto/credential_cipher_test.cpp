@@ -1,4 +1,4 @@
-#include "platform/crypto/credential_cipher.h"
+#include "fpsclient/platform/crypto/credential_cipher.h"
 
 #include <algorithm>
 #include <fstream>
@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/crypto/crypto.h"
+#include "fpsclient/platform/crypto/crypto.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -167,3 +169,5 @@ TEST_F(CredentialCipherTest, GivesTheSameResultsWhenUsedFromManyThreadsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,10 +1,12 @@
-#include "platform/crypto/crypto.h"
+#include "fpsclient/platform/crypto/crypto.h"
 
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+namespace fpsclient {
 
 namespace {
 
@@ -249,3 +251,5 @@ TEST(RandomIndex, StaysBelowTheBoundAndReachesEveryValue) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,4 +1,4 @@
-#include "platform/crypto/utf16.h"
+#include "fpsclient/platform/crypto/utf16.h"
 
 #include <cstdio>
 #include <optional>
@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+namespace fpsclient {
 
 namespace {
 
@@ -177,3 +179,5 @@ TEST(Utf16Le, StrictDecodingRefusesUnpairedSurrogatesThatLenientDecodingReplaces
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/animation_curve.h"
-#include "platform/engine/animator.h"
+#include "fpsclient/platform/engine/animation_curve.h"
+#include "fpsclient/platform/engine/animator.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -80,3 +82,5 @@ TEST_F(AnimatorTest, StateBehavioursAreToldOfEntryAndExitWithStateAndLayer) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

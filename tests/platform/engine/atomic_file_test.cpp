@@ -11,9 +11,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/engine/atomic_file.h"
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/atomic_file.h"
+#include "fpsclient/platform/engine/engine.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -145,3 +147,5 @@ TEST(AtomicFile, AStartRemovesTheTemporariesOfDeadWritersAndKeepsThoseOfLiveOnes
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,6 +1,6 @@
-#include "platform/engine/binary_serializer.h"
-#include "platform/engine/temp_folder.h"
-#include "store/purchase_weapon_data.h"
+#include "fpsclient/platform/engine/binary_serializer.h"
+#include "fpsclient/platform/engine/temp_folder.h"
+#include "fpsclient/store/purchase_weapon_data.h"
 #include "support/binary_records.h"
 
 #include <bit>
@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+namespace fpsclient {
 
 namespace {
 
@@ -242,3 +244,5 @@ TEST_F(BinarySerializerFile, ReportsAStreamThatCannotBeOpened) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

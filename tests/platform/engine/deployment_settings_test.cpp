@@ -4,8 +4,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/engine/deployment_settings.h"
+#include "fpsclient/platform/engine/deployment_settings.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -93,3 +95,5 @@ TEST(DeploymentSettingsChecks, TheEnvironmentSetsALoginSwitchTheFileLeavesOut) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

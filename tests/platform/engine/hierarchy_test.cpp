@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/audio_source.h"
-#include "platform/engine/collider.h"
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/audio_source.h"
+#include "fpsclient/platform/engine/collider.h"
+#include "fpsclient/platform/engine/engine.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -86,3 +88,5 @@ TEST_F(HierarchyTest, ClipsPlayedAtAPointAreRecordedForTheRunOnly) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

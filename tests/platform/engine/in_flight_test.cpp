@@ -1,12 +1,14 @@
-#include "platform/engine/in_flight.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/platform/engine/in_flight.h"
+#include "fpsclient/platform/engine/runner.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -79,3 +81,5 @@ TEST_F(InFlightTest, NothingIsTouchedOnceTheComponentIsGone) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/runner.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -112,3 +114,5 @@ TEST_F(LifecycleTest, ARefToAnObjectEmptiesWhenTheObjectOrAParentIsDestroyed) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

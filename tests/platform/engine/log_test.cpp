@@ -1,13 +1,15 @@
-#include "platform/engine/log.h"
+#include "fpsclient/platform/engine/log.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/runner.h"
-#include "platform/engine/temp_folder.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/engine/temp_folder.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -70,3 +72,5 @@ TEST(LogTest, CutForLogKeepsShortTextWholeAndCutsLongTextAtTheStartOfACharacter)
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,9 +1,11 @@
-#include "platform/engine/number_text.h"
+#include "fpsclient/platform/engine/number_text.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <utility>
+
+namespace fpsclient {
 
 namespace {
 
@@ -62,3 +64,5 @@ TEST(WholeNumberTextTest, RoundsToTheNearestWholeNumberAndZeroHasNoSign) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "platform/engine/json_text.h"
-#include "platform/engine/local_file.h"
+#include "fpsclient/platform/engine/json_text.h"
+#include "fpsclient/platform/engine/local_file.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -91,3 +93,5 @@ TEST(LocalFile, RefusesWhatIsMissingTooLargeOrNotAFile) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

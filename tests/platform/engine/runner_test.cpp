@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/runner.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -54,3 +56,5 @@ TEST_F(RunnerTest, RunUntilIdleResumesATaskWhoseConditionATimerMet) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/runner.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -100,3 +102,5 @@ TEST_F(SceneManagerTest, ADestroyAskedForByAnObjectLeavingWithItsSceneTouchesNot
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -6,11 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "platform/engine/deployment_settings.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/record_json.h"
+#include "fpsclient/platform/engine/deployment_settings.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/record_json.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -196,3 +198,5 @@ TEST(DeploymentSettings, AFileThatDoesNotReadSaysWhyByCodeAndNamesTheFile) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

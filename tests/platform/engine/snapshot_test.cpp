@@ -1,10 +1,12 @@
-#include "platform/engine/snapshot.h"
+#include "fpsclient/platform/engine/snapshot.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/widgets.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -112,3 +114,5 @@ TEST_F(SnapshotTest, TheTextIsIndentedByDepthAndQuotesTexts) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/local_file.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/local_file.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -149,3 +151,5 @@ TEST_F(StoredSettingsFileTest, AChangeThatCannotBeSavedIsReportedAndNotMade) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -4,8 +4,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/engine/log.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -63,3 +65,5 @@ TEST(SubscriptionTest, ALogSinkGetsLinesOnlyWhileSubscribed) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

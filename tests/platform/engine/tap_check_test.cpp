@@ -1,13 +1,15 @@
-#include "platform/engine/tap_check.h"
+#include "fpsclient/platform/engine/tap_check.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/screen.h"
-#include "platform/engine/widgets.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/screen.h"
+#include "fpsclient/platform/engine/widgets.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -184,3 +186,5 @@ TEST_F(TapCheckTest, ATapReachesOnlyWhatAFingerCouldTouch) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

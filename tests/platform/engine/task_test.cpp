@@ -2,9 +2,11 @@
 
 #include <memory>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/runner.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -159,3 +161,5 @@ TEST_F(TaskTest, FinishedTasksAreFreed) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,10 +1,12 @@
-#include "platform/engine/temp_folder.h"
+#include "fpsclient/platform/engine/temp_folder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+namespace fpsclient {
 
 namespace {
 
@@ -26,3 +28,5 @@ TEST(TempFolder, EachIsFreshAndGoesWithEverythingInIt) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

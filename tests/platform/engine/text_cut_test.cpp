@@ -1,8 +1,10 @@
-#include "platform/engine/text_cut.h"
+#include "fpsclient/platform/engine/text_cut.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+namespace fpsclient {
 
 namespace {
 
@@ -68,3 +70,5 @@ TEST(TextCutTest, AHeadEndsBeforeTheCharacterTheLimitFallsIn) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/runner.h"
-#include "platform/engine/timers.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/engine/timers.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -73,3 +75,5 @@ TEST_F(TimersTest, DueTimersFireInOrderOfDueTimeAndMayCancelLaterOnes) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

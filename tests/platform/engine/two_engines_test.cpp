@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/runner.h"
-#include "platform/engine/temp_folder.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/engine/temp_folder.h"
 #include "support/scripted_server.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -107,3 +109,5 @@ TEST(TwoEnginesTest, ARequestGoesThroughTheHttpClientOfItsTasksEngine) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

@@ -1,4 +1,4 @@
-#include "platform/engine/weak_call.h"
+#include "fpsclient/platform/engine/weak_call.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/engine.h"
+#include "fpsclient/platform/engine/engine.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -45,3 +47,5 @@ TEST_F(WeakCallTest, DoesNothingOnceTheComponentIsDestroyed) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

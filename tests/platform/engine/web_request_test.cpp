@@ -7,11 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/runner.h"
 #include "support/engine_fixture.h"
 #include "support/hostile_server.h"
 #include "support/scripted_server.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -443,3 +445,5 @@ TEST_F(WebRequestTest, AFinishedRequestMayOutliveItsEngine) {
 }
 
 }  // namespace
+
+}  // namespace fpsclient

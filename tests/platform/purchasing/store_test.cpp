@@ -1,4 +1,4 @@
-#include "platform/purchasing/store.h"
+#include "fpsclient/platform/purchasing/store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,9 +8,11 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/engine/local_file.h"
-#include "platform/engine/runner.h"
+#include "fpsclient/platform/engine/local_file.h"
+#include "fpsclient/platform/engine/runner.h"
 #include "support/engine_fixture.h"
+
+namespace fpsclient {
 
 namespace {
 
@@ -280,3 +282,5 @@ TEST_F(StoreTest, APurchaseTheStoreDeferredSurvivesARestartAndIsChargedOnceAppro
 }
 
 }  // namespace
+
+}  // namespace fpsclient
