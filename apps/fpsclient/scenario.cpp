@@ -220,7 +220,7 @@ Failure ExpectationCheck::operator()(const expect::Alpha& e) const {
 Failure ExpectationCheck::operator()(const expect::X& e) const {
   engine::GameObject* o = runner.Resolve(e.object);
   if (!o) return NoObject(e.object);
-  const double x = o->rect.anchoredPosition.x;
+  const double x = engine::ResolvedRect(*o).x;
   if (std::fabs(x - e.value) < 1e-3) return std::nullopt;
   return QuotedText(e.object) + " is at x " + Number(x) + ", expected " +
          WrittenNumber(e.value).dump();

@@ -95,7 +95,7 @@ class EmbeddedBackend;
 // (scenario_reading.cpp) and printed back from the type. OBJECT maps to the text of its text widget
 // or input field; OBJECT.active to whether it is visible; OBJECT.interactable; OBJECT.children to
 // its number of active children; OBJECT.height to its rectangle's height; OBJECT.alpha to its
-// canvas group's opacity; OBJECT.x to its rectangle's anchored horizontal position. "log": TEXT
+// canvas group's opacity; OBJECT.x to its resolved rectangle's left edge. "log": TEXT
 // holds when a log line so far contains TEXT, as written or with its rich-text tags removed;
 // "nolog": TEXT when none does (either takes a list of texts too). In a match: OBJECT.volume and
 // OBJECT.playing of its sound source, OBJECT.texture (the main texture's name of its renderer's

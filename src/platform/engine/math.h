@@ -39,7 +39,16 @@ struct Transform {
   Vector3 eulerAngles() const { return localRotation.EulerAngles(); }
 };
 
+// A widget's rectangle against its parent's, in the screen's reference pixels with y going down:
+// anchor (0, 0) is the parent's top-left corner, (1, 1) its bottom-right. The anchors' box, grown
+// by sizeDelta, is the rectangle's size; the pivot (a point of the rectangle, in its own fractions)
+// sits at the anchors' point of the same fractions, moved by anchoredPosition. With both anchors at
+// one point sizeDelta is the size; with anchors stretched apart it is what the rectangle adds to
+// the anchors' box (0: as wide as the box). rect_layout.h resolves it.
 struct RectTransform {
+  Vector2 anchorMin{0.5f, 0.5f};
+  Vector2 anchorMax{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
   Vector2 anchoredPosition;
   Vector2 sizeDelta{100, 100};
 };

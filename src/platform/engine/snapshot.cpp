@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/rect_layout.h"
 #include "fpsclient/platform/engine/widgets.h"
 
 namespace fpsclient::engine {
@@ -12,7 +14,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr Vector2 kDefaultSize{100, 100};
+// A float as the number it was written as: 2.1f reads 2.1, not 2.0999999046325684.
+double Short(float v) {
+  char out[32];
+  std::snprintf(out, sizeof out, "%.6g", static_cast<double>(v));
+  return std::strtod(out, nullptr);
+}
 
 std::string Hex(const Color& c) {
   auto byte = [](float v) {
@@ -23,7 +30,7 @@ std::string Hex(const Color& c) {
   return out;
 }
 
-Json Describe(const GameObject& object) {
+Json Describe(const GameObject& object, const Rect& rect) {
   Json node;
   node["name"] = object.name;
   if (auto* canvas = object.GetComponent<Canvas>()) {
@@ -31,12 +38,19 @@ Json Describe(const GameObject& object) {
     if (canvas->sortingOrder != 0) node["sortingOrder"] = canvas->sortingOrder;
     if (canvas->blocksRaycasts) node["blocksRaycasts"] = true;
   }
-  if (auto* t = object.GetComponent<Text>()) node["text"] = t->text;
+  if (object.GetComponent<RectMask>()) node["mask"] = true;
+  if (auto* t = object.GetComponent<Text>()) {
+    node["text"] = t->text;
+    node["textStyle"] = {{"color", Hex(t->color)},
+                         {"size", t->fontSize},
+                         {"align", TextAnchorName(t->alignment)}};
+  }
   if (auto* f = object.GetComponent<InputField>()) {
     const bool secret = f->contentType == InputField::ContentType::Password;
     node["input"] = {{"text", secret ? PasswordStars(f->text) : f->text},
                      {"interactable", f->interactable}};
     if (secret) node["input"]["password"] = true;
+    if (!f->placeholder.empty()) node["input"]["placeholder"] = f->placeholder;
   }
   if (auto* b = object.GetComponent<Button>()) node["button"] = {{"interactable", b->interactable}};
   if (auto* t = object.GetComponent<Toggle>()) {
@@ -46,16 +60,17 @@ Json Describe(const GameObject& object) {
     node["image"] = {{"sprite", i->sprite}, {"color", Hex(i->color)}};
   }
   if (auto* s = object.GetComponent<Slider>()) {
-    node["slider"] = {{"value", s->value}, {"min", s->minValue}, {"max", s->maxValue}};
+    node["slider"] = {
+        {"value", Short(s->value)}, {"min", Short(s->minValue)}, {"max", Short(s->maxValue)}};
   }
   if (auto* g = object.GetComponent<CanvasGroup>()) {
-    node["group"] = {{"alpha", g->alpha}, {"interactable", g->interactable}};
+    node["group"] = {{"alpha", Short(g->alpha)}, {"interactable", g->interactable}};
   }
-  node["size"] = {object.rect.sizeDelta.x, object.rect.sizeDelta.y};
+  node["rect"] = {Short(rect.x), Short(rect.y), Short(rect.width), Short(rect.height)};
   Json children = Json::array();
-  for (auto& child : object.children()) {
-    if (IsVisible(*child)) children.push_back(Describe(*child));
-  }
+  ForEachChildRect(object, rect, [&](const GameObject& child, const Rect& r) {
+    if (IsVisible(child)) children.push_back(Describe(child, r));
+  });
   if (!children.empty()) node["children"] = std::move(children);
   return node;
 }
@@ -66,13 +81,30 @@ std::string Number(double v) {
   return out;
 }
 
+// What of a text's look differs from a plain text's: its size, its place, its colour.
+std::string Style(const Json& style) {
+  std::string out;
+  auto add = [&](const std::string& part) { out += (out.empty() ? " (" : ", ") + part; };
+  if (style.value("size", Text::kDefaultFontSize) != Text::kDefaultFontSize) {
+    add("size " + std::to_string(style.value("size", 0)));
+  }
+  if (style.value("align", "") != TextAnchorName(Text::kDefaultAlignment)) {
+    add(style.value("align", ""));
+  }
+  if (style.value("color", "") != Hex(Text::kDefaultColor)) add(style.value("color", ""));
+  return out.empty() ? out : out + ")";
+}
+
 void Render(const Json& node, int depth, std::string& out) {
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
   out += node.value("name", "");
   if (node.contains("canvas")) out += "  canvas";
   if (auto it = node.find("sortingOrder"); it != node.end()) out += " order " + it->dump();
   if (node.contains("blocksRaycasts")) out += " (takes the taps below it)";
-  if (node.contains("text")) out += "  text " + node["text"].dump();
+  if (node.contains("text")) {
+    out += "  text " + node["text"].dump();
+    if (auto it = node.find("textStyle"); it != node.end()) out += Style(*it);
+  }
   if (auto it = node.find("input"); it != node.end()) {
     out += "  input " + (*it)["text"].dump();
     if (!(*it)["interactable"].get<bool>()) out += " (not interactable)";
@@ -94,10 +126,6 @@ void Render(const Json& node, int depth, std::string& out) {
   if (auto it = node.find("group"); it != node.end()) {
     out += "  group alpha " + Number((*it)["alpha"]);
     if (!(*it)["interactable"].get<bool>()) out += " (not interactable)";
-  }
-  if (auto it = node.find("size"); it != node.end()) {
-    const Vector2 size{(*it)[0].get<float>(), (*it)[1].get<float>()};
-    if (!(size == kDefaultSize)) out += "  size " + Number(size.x) + "x" + Number(size.y);
   }
   out += '\n';
   if (auto it = node.find("children"); it != node.end()) {
@@ -128,10 +156,17 @@ Json Snapshot(const Engine& engine) {
   Json scenes = Json::array();
   for (Scene* scene : engine.loadedScenes()) {
     Json objects = Json::array();
+    const GameObject* screenOf = nullptr;
     for (auto& root : scene->roots()) {
-      if (IsVisible(*root)) objects.push_back(Describe(*root));
+      if (!IsVisible(*root)) continue;
+      if (!screenOf && root->GetComponent<Canvas>()) screenOf = root.get();
+      objects.push_back(Describe(*root, RootRect(*root)));
     }
-    scenes.push_back({{"name", scene->name()}, {"objects", std::move(objects)}});
+    const Rect screen = screenOf ? ScreenRect(*screenOf) : Rect{0, 0, kPortraitScreen.x,
+                                                                kPortraitScreen.y};
+    scenes.push_back({{"name", scene->name()},
+                      {"screen", {Short(screen.width), Short(screen.height)}},
+                      {"objects", std::move(objects)}});
   }
   return {{"scenes", std::move(scenes)}};
 }

@@ -19,18 +19,21 @@ bool IsVisible(const GameObject& object);
 // What a password field shows for the text: one "*" per character.
 std::string PasswordStars(const std::string& text);
 
-// {"scenes": [{"name": ..., "objects": [OBJECT, ...]}]}, where an OBJECT is {"name": ...} with,
-// for each widget it has: "canvas": true (with "sortingOrder": N when not 0 and "blocksRaycasts":
-// true for an overlay that takes the taps below it), "text": ..., "input": {"text",
-// "interactable"}, (and "password": true in a password field), "button": {"interactable"},
-// "toggle": {"isOn", "interactable"}, "image": {"sprite", "color"}, "slider": {"value", "min",
-// "max"}, "group":
-// {"alpha", "interactable"}; then "size": [width, height] and the visible "children".
+// {"scenes": [{"name": ..., "screen": [width, height], "objects": [OBJECT, ...]}]}, where the
+// screen is the one the scene's first shown canvas is made for (rect_layout.h) and an OBJECT is
+// {"name": ...} with, for each widget it has: "canvas": true (with "sortingOrder": N when not 0
+// and "blocksRaycasts": true for an overlay that takes the taps below it), "mask": true (it clips
+// what it holds), "text": ... with "textStyle": {"color", "size", "align"}, "input": {"text",
+// "interactable"} (and "password": true in a password field, "placeholder" when it has one),
+// "button": {"interactable"}, "toggle": {"isOn", "interactable"}, "image": {"sprite", "color"},
+// "slider": {"value", "min", "max"}, "group": {"alpha", "interactable"}; then "rect": [x, y,
+// width, height], resolved in the screen's reference pixels, and the visible "children". Numbers
+// read as they were written (2.1, not the float's 2.0999999046325684).
 nlohmann::ordered_json Snapshot(const Engine& engine);
 
 // One line per visible object, indented by depth: its name and its widgets' state. Texts are
-// quoted JSON strings, so line breaks inside them show as \n. The size is shown only when it is
-// not the default 100x100.
+// quoted JSON strings, so line breaks inside them show as \n; a text's size, alignment and colour
+// are shown only where they are not a plain text's. Rectangles are left to the JSON.
 std::string SnapshotText(const nlohmann::ordered_json& snapshot);
 
 }  // namespace fpsclient::engine

@@ -15,6 +15,7 @@
 #include "fpsclient/platform/engine/graphic.h"
 #include "fpsclient/platform/engine/material.h"
 #include "fpsclient/platform/engine/math.h"
+#include "fpsclient/platform/engine/rect_layout.h"
 #include "fpsclient/platform/engine/subscription.h"
 
 namespace fpsclient::engine {
@@ -58,14 +59,23 @@ class Canvas : public Component {
   bool blocksRaycasts = false;
 };
 
+// Drawn dark by default, in fontSize reference pixels, placed in its rectangle as alignment says.
 class Text : public Graphic {
  public:
+  Text() { color = kDefaultColor; }
+  static constexpr Color kDefaultColor{0.196f, 0.196f, 0.196f, 1};
+  static constexpr int kDefaultFontSize = 40;
+  static constexpr TextAnchor kDefaultAlignment = TextAnchor::MiddleLeft;
   std::string text;
+  int fontSize = kDefaultFontSize;
+  TextAnchor alignment = kDefaultAlignment;
 };
 
 class InputField : public Component {
  public:
   std::string text;
+  // Shown greyed while the field is empty: what to type there.
+  std::string placeholder;
   bool interactable = true;
   enum class ContentType { Standard, IntegerNumber, Password, EmailAddress };
   ContentType contentType = ContentType::Standard;
@@ -101,13 +111,8 @@ class CanvasGroup : public Component {
   bool interactable = true;
 };
 
-// Lays out its children; the rectangle's size is set by whoever fills it.
-class LayoutGroup : public Component {
- public:
-  enum class Axis { Vertical, Horizontal };
-  Axis axis = Axis::Vertical;
-  float spacing = 0;
-};
+// Clips what it holds to its rectangle; a front lets the player scroll what does not fit.
+class RectMask : public Component {};
 
 // For the widgets a screen may leave unset: the empty text, and nothing to change.
 inline std::string TextOf(const Ref<InputField>& field) {

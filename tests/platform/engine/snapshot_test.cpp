@@ -83,7 +83,8 @@ TEST_F(SnapshotTest, TheJsonListsOnlyVisibleObjectsWithTheirWidgetsState) {
   EXPECT_FALSE(fields[0]["input"].contains("password"));
   EXPECT_EQ(fields[2]["text"], "Send");
   EXPECT_EQ(fields[2]["button"]["interactable"], false);
-  EXPECT_EQ(canvas["children"][1]["size"], nlohmann::ordered_json::parse("[1080.0, 630.0]"));
+  EXPECT_EQ(canvas["children"][1]["rect"], nlohmann::ordered_json::parse("[0, 645, 1080, 630]"))
+      << "the list, 1080 by 630, centred on the portrait screen";
   EXPECT_FALSE(canvas["children"][1].contains("group"));
   EXPECT_EQ(snap.dump().find("pässwörd"), std::string::npos);
 }
@@ -106,11 +107,42 @@ TEST_F(SnapshotTest, TheTextIsIndentedByDepthAndQuotesTexts) {
                            "\n      name  input \"Asha\"\n", "\n      secret  input \"********\"\n",
                            "\n      send  text \"Send\"  button (not interactable)\n",
                            "\n      note  text \"two\\nlines\"\n",
-                           "\n    list  group alpha 0.5 (not interactable)  size 1080x630\n"}) {
+                           "\n    list  group alpha 0.5 (not interactable)\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing " << line << " in\n" << text;
   }
   EXPECT_EQ(text.find("not seen"), std::string::npos) << text;
   EXPECT_EQ(text.find("offCanvas"), std::string::npos) << text;
+}
+
+// A text's look, a field's placeholder and a slider's figures, as a player reads them; the text
+// form names only what is not a plain text's.
+TEST_F(SnapshotTest, TextsCarryTheirLookAndNumbersReadAsWritten) {
+  auto* title = form->AddChild("title")->AddComponent<engine::Text>();
+  title->text = "Sign in";
+  title->fontSize = 64;
+  title->alignment = engine::TextAnchor::MiddleCenter;
+  title->color = {1, 1, 1, 1};
+  name->placeholder = "Phone number";
+  auto* reload = form->AddChild("reload")->AddComponent<engine::Slider>();
+  reload->value = 2.1f;
+  reload->maxValue = 5;
+  const auto snapshot = engine::Snapshot(engine());
+  const auto& fields = snapshot["scenes"][0]["objects"][0]["children"][0]["children"];
+  EXPECT_EQ(fields[2]["textStyle"], nlohmann::ordered_json::parse(
+                                        R"({"color": "#323232FF", "size": 40,
+                                            "align": "MiddleLeft"})"))
+      << "a plain text: " << fields[2].dump();
+  EXPECT_EQ(fields[3]["textStyle"], nlohmann::ordered_json::parse(
+                                        R"({"color": "#FFFFFFFF", "size": 64,
+                                            "align": "MiddleCenter"})"));
+  EXPECT_EQ(fields[0]["input"]["placeholder"], "Phone number");
+  EXPECT_EQ(fields[4]["slider"].dump(), R"({"value":2.1,"min":0.0,"max":5.0})");
+  const std::string text = engine::SnapshotText(snapshot);
+  for (const char* line : {"\n      send  text \"Send\"  button\n",
+                           "\n      title  text \"Sign in\" (size 64, MiddleCenter, #FFFFFFFF)\n",
+                           "\n      reload  slider 2.1 of 0..5\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << "missing " << line << " in\n" << text;
+  }
 }
 
 }  // namespace
