@@ -80,14 +80,21 @@ void BuildPlayer(engine::Scene& scene, kit::MatchManager* match) {
 }
 
 void BuildKillCam(engine::GameObject* canvas, kit::MatchScreen* screen) {
+  // Over the match: who killed the player, with what, and whom the camera follows.
   engine::GameObject* panel = layout::Panel(canvas, "KillCam", false);
+  auto line = [&](const char* name, float y, int fontSize) {
+    engine::Text* text = layout::Label(panel, name, "");
+    layout::Place(text, layout::Box(0.5f, 0, 0, y, 1200, 90));
+    return layout::Style(text, fontSize, engine::TextAnchor::MiddleCenter);
+  };
   qn_KillCamUI::Widgets widgets;
-  widgets.KillerNameText = layout::Label(panel, "KillerNameText", "");
-  widgets.KillerHealthText = layout::Label(panel, "KillerHealthText", "");
-  widgets.GunNameText = layout::Label(panel, "GunNameText", "");
-  widgets.GunImage = panel->AddChild("GunImage")->AddComponent<engine::Image>();
+  widgets.KillerNameText = line("KillerNameText", 200, layout::kTitleFontSize);
+  widgets.KillerHealthText = line("KillerHealthText", 300, engine::Text::kDefaultFontSize);
+  widgets.GunNameText = line("GunNameText", 400, 48);
+  widgets.GunImage = layout::Picture(panel, "GunImage", "");
+  layout::Place(widgets.GunImage.get(), layout::Box(0.5f, 0, 0, 500, 480, 240));
   auto* killCam = panel->AddComponent<qn_KillCamUI>(widgets);
-  killCam->KillCamSpectatingText = layout::Label(panel, "KillCamSpectatingText", "");
+  killCam->KillCamSpectatingText = line("KillCamSpectatingText", 820, engine::Text::kDefaultFontSize);
   screen->killCamPanel = panel;
   screen->onKillCam.AddPersistentListener(
       [camera = engine::Ref<qn_KillCamUI>(killCam)](const std::string& killer, int gunID) {
@@ -95,9 +102,13 @@ void BuildKillCam(engine::GameObject* canvas, kit::MatchScreen* screen) {
       });
 }
 
+// The two teams' names in the top corners.
 void TeamLabel(engine::GameObject* canvas, const char* name, kit::Team team) {
   engine::GameObject* object = canvas->AddChild(name);
-  object->AddComponent<engine::Text>();
+  const bool left = team == kit::Team::Team1;
+  layout::Place(object, layout::Box(left ? 0 : 1, 0, left ? 40 : -40, 30, 600, 90));
+  layout::Style(object->AddComponent<engine::Text>(), 52,
+                left ? engine::TextAnchor::MiddleLeft : engine::TextAnchor::MiddleRight);
   auto* widget = object->AddComponent<qn_GraphicTeamColor>();
   widget->team = team;
   widget->applyTeamName = true;
@@ -138,8 +149,9 @@ void BuildMatchScene(engine::Scene& scene) {
   source->loop = true;
   music->AddComponent<qn_AudioFader>();
 
+  // The match is played with the phone held sideways.
   engine::GameObject* canvas = scene.CreateObject("MatchCanvas");
-  canvas->AddComponent<engine::Canvas>();
+  layout::Screen(canvas, engine::kLandscapeScreen);
   TeamLabel(canvas, "Team1Label", kit::Team::Team1);
   TeamLabel(canvas, "Team2Label", kit::Team::Team2);
   BuildKillCam(canvas, screen);

@@ -11,7 +11,11 @@ namespace {
 // A scene the game names but this client does not fill yet: a title, so a load is visible.
 engine::SceneEntry StandIn(const std::string& name) {
   return {name, [name](engine::Scene& scene) {
-            scene.CreateObject(name)->AddComponent<engine::Text>()->text = name;
+            engine::GameObject* root = scene.CreateObject(name);
+            layout::Screen(root);
+            auto* title = root->AddComponent<engine::Text>();
+            title->text = name;
+            layout::Style(title, layout::kTitleFontSize, engine::TextAnchor::MiddleCenter);
           }};
 }
 

@@ -8,16 +8,23 @@ namespace fpsclient {
 
 void BuildTutorialScene(engine::Scene& scene) {
   engine::GameObject* tutorial = scene.CreateObject("TutorialMode");
-  tutorial->AddComponent<engine::Text>()->text = "Tutorial";
+  layout::Screen(tutorial);
+  auto* title = tutorial->AddComponent<engine::Text>();
+  title->text = "Tutorial";
+  layout::Style(title, layout::kTitleFontSize, engine::TextAnchor::MiddleCenter);
   tutorial->AddComponent<TutorialSequence>();
 }
 
 void BuildTrainSelectionScene(engine::Scene& scene) {
   engine::GameObject* page = scene.CreateObject("TrainSelectionPage");
-  page->AddComponent<engine::Text>()->text = "Train selection";
-  // The way to the multiplayer account.
-  layout::Button(page, "LoadLogin", "Multiplayer",
-                 [] { engine::Engine::Current()->LoadScene(std::string("Login")); });
+  layout::Screen(page);
+  auto* title = page->AddComponent<engine::Text>();
+  title->text = "Train selection";
+  layout::Style(title, layout::kTitleFontSize, engine::TextAnchor::UpperCenter);
+  // The way to the multiplayer account, at the bottom where a thumb reaches.
+  layout::Place(layout::Button(page, "LoadLogin", "Multiplayer",
+                               [] { engine::Engine::Current()->LoadScene(std::string("Login")); }),
+                layout::Band(-120, 160));
 }
 
 }  // namespace fpsclient

@@ -151,7 +151,7 @@ TEST_F(RunCommandTest, EachKindOfExpectationFailsSayingWhatTheGameShows) {
       {"MainMenu", "OnLoginButtonClick.interactable", "false",
        R"("OnLoginButtonClick" is interactable, expected not)"},
       {"MainMenu", "loginPanel.children", "9", R"("loginPanel" has 5 active children, expected 9)"},
-      {"MainMenu", "loginPanel.height", "12.5", R"("loginPanel" is 100 high, expected 12.5)"},
+      {"MainMenu", "loginPanel.height", "12.5", R"("loginPanel" is 0 high, expected 12.5)"},
       {"MainMenu", "loginPanel.x", "-3", R"("loginPanel" is at x 0, expected -3)"},
       {"MainMenu", "log", R"(["gameVersionCheck", "never written"])",
        R"(no log line contains "never written")"},

@@ -160,7 +160,7 @@ TEST_F(SupportTest, AnOversizedTicketIsShownCutAndAnOversizedRefusalLoggedCut) {
 }
 
 TEST_F(SupportTest, TheWindowSlidesInAndTwoQuickShowsEndAway) {
-  EXPECT_EQ(WindowX(), 141);
+  EXPECT_EQ(WindowX(), support().WindowSize);
   Tap("Show");
   engine::RunSeconds(engine(), 0.2);
   EXPECT_EQ(WindowX(), 0);
@@ -170,7 +170,7 @@ TEST_F(SupportTest, TheWindowSlidesInAndTwoQuickShowsEndAway) {
   Tap("Show");
   Tap("Show");
   engine::RunSeconds(engine(), 0.2);
-  EXPECT_EQ(WindowX(), 141);
+  EXPECT_EQ(WindowX(), support().WindowSize);
 }
 
 }  // namespace

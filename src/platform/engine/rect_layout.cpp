@@ -9,7 +9,11 @@
 namespace fpsclient::engine {
 namespace {
 
-bool Placed(const GameObject& child) { return child.activeSelf() && !child.pendingDestroy(); }
+bool Placed(const GameObject& child) {
+  if (!child.activeSelf() || child.pendingDestroy()) return false;
+  const auto* element = child.GetComponent<LayoutElement>();
+  return !element || !element->ignoreLayout;
+}
 
 // 0, 0.5 or 1: where along each axis the anchor puts a block.
 float Across(TextAnchor a) {

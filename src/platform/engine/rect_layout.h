@@ -3,8 +3,8 @@
 // pixels of the screen its root canvas is made for (x right, y down, from the top-left corner).
 // A root that carries a canvas is the whole screen; any other root is placed on the screen by its
 // own anchors. A layout group places its parent's active children itself, in their order,
-// ignoring their anchors and positions; the children it skips (inactive, or destroyed at the end
-// of this frame) keep their anchors. Nothing here is stored: a walk down the tree resolves each
+// ignoring their anchors and positions; the children it skips (inactive, destroyed at the end of
+// this frame, or marked to be ignored) keep their anchors. Nothing here is stored: a walk down the tree resolves each
 // child from its parent once, without allocating, so a snapshot of ten thousand objects costs a
 // pass over them. Main thread only, like the objects.
 
@@ -67,6 +67,12 @@ class LayoutGroup : public Component {
   int columns = 0;
   TextAnchor childAlignment = TextAnchor::UpperLeft;
   bool expandChildren = true;
+};
+
+// On a child of a layout group that keeps its own anchors: a popup over the group, say.
+class LayoutElement : public Component {
+ public:
+  bool ignoreLayout = true;
 };
 
 // The rectangle of a transform inside a parent's rectangle, by its anchors.

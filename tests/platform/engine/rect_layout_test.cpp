@@ -106,7 +106,7 @@ TEST_F(RectTreeTest, GroupsPlaceTheirActiveChildrenInOrder) {
     Group axis;
     TextAnchor alignment;
     bool expand;
-    std::vector<Placed> children;  // "hidden" is inactive and takes no room
+    std::vector<Placed> children;  // "hidden" (inactive) and "overlay" (ignored) take no room
   } cases[] = {
       {"a column from the top, as wide as the inside",
        Group::Vertical,
@@ -141,13 +141,16 @@ TEST_F(RectTreeTest, GroupsPlaceTheirActiveChildrenInOrder) {
     group->expandChildren = c.expand;
     Child(list, "a", {300, 100});
     Child(list, "hidden", {500, 500})->SetActive(false);
+    Child(list, "overlay", {500, 500})->AddComponent<LayoutElement>();
     Child(list, "b", {400, 200});
     Child(list, "c", {300, 100});
     for (const Placed& p : c.children) {
       EXPECT_EQ(ResolvedRect(*list->Find(p.name)), p.expected) << p.name;
     }
-    // The hidden child keeps its anchors: a 500 square at the list's centre.
+    // The hidden child and the one the group ignores keep their anchors: a 500 square at the
+    // list's centre.
     EXPECT_EQ(ResolvedRect(*list->Find("hidden")), (Rect{290, 710, 500, 500}));
+    EXPECT_EQ(ResolvedRect(*list->Find("overlay")), (Rect{290, 710, 500, 500}));
     list->SetActive(false);
     list->SetParent(canvas);  // out of the way of the next case
     list->name = "done";
