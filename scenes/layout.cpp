@@ -31,7 +31,9 @@ engine::RectTransform Band(float y, float height, float margin) {
   return r;
 }
 
-void Place(engine::GameObject* object, const engine::RectTransform& rect) { object->rect = rect; }
+void Place(engine::GameObject* object, const engine::RectTransform& rect) {
+  object->rect = rect;
+}
 
 void Size(engine::GameObject* object, float width, float height) {
   object->rect.sizeDelta = {width, height};

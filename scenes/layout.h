@@ -29,14 +29,16 @@ constexpr float kWidth = 960;        // a widget across the screen inside the ma
 constexpr float kLabelHeight = 70;   // a line of text
 constexpr float kFieldHeight = 120;  // a text field
 constexpr float kButtonHeight = 130;
-constexpr float kGap = 28;            // between widgets of a column
-constexpr float kBarHeight = 300;     // the lobby's profile bar, above its windows
+constexpr float kGap = 28;         // between widgets of a column
+constexpr float kBarHeight = 300;  // the lobby's profile bar, above its windows
 constexpr int kTitleFontSize = 64;
 constexpr int kSmallFontSize = 32;
 
 // Stretched over the parent, inset by the amounts from its left, top, right and bottom edges.
 engine::RectTransform Inset(float left, float top, float right, float bottom);
-inline engine::RectTransform Fill(float inset = 0) { return Inset(inset, inset, inset, inset); }
+inline engine::RectTransform Fill(float inset = 0) {
+  return Inset(inset, inset, inset, inset);
+}
 // A box of the given size whose point at the fractions (ax, ay) of itself sits at the same
 // fractions of the parent, moved by (x, y): Box(0, 0, ...) from the top-left corner, Box(1, 1,
 // ...) from the bottom-right, Box(0.5, 0.5, ...) from the middle.

@@ -104,8 +104,9 @@ void BuildLobbyScene(engine::Scene& scene) {
   const float third = (layout::kWidth - 2 * layout::kGap) / 3;
   int i = 0;
   for (const char* button : {"OnProfile", "OpenRanking", "SignOut"}) {
-    layout::Place(bar->Find(button), layout::Box(0, 0, layout::kMargin + i++ * (third + layout::kGap),
-                                                 140, third, 120));
+    layout::Place(
+        bar->Find(button),
+        layout::Box(0, 0, layout::kMargin + i++ * (third + layout::kGap), 140, third, 120));
   }
   LayOutProfileWindow(o, profile);
 

@@ -40,8 +40,8 @@ void Screenful(engine::GameObject* panel, const std::string& title) {
 
 void LayOutSignIn(engine::GameObject* panel, qn_LoginPro* login, engine::GameObject* signedIn) {
   auto* form = panel->AddChild("SignIn")->AddComponent<kit::SignInForm>();
-  engine::GameObject* o = Form(form->gameObject(), 2 * layout::kFieldHeight + 90 +
-                                                       layout::kButtonHeight + 3 * layout::kGap);
+  engine::GameObject* o = Form(
+      form->gameObject(), 2 * layout::kFieldHeight + 90 + layout::kButtonHeight + 3 * layout::kGap);
   form->SignInUserName = layout::Field(o, "SignInUserName", "User name");
   form->SignInPassword = layout::Field(o, "SignInPassword", "Password", Type::Password);
   form->RememberMe = layout::Toggle(o, "RememberMe", "Remember me");
@@ -57,13 +57,12 @@ void LayOutSignIn(engine::GameObject* panel, qn_LoginPro* login, engine::GameObj
 
 void LayOutSignUp(engine::GameObject* panel, qn_LoginPro* login) {
   auto* form = panel->AddChild("SignUpForm")->AddComponent<kit::SignUpForm>();
-  engine::GameObject* o = Form(form->gameObject(), 5 * layout::kFieldHeight +
-                                                       layout::kButtonHeight + 5 * layout::kGap);
+  engine::GameObject* o =
+      Form(form->gameObject(), 5 * layout::kFieldHeight + layout::kButtonHeight + 5 * layout::kGap);
   form->SignUpUserName = layout::Field(o, "SignUpUserName", "User name");
   form->SignUpNickName = layout::Field(o, "SignUpNickName", "Nick name");
   form->SignUpPassword = layout::Field(o, "SignUpPassword", "Password", Type::Password);
-  form->SignUpRePassword =
-      layout::Field(o, "SignUpRePassword", "Password again", Type::Password);
+  form->SignUpRePassword = layout::Field(o, "SignUpRePassword", "Password again", Type::Password);
   form->SignUpEmail = layout::Field(o, "SignUpEmail", "E-mail address", Type::EmailAddress);
   layout::Bind(o, "SignUpAccount", "Sign up", form, [](kit::SignUpForm& f) { f.SignUpAccount(); });
   layout::Bind(panel, "ShowTerms(true)", "Terms and conditions", login,
@@ -87,8 +86,8 @@ void LayOutSignedIn(engine::GameObject* panel, qn_LoginPro* login) {
 
 void LayOutChangePassword(engine::GameObject* panel, qn_LoginPro* login) {
   auto* form = panel->AddChild("ChangePasswordForm")->AddComponent<kit::ChangePasswordForm>();
-  engine::GameObject* o = Form(form->gameObject(), 3 * layout::kFieldHeight +
-                                                       layout::kButtonHeight + 3 * layout::kGap);
+  engine::GameObject* o =
+      Form(form->gameObject(), 3 * layout::kFieldHeight + layout::kButtonHeight + 3 * layout::kGap);
   form->ChangeCurrentPassword =
       layout::Field(o, "ChangeCurrentPassword", "Current password", Type::Password);
   form->ChangeNewPassword = layout::Field(o, "ChangeNewPassword", "New password", Type::Password);
@@ -120,9 +119,9 @@ void LayOutReset(engine::GameObject* root, engine::GameObject* askPanel,
 void LayOutPanels(engine::GameObject* root, qn_LoginPro* login) {
   engine::GameObject* panels = root->AddChild("Panels");
   panels->rect = layout::Fill();
-  const char* const titles[] = {"Sign in",          "Create an account", "Activate your account",
-                                "Signed in",        "Registered",        "Change password",
-                                "Forgot your password?", "Set a new password"};
+  const char* const titles[] = {
+      "Sign in",    "Create an account", "Activate your account", "Signed in",
+      "Registered", "Change password",   "Forgot your password?", "Set a new password"};
   engine::GameObject* p[8];
   for (int i = 0; i < 8; ++i) {
     p[i] = layout::Panel(panels, "Panel" + std::to_string(i), i == 0);
@@ -155,8 +154,9 @@ void LayOutScreen(engine::GameObject* root, qn_LoginPro* login) {
   login->TermsAndConditions = terms;
   layout::Place(terms, layout::Box(0.5f, 0.5f, 0, 0, layout::kWidth, 520));
   layout::Column(terms, 50);
-  layout::Label(terms, "TermsText", "Play fair. Be kind. Have fun.")->gameObject()->rect.sizeDelta.y =
-      200;
+  layout::Label(terms, "TermsText", "Play fair. Be kind. Have fun.")
+      ->gameObject()
+      ->rect.sizeDelta.y = 200;
   layout::Bind(terms, "ShowTerms(false)", "Close", login,
                [](qn_LoginPro& l) { l.ShowTerms(false); });
   engine::GameObject* outdated = layout::Popup(root, "OutdatedUI", layout::kFinal);
@@ -207,8 +207,7 @@ void LayOutSupport(engine::GameObject* root, qn_LoginPro* login) {
   layout::Column(w, layout::kMargin);
   layout::Title(w, "SupportTitle", "Write to the staff");
   support->TitleInput = layout::Field(w, "TitleInput", "Title (3 characters or more)");
-  support->ContentInput =
-      layout::Field(w, "ContentInput", "Your message (14 characters or more)");
+  support->ContentInput = layout::Field(w, "ContentInput", "Your message (14 characters or more)");
   support->ContentInput->gameObject()->rect.sizeDelta.y = 300;
   for (auto* field : {support->TitleInput.get(), support->ContentInput.get()}) {
     engine::Ref<qn_UserSupport> ref = support;

@@ -40,8 +40,7 @@ void Card(engine::GameObject* window, float height) {
 
 void LayOutLogin(engine::GameObject* canvas, UIManager& ui) {
   // Above the panels, which leave room for it.
-  layout::Place(layout::Title(canvas, "loginTitle", "Welcome"),
-                layout::Band(160, 120));
+  layout::Place(layout::Title(canvas, "loginTitle", "Welcome"), layout::Band(160, 120));
 
   ui.loginPanel = layout::Panel(canvas, "loginPanel", true);
   layout::Column(ui.loginPanel.get(), 0)->padding = {layout::kMargin, layout::kMargin, 360, 60};
@@ -56,8 +55,8 @@ void LayOutLogin(engine::GameObject* canvas, UIManager& ui) {
 
   ui.registerPanel = layout::Panel(canvas, "registerPanel", false);
   layout::Column(ui.registerPanel.get(), 0)->padding = {layout::kMargin, layout::kMargin, 360, 60};
-  ui.phoneNumberText = layout::Field(ui.registerPanel.get(), "phoneNumberText", "Phone number",
-                                     Type::IntegerNumber);
+  ui.phoneNumberText =
+      layout::Field(ui.registerPanel.get(), "phoneNumberText", "Phone number", Type::IntegerNumber);
   ui.passwordText =
       layout::Field(ui.registerPanel.get(), "passwordText", "Password", Type::Password);
   ui.fullNameText = layout::Field(ui.registerPanel.get(), "fullNameText", "Full name");

@@ -94,7 +94,8 @@ void BuildKillCam(engine::GameObject* canvas, kit::MatchScreen* screen) {
   widgets.GunImage = layout::Picture(panel, "GunImage", "");
   layout::Place(widgets.GunImage.get(), layout::Box(0.5f, 0, 0, 500, 480, 240));
   auto* killCam = panel->AddComponent<qn_KillCamUI>(widgets);
-  killCam->KillCamSpectatingText = line("KillCamSpectatingText", 820, engine::Text::kDefaultFontSize);
+  killCam->KillCamSpectatingText =
+      line("KillCamSpectatingText", 820, engine::Text::kDefaultFontSize);
   screen->killCamPanel = panel;
   screen->onKillCam.AddPersistentListener(
       [camera = engine::Ref<qn_KillCamUI>(killCam)](const std::string& killer, int gunID) {

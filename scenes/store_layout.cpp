@@ -63,8 +63,7 @@ int SlotOf(const Weapon& w) {
 }
 
 // The statistics stand in a column right of the weapon's picture.
-engine::Slider* Statistic(engine::GameObject* parent, const std::string& name, float max,
-                          int row) {
+engine::Slider* Statistic(engine::GameObject* parent, const std::string& name, float max, int row) {
   engine::GameObject* object = parent->AddChild(name);
   layout::Place(object, layout::Box(1, 0, -layout::kMargin, 560 + 84.0f * row, 520, 74));
   auto* slider = object->AddComponent<engine::Slider>();
@@ -85,8 +84,9 @@ void LayOutArmory(engine::GameObject* window, kit::Lobby& lobby) {
     const std::string tab = "WeaponTypeSelector(" + std::to_string(type) + ")";
     Bind(window, tab, kSlotNames[type], armory,
          [type](qn_WeaponsLoadout& a) { a.WeaponTypeSelector(type); });
-    layout::Place(window->Find(tab), layout::Box(0, 0, layout::kMargin + type * (kThird + layout::kGap),
-                                                 30, kThird, 110));
+    layout::Place(
+        window->Find(tab),
+        layout::Box(0, 0, layout::kMargin + type * (kThird + layout::kGap), 30, kThird, 110));
   }
   engine::GameObject* panels[3];
   for (int type = 0; type < 3; ++type) {
@@ -119,8 +119,7 @@ void LayOutArmory(engine::GameObject* window, kit::Lobby& lobby) {
   layout::Place(armory->weaponTitle.get(), layout::Band(450, 90));
   layout::Style(armory->weaponTitle.get(), 56);
   armory->weaponSprite = layout::Picture(window, "weaponSprite", "");
-  layout::Place(armory->weaponSprite.get(),
-                layout::Box(0, 0, layout::kMargin, 560, 400, 400));
+  layout::Place(armory->weaponSprite.get(), layout::Box(0, 0, layout::kMargin, 560, 400, 400));
   armory->fireRate = Statistic(window, "fireRate", 15, 0);
   armory->reloadTime = Statistic(window, "reloadTime", 5, 1);
   armory->damage = Statistic(window, "damage", 100, 2);

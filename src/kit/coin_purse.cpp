@@ -48,6 +48,7 @@ std::string CoinPurse::KeyFor(const std::string& name) {
 
 void CoinPurse::LoadCoins(const std::string& name) {
   coins_ = Stored(name);
+  onChanged.Invoke();
 }
 
 engine::Result<void> CoinPurse::DeductCoins(const std::string& name, int amount,
@@ -63,6 +64,7 @@ engine::Result<void> CoinPurse::DeductCoins(const std::string& name, int amount,
     return Refused(saved.error().code, what, saved.error().message);
   }
   coins_ = balance - amount;
+  onChanged.Invoke();
   return {};
 }
 
@@ -98,6 +100,7 @@ engine::Result<void> CoinPurse::AddCoins(const std::string& name, int amount,
     return Refused(saved.error().code, what, saved.error().message);
   }
   coins_ = balance + amount;
+  onChanged.Invoke();
   return {};
 }
 

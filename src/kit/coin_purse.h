@@ -15,6 +15,7 @@
 
 #include "fpsclient/platform/engine/result.h"
 #include "fpsclient/platform/engine/stored_settings.h"
+#include "fpsclient/platform/engine/widgets.h"
 
 namespace fpsclient::kit {
 
@@ -49,6 +50,10 @@ class CoinPurse {
                                 const Alongside& alongside = {});
   // Whether a credit with this store transaction ID has been stored.
   bool Credited(const std::string& transactionID) const;
+
+  // Raised after the current balance is loaded or changed, so every screen that shows it follows,
+  // whichever screen made the change.
+  engine::Event<> onChanged;
 
  private:
   int coins_ = 0;

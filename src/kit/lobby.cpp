@@ -19,6 +19,16 @@ void Lobby::Start() {
   UpdateCoinsText();
 }
 
+void Lobby::OnEnable() {
+  if (CoinPurse* purse = CoinPurse::Instance()) {
+    purseChanged_ = purse->onChanged.AddListener([this] { UpdateCoinsText(); });
+  }
+}
+
+void Lobby::OnDisable() {
+  purseChanged_.Reset();
+}
+
 void Lobby::UpdateCoinsText() {
   CoinPurse* purse = CoinPurse::Instance();
   if (coinsText && purse) coinsText->text = std::to_string(purse->GetCoins());

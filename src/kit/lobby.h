@@ -1,10 +1,11 @@
 #pragma once
 // The kit's lobby: the after-sign-in screen. It shows the coin balance of the local player's
-// purse, opens windows over itself (the armory, the coin shop) and signs out of the networking
-// service. Main thread only.
+// purse, kept up to date while the lobby is shown, opens windows over itself (the armory, the coin
+// shop) and signs out of the networking service. Main thread only.
 
 #include "fpsclient/platform/engine/behaviour.h"
 #include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/subscription.h"
 #include "fpsclient/platform/engine/widgets.h"
 
 namespace fpsclient::kit {
@@ -31,6 +32,11 @@ class Lobby : public engine::Behaviour {
  protected:
   // Loads the local player's purse and shows its balance.
   void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  engine::Subscription purseChanged_;
 };
 
 }  // namespace fpsclient::kit

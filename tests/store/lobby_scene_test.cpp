@@ -9,6 +9,8 @@
 
 #include "fpsclient/kit/game_data.h"
 #include "fpsclient/platform/engine/tap_check.h"
+#include "fpsclient/platform/engine/widgets.h"
+#include "fpsclient/platform/net/network_service.h"
 #include "fpsclient/scenes/scenes.h"
 #include "store/armory_fixture.h"
 
@@ -101,6 +103,35 @@ TEST_F(LobbySceneTest, AWindowCoversTheLobbyAndAPopupTheWindowItIsShownOver) {
       EXPECT_TRUE(tap.reaches()) << shown << c.button << ": " << tap.Why();
     }
   }
+}
+
+// The lobby's coin bar shows the purse after every change of it, whichever screen made the change:
+// here the armory, which knows nothing of the lobby, buys a weapon.
+TEST_F(LobbySceneTest, TheCoinBarFollowsThePurseWhenTheArmorySpends) {
+  net::NetworkService::SetLocalNickName(armory_test::kPlayer);
+  SetCoins(1000);
+  engine().SetBuildList(GameScenes());
+  ASSERT_TRUE(engine().LoadScene(std::string("Lobby")));
+  engine::RunFrames(engine(), 2);
+  auto coins = [&] {
+    return engine().Find("LobbyBar/coinsText")->GetComponent<engine::Text>()->text;
+  };
+  EXPECT_EQ(coins(), "1000");
+  auto tap = [&](const std::string& name) {
+    engine::GameObject* o = engine().Find(name);
+    ASSERT_NE(o, nullptr) << name;
+    ASSERT_TRUE(engine::CheckTap(*o).reaches()) << name << ": " << engine::CheckTap(*o).Why();
+    o->GetComponent<engine::Button>()->onClick.Invoke();
+    engine::RunFrames(engine(), 1);
+  };
+  tap("ShowArmory");
+  tap("WeaponTypeSelector(0)");
+  tap("r_Longbow#1");  // 600 coins
+  tap("Buy_OR_Select_Weapon(buy)");
+  EXPECT_EQ(StoredCoins(), 400);
+  EXPECT_EQ(coins(), "400");
+  tap("armoryWindow/CloseWindows");
+  EXPECT_EQ(coins(), "400");
 }
 
 }  // namespace

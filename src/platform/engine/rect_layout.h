@@ -4,9 +4,9 @@
 // A root that carries a canvas is the whole screen; any other root is placed on the screen by its
 // own anchors. A layout group places its parent's active children itself, in their order,
 // ignoring their anchors and positions; the children it skips (inactive, destroyed at the end of
-// this frame, or marked to be ignored) keep their anchors. Nothing here is stored: a walk down the tree resolves each
-// child from its parent once, without allocating, so a snapshot of ten thousand objects costs a
-// pass over them. Main thread only, like the objects.
+// this frame, or marked to be ignored) keep their anchors. Nothing here is stored: a walk down the
+// tree resolves each child from its parent once, without allocating, so a snapshot of ten thousand
+// objects costs a pass over them. Main thread only, like the objects.
 
 #include <memory>
 #include <type_traits>

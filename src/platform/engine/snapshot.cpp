@@ -41,9 +41,8 @@ Json Describe(const GameObject& object, const Rect& rect) {
   if (object.GetComponent<RectMask>()) node["mask"] = true;
   if (auto* t = object.GetComponent<Text>()) {
     node["text"] = t->text;
-    node["textStyle"] = {{"color", Hex(t->color)},
-                         {"size", t->fontSize},
-                         {"align", TextAnchorName(t->alignment)}};
+    node["textStyle"] = {
+        {"color", Hex(t->color)}, {"size", t->fontSize}, {"align", TextAnchorName(t->alignment)}};
   }
   if (auto* f = object.GetComponent<InputField>()) {
     const bool secret = f->contentType == InputField::ContentType::Password;
@@ -162,8 +161,8 @@ Json Snapshot(const Engine& engine) {
       if (!screenOf && root->GetComponent<Canvas>()) screenOf = root.get();
       objects.push_back(Describe(*root, RootRect(*root)));
     }
-    const Rect screen = screenOf ? ScreenRect(*screenOf) : Rect{0, 0, kPortraitScreen.x,
-                                                                kPortraitScreen.y};
+    const Rect screen =
+        screenOf ? ScreenRect(*screenOf) : Rect{0, 0, kPortraitScreen.x, kPortraitScreen.y};
     scenes.push_back({{"name", scene->name()},
                       {"screen", {Short(screen.width), Short(screen.height)}},
                       {"objects", std::move(objects)}});

@@ -88,9 +88,8 @@ TEST_F(RectTreeTest, ARootCanvasIsItsScreenAndNestedRectanglesFollowTheirParents
     GameObject* object;
     Rect expected;
   } cases[] = {
-      {canvas, {0, 0, 1080, 1920}},       {panel, {40, 40, 1000, 1840}},
-      {inner, {740, 40, 300, 100}},       {loose, {440, 860, 200, 200}},
-      {match, {0, 0, 1920, 1080}},        {bar, {0, 1000, 1920, 80}},
+      {canvas, {0, 0, 1080, 1920}},  {panel, {40, 40, 1000, 1840}}, {inner, {740, 40, 300, 100}},
+      {loose, {440, 860, 200, 200}}, {match, {0, 0, 1920, 1080}},   {bar, {0, 1000, 1920, 80}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ResolvedRect(*c.object), c.expected) << c.object->Path();
