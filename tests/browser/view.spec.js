@@ -114,6 +114,8 @@ test("a button that is not interactable does nothing", async ({ page }) => {
       }
       await page.goto(url);
       await expect(page.locator("#screen .layer").first()).toBeVisible({ timeout: 20000 });
+      // The login screen's support window, with its greyed Send, is drawn once it is opened.
+      if (await object(page, "Show").count()) await tap(page, "Show");
       await page.waitForTimeout(2500);
       const greyed = page.locator("button:disabled").first();
       if ((await greyed.count()) === 0) {
@@ -255,31 +257,34 @@ test("the page draws every widget kind", async ({ page }) => {
   try {
     const url = await view.address;
     expect(url, view.output()).not.toBeNull();
-    const node = (name, widgets = {}, children) => ({ name, ...widgets, size: [100, 100],
+    // Each object at its rectangle on a landscape screen of 1920x1080 reference pixels.
+    const node = (name, rect, widgets = {}, children) => ({ name, ...widgets, rect,
       ...(children ? { children } : {}) });
+    const screen = [0, 0, 1920, 1080];
     const state = {
-      screen: { scenes: [{ name: "Parts", objects: [
-        node("screenCanvas", { canvas: true }, [
-          node("header", {}, [
-            node("title", { text: "<b>Bold</b> <size=60>big</size> <color=#D03030>red</color> <script>x</script>" }),
-            node("nameField", { input: { text: "Asha", interactable: true } }),
-            node("secretField", { input: { text: "****", interactable: true, password: true } }),
-            node("lockedField", { input: { text: "fixed", interactable: false } }),
+      screen: { scenes: [{ name: "Parts", screen: [1920, 1080], objects: [
+        node("screenCanvas", screen, { canvas: true }, [
+          node("header", [60, 60, 900, 500], {}, [
+            node("title", [60, 60, 900, 100], { text: "<b>Bold</b> <size=60>big</size> <color=#D03030>red</color> <script>x</script>" }),
+            node("nameField", [60, 180, 900, 110], { input: { text: "Asha", interactable: true } }),
+            node("secretField", [60, 300, 900, 110], { input: { text: "****", interactable: true, password: true } }),
+            node("lockedField", [60, 420, 900, 110], { input: { text: "fixed", interactable: false } }),
           ]),
-          node("actions", {}, [
-            node("goButton", { text: "Go", button: { interactable: true } }),
-            node("greyedButton", { text: "Not yet", button: { interactable: false } }),
-            node("soundToggle", { toggle: { isOn: true, interactable: true } }),
+          node("actions", [1000, 60, 860, 500], {}, [
+            node("goButton", [1000, 60, 400, 120], { text: "Go", button: { interactable: true } }),
+            node("greyedButton", [1000, 200, 400, 120], { text: "Not yet", button: { interactable: false } }),
+            node("soundToggle", [1000, 340, 400, 90], { toggle: { isOn: true, interactable: true } }),
           ]),
-          node("faded", { group: { alpha: 0.4, interactable: true } }, [
-            node("fadedText", { text: "at 40 % alpha" }),
-            node("picture", { image: { sprite: "hornet_icon", color: "#3070D0FF" } }),
-            node("volume", { slider: { value: 0.7, min: 0, max: 1 } }),
+          node("faded", [60, 600, 1800, 400], { group: { alpha: 0.4, interactable: true } }, [
+            node("fadedText", [60, 600, 600, 80], { text: "at 40 % alpha" }),
+            node("picture", [60, 700, 300, 200], { image: { sprite: "hornet_icon", color: "#3070D0FF" } }),
+            node("volume", [700, 700, 600, 100], { slider: { value: 0.7, min: 0, max: 1 } }),
           ]),
         ]),
-        node("popupCanvas", { canvas: true }, [
-          node("popup", {}, [node("popupText", { text: "A popup above the screen" }),
-            node("OK", { text: "OK", button: { interactable: true } })]),
+        node("popupCanvas", screen, { canvas: true }, [
+          node("popup", [560, 290, 800, 500], { canvas: true, sortingOrder: 20, blocksRaycasts: true }, [
+            node("popupText", [600, 330, 720, 100], { text: "A popup above the screen" }),
+            node("OK", [600, 650, 720, 120], { text: "OK", button: { interactable: true } })]),
         ]),
       ] }] },
       orientation: { screen: "AutoRotation", device: "LandscapeLeft", landscape: true },
@@ -330,6 +335,124 @@ test("the page draws every widget kind", async ({ page }) => {
     await expect.poll(() => taps.length).toBe(2);
     expect(taps.map((t) => JSON.parse(t).object)).toEqual([
       "popupCanvas/popup/OK", "screenCanvas/actions/goButton"]);
+  } finally {
+    stop(view);
+  }
+});
+
+// Every console error of the page, to be none at the end of a test.
+function consoleErrors(page) {
+  const errors = [];
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(e.message));
+  return errors;
+}
+
+// The object's box on the page, measured at once: the page redraws the screen as it changes.
+const box = (page, name) => page.evaluate((path) => {
+  const el = document.querySelector(`.object[data-path$="/${path}"], .object[data-path="${path}"]`);
+  if (!el) return null;
+  const r = el.getBoundingClientRect();
+  return { x: r.x, y: r.y, width: r.width, height: r.height };
+}, name);
+function within(inner, outer) {
+  return inner.x >= outer.x - 1 && inner.y >= outer.y - 1 &&
+    inner.x + inner.width <= outer.x + outer.width + 1 &&
+    inner.y + inner.height <= outer.y + outer.height + 1;
+}
+// The button a click at the middle of the object's box would reach, if any.
+const reached = (page, name) => page.evaluate((path) => {
+  const button = document.querySelector(`[data-path$="/${path}"] button, [data-path="${path}"] button`);
+  const r = button.getBoundingClientRect();
+  return document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === button;
+}, name);
+
+// The lobby as a phone shows it in a window as narrow as a small phone: the frame fits, the shop
+// opens as a window over the lobby's buttons and under the profile bar, so Profile and Sign out
+// stay in the frame and can still be clicked while the lobby's own buttons cannot.
+test("the lobby's windows open over it, its bar stays in a frame 360 pixels wide", async ({ page }) => {
+  const errors = consoleErrors(page);
+  await page.setViewportSize({ width: 360, height: 780 });
+  const view = startView(["--scene", "Lobby"]);
+  try {
+    const url = await view.address;
+    expect(url, view.output()).not.toBeNull();
+    await page.goto(url);
+    await expect(object(page, "ShowShop")).toBeVisible({ timeout: 20000 });
+    expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(360);
+    const frame = await page.locator("#screen").boundingBox();
+    expect(frame.x + frame.width).toBeLessThanOrEqual(360);
+    // The coin bar: the purse's coins with their picture and name.
+    await expect(object(page, "coinsLabel")).toHaveText("Coins");
+    await expect(object(page, "coinIcon")).toBeVisible();
+
+    await tap(page, "ShowShop");
+    await expect(object(page, "shopWindow")).toBeVisible({ timeout: 20000 });
+    const shop = await box(page, "shopWindow");
+    expect(within(shop, frame)).toBe(true);
+    for (const name of ["OnProfile", "SignOut"]) {
+      const b = await box(page, name);
+      expect(within(b, frame), name).toBe(true);
+      expect(b.y + b.height, `${name} above the window`).toBeLessThanOrEqual(shop.y + 1);
+      expect(await reached(page, name), name).toBe(true);
+    }
+    expect(await reached(page, "ShowArmory")).toBe(false);
+    // The packs one under the other inside the window, each with its Buy button.
+    const rows = await page.evaluate(() => [...document.querySelectorAll(
+      '[data-path$="/packList"] > .object')].map((row) => {
+      const r = row.getBoundingClientRect();
+      const b = row.querySelector("button").getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height,
+        button: { x: b.x, y: b.y, width: b.width, height: b.height } };
+    }));
+    expect(rows.length).toBeGreaterThan(1);
+    let bottom = 0;
+    for (const row of rows) {
+      expect(within(row, shop)).toBe(true);
+      expect(row.y).toBeGreaterThanOrEqual(bottom - 1);
+      bottom = row.y + row.height;
+      expect(within(row.button, row)).toBe(true);
+    }
+    await tap(page, "CloseWindows");
+    await expect(object(page, "shopWindow")).toHaveCount(0, { timeout: 20000 });
+    expect(await reached(page, "ShowArmory")).toBe(true);
+    expect(errors).toEqual([]);
+  } finally {
+    stop(view);
+  }
+});
+
+// The login screen: the support window waits out of the frame until it is opened; the fields say
+// what to type; the panel's widgets stand in a column, none over another.
+test("the login screen's column, and its support window only when opened", async ({ page }) => {
+  const errors = consoleErrors(page);
+  const view = startView(["--scene", "Login"]);
+  try {
+    const url = await view.address;
+    expect(url, view.output()).not.toBeNull();
+    await page.goto(url);
+    await expect(object(page, "SignInAccount")).toBeVisible({ timeout: 20000 });
+    await expect(field(page, "SignInUserName")).toHaveAttribute("placeholder", "User name");
+    await expect(field(page, "SignInPassword")).toHaveAttribute("placeholder", "Password");
+    const frame = await page.locator("#screen").boundingBox();
+    let bottom = 0;
+    for (const name of ["SignInUserName", "SignInPassword", "RememberMe", "SignInAccount",
+      "ChangePanel(1)", "ChangePanel(6)", "ChangePanel(5)"]) {
+      const b = await box(page, name);
+      expect(b, `${name} is drawn`).not.toBeNull();
+      expect(within(b, frame), name).toBe(true);
+      expect(b.y, `${name} under the one before`).toBeGreaterThanOrEqual(bottom - 1);
+      bottom = b.y + b.height;
+    }
+    await expect(object(page, "WindowTransform")).toHaveCount(0);
+    await tap(page, "Show");
+    await expect(object(page, "LoginBlockText")).toHaveText("Sign in to write to the staff.",
+      { timeout: 20000 });
+    await expect.poll(async () => within(await box(page, "WindowTransform"), frame),
+      { timeout: 20000 }).toBe(true);
+    await tap(page, "Show");
+    await expect(object(page, "WindowTransform")).toHaveCount(0, { timeout: 20000 });
+    expect(errors).toEqual([]);
   } finally {
     stop(view);
   }

@@ -80,12 +80,14 @@ function cssColor(hex) {
   return /^#[0-9A-F]{8}$/i.test(hex) ? hex : "transparent";
 }
 
-function drawObject(node, path) {
+function drawObject(node, path, parentRect) {
   const el = document.createElement("div");
   el.className = "object";
   el.dataset.name = node.name;
   el.dataset.path = path;
   el.title = path;
+  const rect = placeObject(el, node, parentRect);
+  if (offStage(rect)) return null;
   if (node.group) el.style.opacity = String(node.group.alpha);
   if (node.image) {
     const image = document.createElement("div");
@@ -110,7 +112,7 @@ function drawObject(node, path) {
     const input = document.createElement("input");
     input.type = node.input.password ? "password" : "text";
     input.value = node.input.text;
-    input.placeholder = node.name;
+    input.placeholder = node.input.placeholder || "";
     input.disabled = !node.input.interactable;
     input.dataset.path = path;
     // The screen shows a password as stars only; what is typed replaces the whole of it.
@@ -141,8 +143,8 @@ function drawObject(node, path) {
     el.appendChild(label);
   }
   for (const child of node.children || []) {
-    const drawn = drawObject(child, path + "/" + child.name);
-    if (drawn) el.appendChild(drawn);
+    const drawn = drawObject(child, path + "/" + child.name, rect);
+    if (drawn) el.append(...coverFor(child, rect), drawn);
   }
   return el.childNodes.length ? el : null;
 }
@@ -152,21 +154,22 @@ function drawObject(node, path) {
 function drawScreen(snapshot) {
   const focused = document.activeElement && document.activeElement.dataset.path;
   const typing = focused ? document.activeElement.value : null;
-  screenEl.replaceChildren();
+  const stage = frameStage(snapshot);
   let base = null;
   const names = [];
   for (const scene of snapshot.scenes || []) {
     if ((scene.objects || []).length) names.push(scene.name);
     for (const root of scene.objects || []) {
-      const drawn = drawObject(root, root.name);
+      const drawn = drawObject(root, root.name, stage.rect);
       if (!drawn) continue;
       const layer = document.createElement("div");
       layer.className = "layer";
       if (root.canvas && base) layer.classList.add("covering");
       if (root.canvas) layer.classList.add("canvas");
-      layer.appendChild(drawn);
+      layer.style.zIndex = String(root.sortingOrder || 0);
+      layer.append(...coverFor(root, stage.rect), drawn);
       if (!base) base = layer;
-      screenEl.appendChild(layer);
+      stage.el.appendChild(layer);
     }
   }
   // The active scene; the one kept across loads comes after it.
@@ -197,15 +200,113 @@ function drawLog(lines) {
 }
 
 function draw(state) {
-  const landscape = state.orientation && state.orientation.landscape;
+  const landscape = screenShape(state).landscape;
   phoneEl.classList.toggle("landscape", !!landscape);
   phoneEl.classList.toggle("portrait", !landscape);
   if (state.orientation && document.activeElement !== orientationEl) {
     orientationEl.value = state.orientation.device;
   }
+  lastOrientation = state.orientation || null;
+  roots = new Set(((state.screen || {}).scenes || []).flatMap((scene) => scene.objects || []));
   drawScreen(state.screen || {});
   drawLog(state.log || []);
 }
+
+// Where each widget is drawn. The engine lays the screen out in reference pixels (a portrait
+// 1080x1920 screen, a landscape one for the match); the page draws the screen at that size on a
+// stage and scales the stage to the frame, which is as wide as the window allows.
+const PORTRAIT = [1080, 1920];
+const LANDSCAPE = [1920, 1080];
+let stageSize = PORTRAIT;
+
+// The screen the shown scene is made for; a state that does not say follows the device.
+function screenShape(state) {
+  const scenes = ((state.screen || {}).scenes || []).filter((s) => (s.objects || []).length);
+  const said = scenes.length && scenes[0].screen;
+  const landscape = said ? said[0] > said[1] : !!(state.orientation && state.orientation.landscape);
+  const size = said || (landscape ? LANDSCAPE : PORTRAIT);
+  return { landscape, size };
+}
+
+// A fresh stage of the screen's size in the frame, scaled to it.
+function frameStage(snapshot) {
+  stageSize = screenShape({ screen: snapshot, orientation: lastOrientation }).size;
+  screenEl.style.aspectRatio = `${stageSize[0]} / ${stageSize[1]}`;
+  const el = document.createElement("div");
+  el.className = "stage";
+  el.style.width = stageSize[0] + "px";
+  el.style.height = stageSize[1] + "px";
+  screenEl.replaceChildren(el);
+  scaleStage();
+  return { el, rect: [0, 0, stageSize[0], stageSize[1]] };
+}
+
+function scaleStage() {
+  const stage = screenEl.querySelector(".stage");
+  if (stage) stage.style.transform = `scale(${screenEl.clientWidth / stageSize[0]})`;
+}
+new ResizeObserver(scaleStage).observe(screenEl);
+
+const ALIGN = { Upper: "flex-start", Middle: "center", Lower: "flex-end",
+  Left: "flex-start", Center: "center", Right: "flex-end" };
+
+// Puts the object's element at its rectangle inside its parent's, and gives its texts their
+// look; the object's rectangle (its parent's when the snapshot gives none).
+function placeObject(el, node, parentRect) {
+  const rect = node.rect || parentRect;
+  el.style.left = rect[0] - parentRect[0] + "px";
+  el.style.top = rect[1] - parentRect[1] + "px";
+  el.style.width = rect[2] + "px";
+  el.style.height = rect[3] + "px";
+  if (node.canvas) {
+    el.style.zIndex = String(node.sortingOrder || 0);
+    if (node !== rootOf(node) && !isVeil(node, parentRect)) el.classList.add("window");
+  }
+  if (node.mask) el.classList.add("mask");
+  if (node.toggle) el.classList.add("toggle");
+  if (node.slider) el.classList.add("has-slider");
+  const style = node.textStyle;
+  if (style) {
+    el.style.fontSize = style.size + "px";
+    el.style.setProperty("--text-color", cssColor(style.color));
+    const [, v, h] = /^(Upper|Middle|Lower)(Left|Center|Right)$/.exec(style.align) || [, "Middle", "Left"];
+    el.style.setProperty("--text-v", ALIGN[v]);
+    el.style.setProperty("--text-h", ALIGN[h]);
+    el.style.setProperty("--text-align", h.toLowerCase());
+  }
+  return rect;
+}
+
+// Roots are drawn as layers of the screen, not as windows on it.
+let roots = new Set();
+function rootOf(node) { return roots.has(node) ? node : null; }
+
+// A popup as large as what it covers, holding no text of its own, dims it rather than hiding it.
+function isVeil(node, parentRect) {
+  const r = node.rect || parentRect;
+  const full = r.every((v, i) => Math.abs(v - parentRect[i]) < 0.5);
+  return full && !(node.children || []).some((c) => c.text !== undefined);
+}
+
+// What a popup that takes the taps below it puts between itself and what it covers: a dimmed
+// pane over its parent, which takes the page's clicks as the engine takes the taps.
+function coverFor(node, parentRect) {
+  if (!node.canvas || !node.blocksRaycasts) return [];
+  const veil = document.createElement("div");
+  veil.className = "veil";
+  veil.style.zIndex = String(node.sortingOrder || 0);
+  veil.style.width = parentRect[2] + "px";
+  veil.style.height = parentRect[3] + "px";
+  return [veil];
+}
+
+// Slid out of the frame (the support window before it is opened): nothing of it shows.
+function offStage(rect) {
+  return rect[0] >= stageSize[0] || rect[1] >= stageSize[1] || rect[0] + rect[2] <= 0 ||
+    rect[1] + rect[3] <= 0;
+}
+
+let lastOrientation = null;
 
 orientationEl.addEventListener("change", () => send("orientation", { name: orientationEl.value }));
 
