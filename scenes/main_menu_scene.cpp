@@ -123,10 +123,12 @@ void LayOutProfile(engine::GameObject* canvas, UIManager& ui) {
   ui.matchDetailsPrefab = BuildMatchRow;
 
   engine::GameObject* withdraw = layout::Panel(canvas, "withdrawPanel", true);
-  layout::Place(withdraw, layout::Band(-40, 420, 0));
-  layout::Grid(withdraw, {(layout::kWidth - layout::kGap) / 2, layout::kFieldHeight}, 2,
-               layout::kGap, layout::kMargin)
-      ->childAlignment = engine::TextAnchor::UpperLeft;
+  // Three rows of two: the five fields and the button.
+  layout::Place(withdraw, layout::Band(-30, 3 * layout::kFieldHeight + 2 * layout::kGap + 60, 0));
+  auto* grid = layout::Grid(withdraw, {(layout::kWidth - layout::kGap) / 2, layout::kFieldHeight},
+                            2, layout::kGap, layout::kMargin);
+  grid->padding.top = grid->padding.bottom = 30;
+  grid->childAlignment = engine::TextAnchor::UpperLeft;
   ui.beneficiaryNameText = layout::Field(withdraw, "beneficiaryNameText", "Account holder");
   ui.bankNameText = layout::Field(withdraw, "bankNameText", "Bank");
   ui.bankAccountNumberText = layout::Field(withdraw, "bankAccountNumberText", "Account number");
