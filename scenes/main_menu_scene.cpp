@@ -88,19 +88,21 @@ void LayOutLogin(engine::GameObject* canvas, UIManager& ui) {
 // The profile at the top, the match list under it, the withdrawal form at the bottom.
 void LayOutProfile(engine::GameObject* canvas, UIManager& ui) {
   engine::GameObject* profile = layout::Panel(canvas, "profilePanel", true);
-  layout::Place(profile, layout::Band(40, 700, 0));
+  layout::Place(profile, layout::Band(40, 720, 0));
   ui.profile_fullNameText = layout::Label(profile, "profile_fullNameText", "");
   layout::Style(ui.profile_fullNameText.get(), layout::kTitleFontSize);
   layout::Place(ui.profile_fullNameText.get(), layout::Band(20, 100));
   ui.profile_balanceText = layout::Label(profile, "profile_balanceText", "");
   layout::Style(ui.profile_balanceText.get(), 52);
-  layout::Place(ui.profile_balanceText.get(), layout::Band(130, 80));
+  layout::Place(ui.profile_balanceText.get(), layout::Band(130, 140));  // two lines
   ui.profile_levelText = layout::Label(profile, "profile_levelText", "");
-  layout::Place(ui.profile_levelText.get(), layout::Band(220, layout::kLabelHeight));
+  const float half = (layout::kWidth - layout::kGap) / 2;
+  layout::Place(ui.profile_levelText.get(), layout::Box(0, 0, layout::kMargin, 280, half, 110));
   ui.profile_gamesPlayedText = layout::Label(profile, "profile_gamesPlayedText", "");
-  layout::Place(ui.profile_gamesPlayedText.get(), layout::Band(290, layout::kLabelHeight));
+  layout::Place(ui.profile_gamesPlayedText.get(),
+                layout::Box(0, 0, layout::kMargin + half + layout::kGap, 280, half, 110));
   Bind(profile, "LoadGame", "Play", &ui, &UIManager::LoadGame);
-  layout::Place(profile->Find("LoadGame"), layout::Band(390, 150));
+  layout::Place(profile->Find("LoadGame"), layout::Band(410, 150));
   // Three smaller buttons side by side under Play.
   const char* const row[] = {"OnLogoutButtonClick", "OpenWebSite", "SendMail"};
   Bind(profile, row[0], "Logout", &ui, &UIManager::OnLogoutButtonClick);
@@ -109,13 +111,13 @@ void LayOutProfile(engine::GameObject* canvas, UIManager& ui) {
   const float third = (layout::kWidth - 2 * layout::kGap) / 3;
   for (int i = 0; i < 3; ++i) {
     layout::Place(profile->Find(row[i]),
-                  layout::Box(0, 0, layout::kMargin + i * (third + layout::kGap), 570, third,
+                  layout::Box(0, 0, layout::kMargin + i * (third + layout::kGap), 590, third,
                               layout::kButtonHeight));
   }
 
   // A scrolling area of rows, 210 high each (the session manager sets the content's height).
   engine::GameObject* list = layout::Panel(canvas, "matchList", true);
-  layout::Place(list, layout::Band(760, 480, 0));
+  layout::Place(list, layout::Band(780, 560, 0));
   list->AddComponent<engine::RectMask>();
   ui.matchDetailsParent = layout::Panel(list, "matchDetailsParent", true);
   layout::Place(ui.matchDetailsParent.get(), layout::Box(0.5f, 0, 0, 0, 1080, 0));
