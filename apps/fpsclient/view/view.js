@@ -105,7 +105,10 @@ function drawObject(node, path, parentRect) {
   } else if (node.text !== undefined) {
     const text = document.createElement("div");
     text.className = "text";
-    richText(text, node.text);
+    // One box for the whole text, which the text's alignment places in its rectangle.
+    const lines = document.createElement("span");
+    richText(lines, node.text);
+    text.appendChild(lines);
     el.appendChild(text);
   }
   if (node.input) {
@@ -260,7 +263,7 @@ function placeObject(el, node, parentRect) {
   el.style.height = rect[3] + "px";
   if (node.canvas) {
     el.style.zIndex = String(node.sortingOrder || 0);
-    if (node !== rootOf(node) && !isVeil(node, parentRect)) el.classList.add("window");
+    if (!roots.has(node) && !isVeil(node, parentRect)) el.classList.add("window");
   }
   if (node.mask) el.classList.add("mask");
   if (node.toggle) el.classList.add("toggle");
@@ -279,7 +282,6 @@ function placeObject(el, node, parentRect) {
 
 // Roots are drawn as layers of the screen, not as windows on it.
 let roots = new Set();
-function rootOf(node) { return roots.has(node) ? node : null; }
 
 // A popup as large as what it covers, holding no text of its own, dims it rather than hiding it.
 function isVeil(node, parentRect) {
