@@ -36,12 +36,33 @@ const Command* Find(const std::string& name) {
   return nullptr;
 }
 
+// The table as the program's help gives it under --json: each command's name and synopsis lines.
+Json Table() {
+  Json commands = Json::array();
+  for (const Command& command : Commands()) {
+    Json synopsis = Json::array();
+    for (auto& [words, what] : command.synopsis)
+      synopsis.push_back(words);
+    commands.push_back({{"name", command.name}, {"synopsis", synopsis}});
+  }
+  return commands;
+}
+
+int ProgramHelp(Output& output) {
+  output.Help();
+  output.result["commands"] = Table();
+  return 0;
+}
+
 int Dispatch(const Args& args, CommonOptions& options, Output& output) {
   FlagReader flags = CommandFlags("", output.usage, options);
   bool version = false;
   flags.Switch("--version", &version);
   auto words = flags.ReadUpToWord(args);
-  if (!words) return flags.exitCode();
+  if (!words) {
+    if (flags.exitCode() == 0) output.result["commands"] = Table();
+    return flags.exitCode();
+  }
   if (version) {
     output.result = {{"version", FPSCLIENT_VERSION}};
     output.Print(std::string("fpsclient ") + FPSCLIENT_VERSION + "\n");
@@ -49,10 +70,13 @@ int Dispatch(const Args& args, CommonOptions& options, Output& output) {
   }
   if (words->empty()) return output.Usage("no command given");
   if (words->front() == "help") {
-    if (words->size() > 2) return output.Usage("help names one command");
-    if (words->size() == 1) return output.Help();
-    const Command* command = Find((*words)[1]);
-    if (!command) return output.Usage("unknown command \"" + (*words)[1] + "\"");
+    FlagReader helpFlags = CommandFlags("", output.usage, options);
+    const auto named = helpFlags.Read(Args(words->begin() + 1, words->end()));
+    if (!named) return helpFlags.exitCode();
+    if (named->size() > 1) return output.Usage("help names one command");
+    if (named->empty()) return ProgramHelp(output);
+    const Command* command = Find(named->front());
+    if (!command) return output.Usage("unknown command \"" + named->front() + "\"");
     output.program = std::string("fpsclient ") + command->name;
     output.usage = command->usage();
     return output.Help();

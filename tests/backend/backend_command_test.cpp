@@ -33,7 +33,7 @@ class BackendCommandTest : public BackendTest {
 
 TEST_F(BackendCommandTest, ServesOnLoopbackWithTheSettingsKeyUntilSigterm) {
   std::string served = (folder_ / "served.db").string();
-  Program program({"backend", "--port", "0", "--db", served},
+  Program program({"backend", "--port", "0", "--create", "--db", served},
                   {"FPSCLIENT_APIKEY=Cmd12345", "FPSCLIENT_LOGINSERVER_SECRETKEY=cmd-secret"});
   std::string out = program.ReadUntil("press Ctrl-C");
   std::smatch url;
@@ -60,7 +60,7 @@ TEST_F(BackendCommandTest, ServesOnLoopbackWithTheSettingsKeyUntilSigterm) {
 }
 
 TEST_F(BackendCommandTest, MakesUpAndShowsKeysTheSettingsLack) {
-  Program program({"backend", "--port", "0", "--db", (folder_ / "served.db").string()},
+  Program program({"backend", "--port", "0", "--create", "--db", (folder_ / "served.db").string()},
                   {"FPSCLIENT_APIKEY=", "FPSCLIENT_LOGINSERVER_SECRETKEY="});
   std::string out = program.ReadUntil("press Ctrl-C");
   std::smatch key;
