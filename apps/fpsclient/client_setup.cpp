@@ -52,7 +52,6 @@ std::unique_ptr<engine::Engine> MakeEngine(const CommonOptions& options,
 
 std::pair<std::string, std::string> TransportFailure(engine::WebErrorKind kind,
                                                      const std::string& error) {
-  if (kind == engine::WebErrorKind::HttpStatus) return {"refused", "the server answered " + error};
   return {"transport",
           std::string("transport failure (") + engine::WebErrorKindName(kind) + "): " + error};
 }

@@ -30,8 +30,9 @@ std::unique_ptr<engine::Engine> MakeEngine(const CommonOptions& options,
                                            const engine::DeploymentSettings& deployment,
                                            bool simulatedClock = true);
 
-// Why an exchange gave no usable answer, from the request's error kind and libcurl's words: the
-// kind "transport" (no answer) or "refused" (an HTTP error status), and a message naming both.
+// Why an exchange gave no usable answer (no connection, TLS, time-out, an HTTP error status...),
+// from the request's error kind and its words (libcurl's, or the status line): the kind
+// "transport" and a message naming both.
 std::pair<std::string, std::string> TransportFailure(engine::WebErrorKind kind,
                                                      const std::string& error);
 

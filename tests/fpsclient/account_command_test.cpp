@@ -294,6 +294,9 @@ TEST_F(AccountCommandReplyTest, ASignInTheScreenDoesNotTakeReportsTheScreensMess
     } else {
       EXPECT_EQ(message, "Error: HTTP/1.1 503");
     }
+    // A screen's refusal is the server's word; no answer, the transport's.
+    EXPECT_EQ(doc["error"]["kind"], *c.message ? "refused" : "transport");
+    EXPECT_EQ(doc["error"]["message"], message);
     const std::vector<std::string> errors = Errors(doc);
     if (!c.errorLine) {
       EXPECT_TRUE(errors.empty()) << errors.front();
