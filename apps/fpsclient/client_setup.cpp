@@ -27,7 +27,10 @@ std::optional<std::string> ResourcesFolder(const CommonOptions& options) {
 
 bool DataFolderWritable(const CommonOptions& options, const engine::Engine& e) {
   auto problem = engine::FolderWriteProblem(e.persistentDataPath());
-  if (problem) Out(options).Fail("io", "the data folder is unusable: " + *problem, 2);
+  if (problem) {
+    Out(options).Usage(std::string(options.dataDir.empty() ? "" : "--data: ") +
+                       "the data folder is unusable: " + *problem);
+  }
   return !problem;
 }
 

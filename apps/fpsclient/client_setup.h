@@ -1,8 +1,7 @@
 #pragma once
 // What every client command does first: read the deployment settings and build the engine on them.
-// Each tells what stops it through the command's Output: a settings file or resources folder that
-// cannot be used is a usage error naming its flag, a data folder that cannot be written an "io"
-// failure.
+// Each tells what stops it through the command's Output: a settings file, resources folder or
+// data folder that cannot be used is a usage error naming its flag.
 
 #include <memory>
 #include <optional>

@@ -96,10 +96,10 @@ void Output::Print(const std::string& text) const {
   std::fflush(stdout);
 }
 
-int Output::Fail(const std::string& kind, const std::string& message, int exitCode) {
+int Output::Fail(const std::string& kind, const std::string& message) {
   if (!error_) error_.emplace(kind, message);
   if (!json) std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
-  return exitCode;
+  return 1;
 }
 
 int Output::Usage(const std::string& why) {

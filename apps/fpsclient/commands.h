@@ -35,9 +35,9 @@ class Output {
 
   // Text for standard output; nothing under --json.
   void Print(const std::string& text) const;
-  // A failure of the kind: "fpsclient CMD: message" on standard error, or under --json the
-  // envelope's error (the first failure is the one it keeps). Answers the exit code.
-  int Fail(const std::string& kind, const std::string& message, int exitCode = 1);
+  // A failure of the kind (not "usage": that is Usage): "fpsclient CMD: message" on standard
+  // error, or under --json the envelope's error (the first failure is the one it keeps). 1.
+  int Fail(const std::string& kind, const std::string& message);
   // A usage error: one line that names the argument and why, then the command's usage. 2.
   int Usage(const std::string& why);
   // --help and "help CMD": the usage on standard output, or the envelope's result {"usage"}. 0.

@@ -184,7 +184,7 @@ std::unique_ptr<ScenarioReport> JsonReport(std::FILE* out, bool severalFiles) {
 }
 
 int Unreadable(const CommonOptions& options, const char*, const std::string& reason) {
-  return Out(options).Fail("usage", reason, 2);
+  return Out(options).Usage(reason);
 }
 
 int PlayScenarioFiles(const std::vector<ScenarioFile>& files, const CommonOptions& options,
@@ -207,7 +207,7 @@ int PlayScenarioFiles(const std::vector<ScenarioFile>& files, const CommonOption
         *deployment);
     if (auto started = backend->Start(); !started) {
       return Out(options).Fail("failed",
-                               "the local backend did not start: " + started.error().message, 2);
+                               "the local backend did not start: " + started.error().message);
     }
     // The first file's fixtures are there before the game starts.
     if (auto seeded = seed(files.front()); !seeded) {

@@ -185,7 +185,7 @@ int ViewCommand(const Args& args, CommonOptions options) {
   // The page's files are installed beside the settings assets.
   const std::string page = engine::InstalledDataFolder() + "/view";
   if (std::error_code ec; !std::filesystem::is_directory(page, ec)) {
-    return out.Fail("io", "the page's folder " + page + " is not there", 2);
+    return out.Fail("io", "the page's folder " + page + " is not there");
   }
 
   PageLog log;
@@ -196,7 +196,7 @@ int ViewCommand(const Args& args, CommonOptions options) {
     backend.emplace(
         folder->path(), [&log](const std::string& line) { log.Backend(line); }, *deployment);
     if (auto started = backend->Start(); !started) {
-      return out.Fail("failed", "the local backend did not start: " + started.error().message, 2);
+      return out.Fail("failed", "the local backend did not start: " + started.error().message);
     }
     backend->PointAt(*deployment);
     // A phone with nothing stored, as in the demo.
@@ -212,7 +212,7 @@ int ViewCommand(const Args& args, CommonOptions options) {
   }
   ViewServer server(page);
   if (auto started = server.Start(std::stoi(port)); !started) {
-    return out.Fail("failed", started.error().message, 2);
+    return out.Fail("failed", started.error().message);
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
