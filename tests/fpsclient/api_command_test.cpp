@@ -95,7 +95,10 @@ TEST_F(ApiCommandTest, ARequestTheBackendOrTheTransportRefusesExitsOneSayingWhy)
        "forgotPassword: the backend refused it (status 2)"},
       {"login", {200, R"({"status":1})"}, 0, "", ""},
       {"requestGameSession", {200, R"({"status":2,"sessionId":"s"})"}, 0, "", ""},
-      {"login", {503, "down"}, 1, "transport",
+      {"login",
+       {503, "down"},
+       1,
+       "transport",
        "login: transport failure (HTTP status): HTTP/1.1 503"},
       {"login", {200, "not json"}, 1, "failed", "login: the answer is not the endpoint's record"},
   };
