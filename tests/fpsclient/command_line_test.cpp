@@ -306,7 +306,7 @@ TEST(CommandLine, ASettingsFileThatIsNotThereIsRefusedByEveryCommandThatTakesOne
   testing_support::TempFolder folder;
   const std::string scenario = folder.path() + "/scenario.json";
   std::ofstream(scenario) << R"({"steps": [{"say": "hello"}]})";
-  for (const std::string command :
+  for (const std::string& command :
        {std::string("demo"), "run " + scenario, std::string("api login"),
         std::string("account init"), std::string("account signin a b"), std::string("view"),
         std::string("backend")}) {
