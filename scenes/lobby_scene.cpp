@@ -92,12 +92,15 @@ void BuildLobbyScene(engine::Scene& scene) {
   layout::Layer(bar, layout::kBar, /*blocksRaycasts=*/false);
   layout::Place(bar, layout::Band(0, layout::kBarHeight, 0));
   profile->NameText = layout::Label(bar, "NameText", "");
-  layout::Place(profile->NameText.get(), layout::Box(0, 0, layout::kMargin, 30, 600, 90));
+  layout::Place(profile->NameText.get(), layout::Box(0, 0, layout::kMargin, 30, 520, 90));
   layout::Style(profile->NameText.get(), 56);
+  // The account's coins on the login server, named apart from the purse's under the bar.
+  layout::Place(layout::Style(layout::Label(bar, "BarCoinsLabel", "Account coins"),
+                              layout::kSmallFontSize, engine::TextAnchor::MiddleRight),
+                layout::Box(1, 0, -250, 30, 250, 90));
   profile->BarCoinsText = layout::Label(bar, "BarCoinsText", "");
-  layout::Place(profile->BarCoinsText.get(), layout::Box(1, 0, -layout::kMargin, 30, 340, 90));
-  layout::Style(profile->BarCoinsText.get(), engine::Text::kDefaultFontSize,
-                engine::TextAnchor::MiddleRight);
+  layout::Place(profile->BarCoinsText.get(), layout::Box(1, 0, -layout::kMargin, 30, 170, 90));
+  layout::Style(profile->BarCoinsText.get(), 48, engine::TextAnchor::MiddleRight);
   layout::Bind(bar, "OnProfile", "Profile", profile, [](qn_UserProfile& p) { p.OnProfile(); });
   layout::Bind(bar, "OpenRanking", "Ranking", profile, [](qn_UserProfile& p) { p.OpenRanking(); });
   layout::Bind(bar, "SignOut", "Sign out", profile, [](qn_UserProfile& p) { p.SignOut(); });
