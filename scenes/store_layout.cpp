@@ -63,8 +63,10 @@ int SlotOf(const Weapon& w) {
 }
 
 // The statistics stand in a column right of the weapon's picture.
-engine::Slider* Statistic(engine::GameObject* parent, const std::string& name, float max, int row) {
+engine::Slider* Statistic(engine::GameObject* parent, const std::string& name,
+                          const std::string& label, float max, int row) {
   engine::GameObject* object = parent->AddChild(name);
+  object->AddComponent<engine::Text>()->text = label;
   layout::Place(object, layout::Box(1, 0, -layout::kMargin, 560 + 84.0f * row, 520, 74));
   auto* slider = object->AddComponent<engine::Slider>();
   slider->maxValue = max;
@@ -120,11 +122,11 @@ void LayOutArmory(engine::GameObject* window, kit::Lobby& lobby) {
   layout::Style(armory->weaponTitle.get(), 56);
   armory->weaponSprite = layout::Picture(window, "weaponSprite", "");
   layout::Place(armory->weaponSprite.get(), layout::Box(0, 0, layout::kMargin, 560, 400, 400));
-  armory->fireRate = Statistic(window, "fireRate", 15, 0);
-  armory->reloadTime = Statistic(window, "reloadTime", 5, 1);
-  armory->damage = Statistic(window, "damage", 100, 2);
-  armory->range = Statistic(window, "range", 100, 3);
-  armory->accuracy = Statistic(window, "accuracy", 100, 4);
+  armory->fireRate = Statistic(window, "fireRate", "Fire rate", 15, 0);
+  armory->reloadTime = Statistic(window, "reloadTime", "Reload time", 5, 1);
+  armory->damage = Statistic(window, "damage", "Damage", 100, 2);
+  armory->range = Statistic(window, "range", "Range", 100, 3);
+  armory->accuracy = Statistic(window, "accuracy", "Accuracy", 100, 4);
   // The price with the coin, and the control that buys or equips, in one line under them.
   constexpr float kPriceY = 1000;
   engine::GameObject* coin = layout::Picture(window, "coinObject", "coin_icon")->gameObject();

@@ -416,6 +416,13 @@ test("the lobby's windows open over it, its bar stays in a frame 360 pixels wide
     await tap(page, "CloseWindows");
     await expect(object(page, "shopWindow")).toHaveCount(0, { timeout: 20000 });
     expect(await reached(page, "ShowArmory")).toBe(true);
+
+    // The armory's statistics read as a player reads them.
+    await tap(page, "ShowArmory");
+    await tap(page, "WeaponTypeSelector(0)");
+    await tap(page, "r_Viper#0");
+    await expect(object(page, "reloadTime")).toHaveText("Reload time 2.1 of 0..5", { timeout: 20000 });
+    expect(within(await box(page, "reloadTime"), frame)).toBe(true);
     expect(errors).toEqual([]);
   } finally {
     stop(view);

@@ -102,7 +102,7 @@ function drawObject(node, path, parentRect) {
     button.disabled = !node.button.interactable;
     button.addEventListener("click", () => send("tap", { object: path }));
     el.appendChild(button);
-  } else if (node.text !== undefined) {
+  } else if (node.text !== undefined && !node.slider) {
     const text = document.createElement("div");
     text.className = "text";
     // One box for the whole text, which the text's alignment places in its rectangle.
@@ -141,7 +141,9 @@ function drawObject(node, path, parentRect) {
     slider.disabled = true;
     const label = document.createElement("div");
     label.className = "slider";
-    label.textContent = `${node.name} ${node.slider.value} of ${node.slider.min}..${node.slider.max}`;
+    // The slider's own text names it where the screen gives one.
+    const name = node.text !== undefined ? node.text : node.name;
+    label.textContent = `${name} ${node.slider.value} of ${node.slider.min}..${node.slider.max}`;
     label.appendChild(slider);
     el.appendChild(label);
   }
