@@ -2,7 +2,7 @@
 // Where each object of a screen is: its rectangle resolved against its parent's, in the reference
 // pixels of the screen its root canvas is made for (x right, y down, from the top-left corner).
 // A root that carries a canvas is the whole screen; any other root is placed on the screen by its
-// own anchors. A layout group places its parent's active children itself, in their order,
+// own anchors. A layout group places the active children of its object itself, in their order,
 // ignoring their anchors and positions; the children it skips (inactive, destroyed at the end of
 // this frame, or marked to be ignored) keep their anchors. Nothing here is stored: a walk down the
 // tree resolves each child from its parent once, without allocating, so a snapshot of ten thousand
@@ -23,7 +23,7 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-// The two screens the game is made for, in reference pixels.
+// The two screens a game is laid out for, in reference pixels.
 inline constexpr Vector2 kPortraitScreen{1080, 1920};
 inline constexpr Vector2 kLandscapeScreen{1920, 1080};
 
