@@ -1,10 +1,9 @@
 #pragma once
 // Web requests on libcurl multi handles, driven once per frame without blocking. Connections are
-// kept alive and reused per host; TLS peers are verified; every exchange has a
-// time-out, counted from its start, reported as a failed exchange. Exchanges start in the order
-// they were asked, as many per frame as fit in a small time budget. Only http and https are spoken,
-// and plain http only to a loopback address unless the settings allow cleartext; a request refused
-// so logs why.
+// kept alive and reused per host; TLS peers are verified; every exchange has a time-out, counted
+// from its start, reported as a failed exchange. Exchanges start in the order they were asked, as
+// many per frame as fit in a small time budget. Only http and https are spoken, and plain http
+// only to a loopback address unless the settings allow cleartext; a request refused so logs why.
 
 #include <chrono>
 #include <coroutine>
