@@ -19,7 +19,8 @@ namespace fpsclient {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: fpsclient backend [--port P] [--db FILE]\n"
+    "usage: fpsclient backend [--port P] [--db FILE] [--latency 150ms] [--bandwidth 1mbit] "
+    "[--tls]\n"
     "       fpsclient backend credit PHONE RUPEES [--db FILE]\n"
     "       fpsclient backend player NAME PASSWORD [NICK] [--db FILE]\n"
     "       fpsclient backend reply-ticket ID TEXT [--db FILE]\n"
@@ -91,6 +92,7 @@ int Run(backend::Options options, const CommonOptions& common) {
     std::fprintf(stderr, "fpsclient backend: %s\n", started.error().message.c_str());
     return 1;
   }
+  if (options.tls) Line("certificate:  " + options.certificateFile + " (the client's caFile)");
   Line("REST API:     " + server.ApiBaseURL());
   Line("login server: " + server.LoginHostPath());
   Line("press Ctrl-C to stop");
@@ -103,9 +105,11 @@ int Run(backend::Options options, const CommonOptions& common) {
 }  // namespace
 
 int BackendCommand(const Args& args, CommonOptions options) {
-  std::string port, db;
+  std::string port, db, latency, bandwidth;
+  bool tls = false;
   FlagReader flags = CommandFlags("backend", kUsage, options);
-  flags.Value("--port", &port).Value("--db", &db);
+  flags.Value("--port", &port).Value("--db", &db).Value("--latency", &latency);
+  flags.Value("--bandwidth", &bandwidth).Switch("--tls", &tls);
   const auto read = flags.Read(args);
   if (!read) return flags.exitCode();
   const Args& words = *read;
@@ -121,6 +125,24 @@ int BackendCommand(const Args& args, CommonOptions options) {
     }
     settings.port = static_cast<int>(number);
   }
+  if (!latency.empty()) {
+    auto delay = backend::ParseDelay(latency);
+    if (!delay) {
+      std::fprintf(stderr, "fpsclient backend: --latency: %s\n", delay.error().message.c_str());
+      return 2;
+    }
+    settings.latency = *delay;
+  }
+  if (!bandwidth.empty()) {
+    auto bits = backend::ParseBandwidth(bandwidth);
+    if (!bits) {
+      std::fprintf(stderr, "fpsclient backend: --bandwidth: %s\n", bits.error().message.c_str());
+      return 2;
+    }
+    settings.bandwidth = *bits;
+  }
+  settings.tls = tls;
+  settings.certificateFile = settings.dbPath + ".certificate.pem";
   if (words.empty()) return Run(std::move(settings), options);
   settings.log = Line;
   backend::LocalBackend store(settings);
