@@ -38,7 +38,8 @@ struct Flow {
   // What the protocol makes wait: the requests one after another, and the hosts to connect to.
   int serial = 0;
   int setUps = 0;
-  std::string why;  // the least's reckoning
+  std::string why;    // the least's reckoning
+  std::string waits;  // what the flow spends beyond it, as measured
 };
 
 struct Measured {
@@ -156,21 +157,24 @@ int Run(int roundTripMs, std::vector<std::string>& logged) {
     return rows.back().second.done;
   };
 
-  bool ok = flow(
-      {"start-up to the main menu ready", 1, 1, "the version check, on a new connection"}, [&] {
-        auto made = Game::Create(gameOptions);
-        if (!made) return false;
-        game = std::move(*made);
-        Player p(*game);
-        return p.Until([&] {
-          return answered("gameVersionCheck") && p.Shown("loginPanel") && !p.Shown("loadingPopup");
-        });
-      });
+  bool ok = flow({"start-up to the main menu ready", 1, 1, "the version check, on a new connection",
+                  "the scene's first frames before the version check leaves"},
+                 [&] {
+                   auto made = Game::Create(gameOptions);
+                   if (!made) return false;
+                   game = std::move(*made);
+                   Player p(*game);
+                   return p.Until([&] {
+                     return answered("gameVersionCheck") && p.Shown("loginPanel") &&
+                            !p.Shown("loadingPopup");
+                   });
+                 });
   Player p(*game);
   // The tutorial is behind the player: a tap on play asks for a session.
   ok = ok && game->engine().settings().SetInt("TutorialComplete", 1);
   ok = ok && flow({"sign-in to the profile and the match list", 2, 0,
-                   "the login, then the profile and the match history together"},
+                   "the login (its answer holds the profile), then the match history",
+                   "the backend's password check (PBKDF2, 100,000 rounds)"},
                   [&] {
                     p.Type("usernamePotrait", "9000000001");
                     p.Type("passwordPotrait", "pw-4f1c9e27ab60");
@@ -179,18 +183,24 @@ int Run(int roundTripMs, std::vector<std::string>& logged) {
                       return p.Shown("userProfileCanvas") && answered("gamesPlayedByUserGameIdM");
                     });
                   });
-  ok = ok && flow({"paying the fee to a granted session", 1, 0, "the session request"}, [&] {
-         const int balance = *server.WalletBalance("9000000001");
-         p.Tap("LoadGame");
-         return p.Until([&] {
-           return answered("requestGameSession") &&
-                  *server.WalletBalance("9000000001") == balance - 20;
-         });
-       });
+  ok = ok && flow({"paying the fee to a granted session", 1, 0, "the session request",
+                   "a connection of its own (TCP and TLS, 2 round trips): a request that moves "
+                   "money is never sent twice, which libcurl may do on a kept-alive one"},
+                  [&] {
+                    const int balance = *server.WalletBalance("9000000001");
+                    p.Tap("LoadGame");
+                    return p.Until([&] {
+                      return answered("requestGameSession") &&
+                             *server.WalletBalance("9000000001") == balance - 20;
+                    });
+                  });
   ok = ok && game->LoadScene(std::string("Login")) &&
        p.Until([&] { return p.Shown("SignInAccount"); });
   ok = ok &&
-       flow({"the login server's sign-in to the lobby", 2, 0, "the sign-in, then the ban check"},
+       flow({"the login server's sign-in to the lobby", 3, 0,
+             "the sign-in, then the two requests its answer starts, one after the other",
+             "the game's own second after \"Sign In success!\" and the panel's change, and the "
+             "in-game ban check's two requests that fall due in it; the password check"},
             [&] {
               p.Type("SignInUserName", "asha");
               p.Type("SignInPassword", "pw-c7e2a91f04d6");
@@ -200,27 +210,36 @@ int Run(int roundTripMs, std::vector<std::string>& logged) {
               return p.Until([&] { return game->activeScene()->name() == "Lobby"; });
             });
   ok = ok && p.Until([&] { return p.Shown("ShowShop"); });
-  ok = ok && flow({"buying a coin pack", 0, 0, "no exchange: the purse is on the phone"}, [&] {
-         p.Tap("ShowShop");
-         if (!p.Until([&] { return p.Shown("coins_500/BuyCoinPack"); })) return false;
-         p.Tap("coins_500/BuyCoinPack");
-         return p.Until([&] { return p.Shown("notificationPanel"); });
-       });
+  ok = ok && flow({"buying a coin pack", 0, 0, "no exchange: the purse is on the phone",
+                   "the shop's start and the store's answer, in frames"},
+                  [&] {
+                    p.Tap("ShowShop");
+                    if (!p.Until([&] { return p.Shown("coins_500/BuyCoinPack"); })) return false;
+                    p.Tap("coins_500/BuyCoinPack");
+                    return p.Until([&] { return p.Shown("notificationPanel"); });
+                  });
 
   const double rtt = roundTripMs / 1000.0;
   std::printf("\nround trip %d ms, %.0f Mbit/s each way, TLS\n", roundTripMs, kBandwidth / 1e6);
   std::printf(
-      "| flow | time | requests | new connections | client flights | least | ratio | goal |\n");
-  std::printf("|---|---|---|---|---|---|---|---|\n");
+      "| flow | time | requests | new connections | client flights | least | ratio | goal | "
+      "beyond the least |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
   for (auto& [f, m] : rows) {
     const double least = (f.serial + 2.0 * f.setUps) * rtt;
     const std::string ratio = !m.done      ? "not done"
                               : least <= 0 ? "-"
                                            : std::to_string(m.seconds / least).substr(0, 4);
-    std::printf("| %s | %.0f ms | %zu | %zu | %zu | %.0f ms (%s) | %s | 1.05 |\n", f.name.c_str(),
-                m.seconds * 1000, m.traffic.requests, m.traffic.connections, m.traffic.flights,
-                least * 1000, f.why.c_str(), ratio.c_str());
+    const bool within = m.done && (least <= 0 || m.seconds <= 1.05 * least);
+    std::printf("| %s | %.0f ms | %zu | %zu | %zu | %.0f ms (%s) | %s | 1.05 | %s |\n",
+                f.name.c_str(), m.seconds * 1000, m.traffic.requests, m.traffic.connections,
+                m.traffic.flights, least * 1000, f.why.c_str(), ratio.c_str(),
+                within ? "-" : f.waits.c_str());
   }
+  // The backend's closing line counts the whole run, the set-up between the flows too.
+  game.reset();
+  server.Stop();
+  std::printf("\nthe backend: %s\n", logged.back().c_str());
   if (!ok) {
     std::fprintf(stderr, "flows_bench: a flow did not finish; the backend's lines:\n");
     for (auto& line : logged)
