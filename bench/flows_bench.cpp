@@ -194,6 +194,17 @@ int Run(int roundTripMs, std::vector<std::string>& logged) {
                              *server.WalletBalance("9000000001") == balance - 20;
                     });
                   });
+  ok = ok && flow({"back on the main menu, signed in", 2, 0,
+                   "the version check and the match history, one after the other on the open "
+                   "connection",
+                   "both start in one frame: the second takes a new connection (3 round trips)"},
+                  [&] {
+                    if (!game->LoadScene(std::string("MainMenu"))) return false;
+                    return p.Until([&] {
+                      return answered("gameVersionCheck") && answered("gamesPlayedByUserGameIdM") &&
+                             p.Shown("userProfileCanvas");
+                    });
+                  });
   ok = ok && game->LoadScene(std::string("Login")) &&
        p.Until([&] { return p.Shown("SignInAccount"); });
   ok = ok &&
