@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backend/local_backend.h"
 #include "fpsclient/host/game.h"
@@ -109,6 +111,29 @@ TEST_F(TlsTest, WithoutCaFileTheExchangeFailsNamingTheCertificate) {
   EXPECT_EQ(done->errorKind(), engine::WebErrorKind::Tls) << done->error();
   EXPECT_NE(done->error().find("certificate"), std::string::npos) << done->error();
   EXPECT_EQ(server->Served().requests, 0u);
+}
+
+TEST(TlsOptionsTest, AStartItCannotServeAsAskedIsRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(backend::Options&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"TLS without a file for the certificate", [](backend::Options& o) { o.tls = true; }},
+      {"a negative round trip", [](backend::Options& o) { o.latency = -1ms; }},
+      {"a negative bandwidth", [](backend::Options& o) { o.bandwidth = -1; }},
+  };
+  for (const Case& c : cases) {
+    backend::Options options;
+    options.apiKey = "tls-key";
+    options.loginSecretKey = "tls-secret";
+    options.log = [](const std::string&) {};
+    c.change(options);
+    backend::LocalBackend server(options);
+    const auto started = server.Start();
+    ASSERT_FALSE(started) << c.what;
+    EXPECT_EQ(started.error().kind, backend::ErrorKind::Invalid) << c.what;
+  }
 }
 
 }  // namespace
