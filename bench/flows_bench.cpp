@@ -57,12 +57,12 @@ class Player {
     return o && o->activeInHierarchy();
   }
   void Type(const std::string& path, const std::string& text) {
-    auto* field = game_.Find(path)->GetComponent<engine::InputField>();
+    auto* field = Named(path)->GetComponent<engine::InputField>();
     field->text = text;
     field->onValueChanged.Invoke(text);
   }
   void Tap(const std::string& path) {
-    game_.Find(path)->GetComponent<engine::Button>()->onClick.Invoke();
+    Named(path)->GetComponent<engine::Button>()->onClick.Invoke();
   }
   // Frames until the screen shows what it should and no exchange is left, at most 30 s.
   bool Until(const std::function<bool()>& done) {
@@ -75,6 +75,16 @@ class Player {
   }
 
  private:
+  // The screens are the game's own: an object they lack ends the run, naming it.
+  engine::GameObject* Named(const std::string& path) {
+    engine::GameObject* o = game_.Find(path);
+    if (!o) {
+      std::fprintf(stderr, "flows_bench: the screen has no %s\n", path.c_str());
+      std::exit(1);
+    }
+    return o;
+  }
+
   Game& game_;
 };
 

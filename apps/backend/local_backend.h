@@ -77,10 +77,11 @@ struct Options {
   // Dev hooks standing in for the text message and the mail: called besides the log line.
   std::function<void(const std::string& phone, const std::string& code)> onOneTimeCode;
   std::function<void(const std::string& to, const std::string& text)> onMail;
-  std::chrono::microseconds latency{0};  // the link's round trip; 0 with no bandwidth: loopback
-  std::int64_t bandwidth = 0;            // the link's bits per second each way; 0: unbounded
-  bool tls = false;                      // https, trusted through certificateFile
-  std::string certificateFile;           // where the run's certificate goes; needed with tls
+  // The link (an IPv4 host only): its round trip; 0 with no bandwidth is loopback's, no relay.
+  std::chrono::microseconds latency{0};
+  std::int64_t bandwidth = 0;   // the link's bits per second each way; 0: unbounded
+  bool tls = false;             // https, trusted through certificateFile
+  std::string certificateFile;  // where the run's certificate goes; needed with tls
 };
 
 // What the servers carried since the start.
