@@ -92,7 +92,10 @@ int Run(backend::Options options, const CommonOptions& common) {
     std::fprintf(stderr, "fpsclient backend: %s\n", started.error().message.c_str());
     return 1;
   }
-  if (options.tls) Line("certificate:  " + options.certificateFile + " (the client's caFile)");
+  if (options.tls) {
+    Line("certificate:  " + options.certificateFile +
+         " (the client's caFile in the settings, or FPSCLIENT_CAFILE)");
+  }
   Line("REST API:     " + server.ApiBaseURL());
   Line("login server: " + server.LoginHostPath());
   Line("press Ctrl-C to stop");
