@@ -156,7 +156,8 @@ Decimal Shortest(int q, std::uint64_t c) {
   return {cmp < 0 || (cmp == 0 && (s & 1) == 0) ? s : t, k};
 }
 
-// The shortest decimal of a finite, positive double.
+// The shortest decimal of a finite, positive double, trailing zeros of its significand included:
+// the writer counts them in the digits once written, which costs less than dividing them off.
 Decimal ShortestDecimal(double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const int biased = static_cast<int>(bits >> 52);
@@ -178,10 +179,6 @@ Decimal ShortestDecimal(double value) {
     int exponent = 0;
     std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
     decimal.exponent += exponent;
-  }
-  while (decimal.significand % 10 == 0) {
-    decimal.significand /= 10;
-    ++decimal.exponent;
   }
   return decimal;
 }
@@ -209,6 +206,18 @@ const char* PutDigits(char (&text)[64], std::uint64_t n, int length) {
     text[15] = static_cast<char>('0' + rest / 100000000);
   }
   return text + 32 - length;
+}
+
+// How many of the digits PutDigits left in `text` for a nonzero number are zeros at the end: the
+// digits lie in memory order, so in a word of eight the last ones are its top bytes.
+int TrailingZeros(const char (&text)[64]) {
+  constexpr std::uint64_t kZeros = 0x3030303030303030;
+  std::uint64_t word;
+  std::memcpy(&word, text + 24, 8);
+  if (word != kZeros) return std::countl_zero(word - kZeros) / 8;
+  std::memcpy(&word, text + 16, 8);  // written, as the number has more than eight digits
+  if (word != kZeros) return 8 + std::countl_zero(word - kZeros) / 8;
+  return 16;
 }
 
 int DigitCount(std::uint64_t n) {
@@ -249,10 +258,11 @@ char* WriteDouble(char* out, double value) {
     return out + 3;
   }
   const Decimal decimal = ShortestDecimal(std::fabs(value));
-  const int length = DigitCount(decimal.significand);
+  int length = DigitCount(decimal.significand);
   const int point = length + decimal.exponent;  // digits before the decimal point
   char text[64];
   const char* digits = PutDigits(text, decimal.significand, length);
+  length -= TrailingZeros(text);
   if (point > 21 || point < -4) {
     out[0] = digits[0];
     out[1] = '.';

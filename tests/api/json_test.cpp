@@ -394,6 +394,31 @@ TEST(JsonWrite, FloatingPointNumbersAlwaysCarryAPoint) {
   });
 }
 
+TEST(JsonWrite, ShortDecimalsAreWrittenWithTheirOwnDigits) {
+  ExpectWrites({
+      {0.1, "0.1"},
+      {2.5, "2.5"},
+      {19.99, "19.99"},
+      {36.5, "36.5"},
+      {0.05, "0.05"},
+      {99.9, "99.9"},
+      {-0.45, "-0.45"},
+      {20.0, "20.0"},
+      {1000.0, "1000.0"},
+      {120000000000000000000.0, "120000000000000000000.0"},
+      {1e21, "1.0e21"},
+      {1.2e21, "1.2e21"},
+      {0.0000123, "0.0000123"},
+      {1.23e-6, "1.23e-6"},
+      {1e-5, "0.00001"},
+      {1e23, "1.0e23"},
+      {0x1p-20, "9.5367431640625e-7"},
+      {5e-324, "5.0e-324"},
+      {-0.0, "-0.0"},
+      {0.0, "0.0"},
+  });
+}
+
 TEST(JsonWrite, A32BitFloatIsWrittenInItsOwnShortestForm) {
   ExpectWrites({
       {0.1f, "0.1"},
@@ -443,6 +468,64 @@ TEST(JsonWrite, DoublesTakeTheFewestDigitsThatReadBackAsTheSameNumber) {
     };
     ASSERT_EQ(digits(written), digits({shortest, static_cast<std::size_t>(last - shortest)}))
         << written << " vs " << std::string_view(shortest, last - shortest);
+  }
+}
+
+// The text the writer must give for a double, laid out from the library's shortest digits: plain
+// from 1e-5 up to 1e21, else d.ddde±x, always with a ".".
+std::string ShortestText(double number) {
+  char text[32];
+  const char* last =
+      std::to_chars(text, text + sizeof text, number, std::chars_format::scientific).ptr;
+  const std::string_view scientific(text, last - text);
+  std::string digits;
+  for (char c : scientific.substr(0, scientific.find('e'))) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  while (digits.size() > 1 && digits.back() == '0')
+    digits.pop_back();
+  const int exponent = std::stoi(std::string(scientific.substr(scientific.find('e') + 1)));
+  const int length = static_cast<int>(digits.size());
+  const int point = exponent + 1;  // digits before the decimal point
+  const std::string sign = std::signbit(number) ? "-" : "";
+  if (point > 21 || point < -4) {
+    return sign + digits[0] + "." + (length == 1 ? "0" : digits.substr(1)) + "e" +
+           std::to_string(exponent);
+  }
+  if (point <= 0) return sign + "0." + std::string(-point, '0') + digits;
+  if (point < length) return sign + digits.substr(0, point) + "." + digits.substr(point);
+  return sign + digits + std::string(point - length, '0') + ".0";
+}
+
+// Byte for byte against the library's shortest form, over doubles of every kind: any bits, short
+// decimals of every size, whole numbers, and the neighbours of powers of ten and of two.
+TEST(JsonWrite, EveryDoubleIsWrittenAsTheLibrarysShortestFormLaidOut) {
+  std::mt19937_64 random(20251225);
+  std::vector<double> numbers;
+  for (int i = 0; i < 100000; ++i) {
+    const double any = std::bit_cast<double>(random());
+    if (std::isfinite(any)) numbers.push_back(any);
+    // A decimal of one to seven significant digits, read as the library reads it.
+    const std::string decimal = std::to_string(1 + random() % 9999999) + "e" +
+                                std::to_string(static_cast<int>(random() % 660) - 340);
+    double read = 0;
+    std::from_chars(decimal.data(), decimal.data() + decimal.size(), read);
+    if (std::isfinite(read) && read != 0) numbers.push_back(read);
+    numbers.push_back(static_cast<double>(random() >> (random() % 64)));
+  }
+  for (int exponent = -323; exponent <= 308; ++exponent) {
+    const double power = std::pow(10.0, exponent);
+    numbers.insert(numbers.end(), {power, std::nextafter(power, 0.0),
+                                   std::nextafter(power, HUGE_VAL), std::ldexp(1.0, exponent)});
+  }
+  for (int exponent = -1074; exponent <= 1023; ++exponent) {
+    const double power = std::ldexp(1.0, exponent);
+    numbers.insert(numbers.end(), {power, std::nextafter(power, 0.0)});
+  }
+  for (double number : numbers) {
+    for (double value : {number, -number}) {
+      ASSERT_EQ(Json::Serialize(value), ShortestText(value)) << std::bit_cast<std::uint64_t>(value);
+    }
   }
 }
 
