@@ -248,6 +248,22 @@ int DigitCount(std::uint64_t n) {
 
 }  // namespace
 
+// Short ones as the library writes them (its digits come two at a time from a table, which is
+// fastest for them); from nine digits on, the last eight in one go.
+char* WriteInteger(char* out, std::int64_t value) {
+  std::uint64_t n = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    n = 0 - n;
+  }
+  if (n < 100000000) return std::to_chars(out, out + 20, static_cast<std::uint32_t>(n)).ptr;
+  if (n >= 10000000000000000) return std::to_chars(out, out + 20, n).ptr;
+  out = std::to_chars(out, out + 20, static_cast<std::uint32_t>(n / 100000000)).ptr;
+  const std::uint64_t low = EightDigits(static_cast<std::uint32_t>(n % 100000000));
+  std::memcpy(out, &low, 8);
+  return out + 8;
+}
+
 // Writes a finite double, always with a "." so that it reads back as a floating-point number:
 // plain notation from 1e-5 up to 1e21, else d.ddde±x. Needs kDoubleRoom bytes at out: the
 // pieces go in as fixed-size copies, which are cheaper than exact ones, and the text is shorter.

@@ -4,12 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <locale>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -372,6 +374,91 @@ TEST(JsonWrite, StringsArePureAsciiWithEscapesPerUtf16Unit) {
   // Long texts go out in slices; escapes across a slice boundary must survive.
   const std::string longText = Repeat("ab\u00e9\U0001F600\n", 3000);
   EXPECT_EQ(Json::Serialize(longText), "\"" + Repeat(R"(ab\u00e9\ud83d\ude00\n)", 3000) + "\"");
+}
+
+// Short texts are checked and copied a word at a time: a character to escape must be found
+// wherever it falls, in a key or a value, in a built tree and in one read.
+TEST(JsonWrite, ACharacterToEscapeIsFoundWhereverItFallsInAShortText) {
+  const std::pair<std::string_view, std::string_view> escapes[] = {
+      {"\"", R"(\")"},         {"\\", R"(\\)"},
+      {"\n", R"(\n)"},         {"\x01", R"(\u0001)"},
+      {"\x1f", R"(\u001f)"},   {"\x7f", R"(\u007f)"},
+      {"\u00e9", R"(\u00e9)"}, {"\U0001F600", R"(\ud83d\ude00)"},
+  };
+  for (std::size_t length = 0; length <= 18; ++length) {
+    const std::string plain(length, 'a');
+    EXPECT_EQ(Json::Serialize(plain), "\"" + plain + "\"");
+    for (const auto& [character, escape] : escapes) {
+      for (std::size_t at = 0; at + character.size() <= length; ++at) {
+        std::string text = plain;
+        text.replace(at, character.size(), character);
+        const std::string expected = "\"" + plain.substr(0, at) + std::string(escape) +
+                                     plain.substr(at + character.size()) + "\"";
+        const Map built{{text, text}};
+        const std::string written = Json::Serialize(built);
+        ASSERT_EQ(written, "{" + expected + ":" + expected + "}")
+            << "length " << length << " at " << at;
+        ASSERT_EQ(Json::Serialize(Json::Deserialize(written).value), written);
+      }
+    }
+  }
+}
+
+TEST(JsonWrite, IntegersAreWrittenWholeAtEveryLength) {
+  std::vector<std::int64_t> numbers = {0, std::numeric_limits<std::int64_t>::max(),
+                                       std::numeric_limits<std::int64_t>::min()};
+  std::mt19937_64 random(7);
+  for (std::int64_t power = 1; power <= 1000000000000000000; power *= 10) {
+    numbers.insert(numbers.end(), {power - 1, power, power + 1,
+                                   static_cast<std::int64_t>(power + random() % (9 * power))});
+  }
+  for (std::int64_t number : numbers) {
+    for (std::int64_t value : {number, -number}) {
+      EXPECT_EQ(Json::Serialize(value), std::to_string(value));
+    }
+  }
+}
+
+// A text past the writer's kept buffer is written in place in the string it returns, reserved
+// from how far the writing has come: it must come out whole whether that guess is long or short.
+TEST(JsonWrite, ALongTextComesOutWholeWhateverItsMembersLookLike) {
+  auto record = [](int i) {
+    return Map{{"game", "Train Arena"}, {"betAmount", i}, {"winAmount", i * 0.5}, {"n", List{}}};
+  };
+  auto recordText = [](int i) {
+    return R"({"game":"Train Arena","betAmount":)" + std::to_string(i) + R"(,"winAmount":)" +
+           Json::Serialize(i * 0.5) + R"(,"n":[]})";
+  };
+  const std::string big(300000, 'x');
+  struct Case {
+    const char* name;
+    std::function<Value(int)> member;
+    std::function<std::string(int)> text;
+  };
+  const Case cases[] = {
+      {"alike", [&](int i) { return Value(record(i)); }, recordText},
+      {"longer later",  // a guess from the first members falls short
+       [&](int i) { return i < 40000 ? Value(i) : Value(big); },
+       [&](int i) { return i < 40000 ? std::to_string(i) : "\"" + big + "\""; }},
+      {"shorter later",  // a guess from the first members is far too long
+       [&](int i) { return i < 4 ? Value(big) : Value(i); },
+       [&](int i) { return i < 4 ? "\"" + big + "\"" : std::to_string(i); }},
+  };
+  for (const Case& c : cases) {
+    List list;
+    std::string expected = R"({"status":1,"data":[)";
+    for (int i = 0; i < 40100; ++i) {
+      list.push_back(c.member(i));
+      expected += (i ? "," : "") + c.text(i);
+    }
+    expected += "]}";
+    const Map tree{{"status", 1}, {"data", std::move(list)}};
+    const std::string written = Json::Serialize(tree);
+    ASSERT_EQ(written.size(), expected.size()) << c.name;
+    EXPECT_TRUE(written == expected) << c.name;
+    EXPECT_EQ(Json::Serialize(Json::Deserialize(written).value), written) << c.name;
+    EXPECT_EQ(Json::Serialize(List{1, "a"}), R"([1,"a"])") << "after " << c.name;
+  }
 }
 
 TEST(JsonWrite, FloatingPointNumbersAlwaysCarryAPoint) {
