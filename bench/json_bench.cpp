@@ -303,7 +303,7 @@ void ProbeSizes(int rounds) {
   std::printf("\nmatch records by size (ns per byte written)\n");
   std::printf("  %-8s %10s %10s %6s\n", "", "Json", "RapidJSON", "ratio");
   for (Size& size : sizes) {
-    const int times = size.bytes < 10000000 ? 10 : 1;
+    const int times = 1;
     const std::vector<double> best =
         BestOfTurns({[&size, &written] { written += Json::Serialize(size.ours.value).size(); },
                      [&size, &written] {

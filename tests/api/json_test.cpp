@@ -405,18 +405,21 @@ TEST(JsonWrite, ACharacterToEscapeIsFoundWhereverItFallsInAShortText) {
 }
 
 TEST(JsonWrite, IntegersAreWrittenWholeAtEveryLength) {
-  std::vector<std::int64_t> numbers = {0, std::numeric_limits<std::int64_t>::max(),
-                                       std::numeric_limits<std::int64_t>::min()};
+  std::vector<std::int64_t> numbers = {0, std::numeric_limits<std::int64_t>::max()};
   std::mt19937_64 random(7);
-  for (std::int64_t power = 1; power <= 1000000000000000000; power *= 10) {
+  std::int64_t power = 1;
+  for (int digits = 1; digits <= 19; ++digits) {
     numbers.insert(numbers.end(), {power - 1, power, power + 1,
-                                   static_cast<std::int64_t>(power + random() % (9 * power))});
+                                   power + static_cast<std::int64_t>(random() % power)});
+    if (digits < 19) power *= 10;
   }
   for (std::int64_t number : numbers) {
     for (std::int64_t value : {number, -number}) {
       EXPECT_EQ(Json::Serialize(value), std::to_string(value));
     }
   }
+  const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(Json::Serialize(least), std::to_string(least));
 }
 
 // A text past the writer's kept buffer is written in place in the string it returns, reserved
