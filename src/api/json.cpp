@@ -92,10 +92,9 @@ constexpr std::uint64_t HasByte(std::uint64_t word, unsigned char c) {
 bool HasStringStop(std::uint64_t word) {
   return (HasByte(word, '"') | HasByte(word, '\\') | (word & kHighBits)) != 0;
 }
-// Whether the word holds a byte of kWriteStops: below 32, '"', '\\', or 127 and up. A carry out
-// of a byte only happens from one that is 0x80 or more, which counts anyway.
-// The high bit is set in each byte of kWriteStops, and may be set in bytes above one; those below
-// the first are right.
+// The high bit of each byte of the word that is one of kWriteStops: below 32, '"', '\\', or 127
+// and up. A borrow or carry out of such a byte may mark bytes above it too, never one below the
+// first. A carry out of a byte only happens from one that is 0x80 or more, which counts anyway.
 std::uint64_t WriteStopBits(std::uint64_t word) {
   const std::uint64_t below32 = (word - kOnes * 0x20) & ~word & kHighBits;
   const std::uint64_t from127 = (word | (word + kOnes)) & kHighBits;
@@ -940,7 +939,8 @@ void AdviseLargePages(char* data, std::size_t size) {
 
 // The length of the whole text, judged from the list or map open with the most members: its
 // bytes per member so far, times its members, after the text before it. What follows it is not
-// counted; a text that comes out longer grows by doubling.
+// counted; a text that comes out longer grows by doubling. A guess from few members is held to a
+// few times the text so far, so that a few long members first do not reserve a great deal.
 std::size_t Json::Serializer::Estimate(std::size_t needed) const {
   const std::size_t used = cursor - base;
   const Frame* widest = nullptr;
@@ -951,8 +951,8 @@ std::size_t Json::Serializer::Estimate(std::size_t needed) const {
   if (widest != nullptr) {
     const double perMember = static_cast<double>(used - widest->start) / widest->next;
     const double whole = widest->start + perMember * widest->size;
-    estimate = std::max(estimate, static_cast<std::size_t>(std::min(
-                                      whole * 1.125, 128.0 * static_cast<double>(needed))));
+    const double most = (widest->next >= 64 ? 128.0 : 8.0) * static_cast<double>(needed);
+    estimate = std::max(estimate, static_cast<std::size_t>(std::min(whole * 1.125, most)));
   }
   return estimate;
 }
@@ -960,8 +960,8 @@ std::size_t Json::Serializer::Estimate(std::size_t needed) const {
 void Json::Serializer::Grow(std::size_t size) {
   const std::size_t used = cursor - base;
   if (!inPlace && used + size + 4096 <= kKeptBuffer) {
-    const std::size_t capacity = std::min(std::max(buffer.capacity * 2, used + size + 4096),
-                                          std::max(kKeptBuffer, buffer.capacity));
+    const std::size_t capacity =
+        std::min(std::max(buffer.capacity * 2, used + size + 4096), kKeptBuffer);
     char* const data = static_cast<char*>(std::realloc(buffer.data, capacity));
     if (data == nullptr) throw std::bad_alloc();
     buffer.data = data;
@@ -1075,8 +1075,9 @@ void Json::Serializer::Open(const Value& value) {
 
 void Json::Serializer::WriteText(const Value& text) {
   if (text.storage_ >= Value::kInline) {
-    // Most keys and many texts are short enough to lie in their value, zero-padded: checked
-    // eight bytes at a time (the last eight overlapping the first), copied at one go.
+    // Most keys and many texts are short enough to lie in their value: checked eight bytes at a
+    // time (the last eight overlapping the first, or the bytes past a shorter text masked off)
+    // and copied at one go.
     const std::size_t size = text.storage_ - Value::kInline;
     const char* const chars = reinterpret_cast<const char*>(&text) + 2;
     const std::uint64_t stops =
