@@ -438,13 +438,16 @@ test("the login screen's column, and its support window only when opened", async
     const url = await view.address;
     expect(url, view.output()).not.toBeNull();
     await page.goto(url);
-    await expect(object(page, "SignInAccount")).toBeVisible({ timeout: 20000 });
+    // The screen's start: the loading window over everything until the login server has
+    // answered, then the guest's button.
+    await expect(object(page, "GuestButton")).toBeVisible({ timeout: 20000 });
+    await expect(object(page, "middleText")).toHaveCount(0);
     await expect(field(page, "SignInUserName")).toHaveAttribute("placeholder", "User name");
     await expect(field(page, "SignInPassword")).toHaveAttribute("placeholder", "Password");
     const frame = await page.locator("#screen").boundingBox();
     let bottom = 0;
     for (const name of ["SignInUserName", "SignInPassword", "RememberMe", "SignInAccount",
-      "ChangePanel(1)", "ChangePanel(6)", "ChangePanel(5)"]) {
+      "ChangePanel(1)", "ChangePanel(6)", "ChangePanel(5)", "GuestButton"]) {
       const b = await box(page, name);
       expect(b, `${name} is drawn`).not.toBeNull();
       expect(within(b, frame), name).toBe(true);
