@@ -114,9 +114,13 @@ test("a button that is not interactable does nothing", async ({ page }) => {
       }
       await page.goto(url);
       await expect(page.locator("#screen .layer").first()).toBeVisible({ timeout: 20000 });
-      // The login screen's support window, with its greyed Send, is drawn once it is opened.
-      if (await object(page, "Show").count()) await tap(page, "Show");
       await page.waitForTimeout(2500);
+      // The login screen's support window, with its greyed Send, is drawn once it is opened.
+      if (await object(page, "Show").count()) {
+        await tap(page, "Show");
+        await expect(object(page, "Send")).toBeVisible({ timeout: 20000 });
+        await page.waitForTimeout(1000);
+      }
       const greyed = page.locator("button:disabled").first();
       if ((await greyed.count()) === 0) {
         tried.push(`${scene}: no greyed button`);
