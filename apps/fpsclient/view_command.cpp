@@ -19,8 +19,8 @@
 #include "fpsclient/platform/engine/screen.h"
 #include "fpsclient/platform/engine/snapshot.h"
 #include "fpsclient/platform/engine/temp_folder.h"
+#include "fpsclient/scenario/scenario.h"
 #include "fpsclient/scenes/scenes.h"
-#include "scenario.h"
 #include "view_server.h"
 
 namespace fpsclient {

@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "fpsclient/platform/engine/result.h"
-#include "scenario.h"
+#include "fpsclient/scenario/scenario.h"
 
 namespace httplib {
 class Server;
