@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", Json()
                           .Set("player", session->fullName)
                           .Set("wallet", session->walletPoints)
-                          .Set("signedInAfterFrames", clock.frames > 1 ? "several" : "one")
+                          .Set("frames", clock.frames)
                           .Dump()
                           .c_str());
 }

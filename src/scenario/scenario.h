@@ -206,7 +206,7 @@ using Expectation = std::variant<  //
 // ScenarioStep. The build then fails until it is handled everywhere: Read (scenario_reading.cpp)
 // turns the JSON value into the type or says why not, Written (same file) prints it back, and
 // ScenarioRunner::Do (scenario.cpp) runs it. A kind without members is read from and written as
-// true already, and needs only Do. A kind on the servers derives from OnTheServers and has no Do:
+// true already, and needs only Do. A kind on the servers derives from ServerSide and has no Do:
 // the program's ScenarioServers runs it.
 namespace steps {
 
@@ -349,20 +349,20 @@ ScenarioJson Written(const Purchases& step);
 // The servers' side, done by the program's ScenarioServers (read and printed back in
 // scenario_servers.cpp): what the staff does with its tools, what another phone does through the
 // operator's API, what the backend texted, mailed and keeps in its wallets.
-struct OnTheServers {};
-struct TypeTextedCode : OnTheServers {
+struct ServerSide {};
+struct TypeTextedCode : ServerSide {
   static constexpr std::string_view kName = "typeTextedCode";
   std::vector<std::pair<std::string, std::string>> fields;  // OBJECT, PHONE; in order
 };
-struct TypeMailedKey : OnTheServers {
+struct TypeMailedKey : ServerSide {
   static constexpr std::string_view kName = "typeMailedKey";
   std::vector<std::pair<std::string, std::string>> fields;  // OBJECT, ADDRESS; in order
 };
-struct ApiRegister : OnTheServers {
+struct ApiRegister : ServerSide {
   static constexpr std::string_view kName = "apiRegister";
   std::string phone, password, fullName, email;
 };
-struct ApiMatches : OnTheServers {
+struct ApiMatches : ServerSide {
   static constexpr std::string_view kName = "apiMatches";
   struct Report {  // what a player's phone tells the backend of the game
     std::string phone;
@@ -374,32 +374,32 @@ struct ApiMatches : OnTheServers {
   // Each game: the first opens the session, the second joins it; both report in that order.
   std::vector<std::pair<Report, Report>> games;
 };
-struct CreditWallet : OnTheServers {
+struct CreditWallet : ServerSide {
   static constexpr std::string_view kName = "creditWallet";
   std::vector<std::pair<std::string, int>> credits;  // PHONE, RUPEES; in order
 };
-struct Activate : OnTheServers {
+struct Activate : ServerSide {
   static constexpr std::string_view kName = "activate";
   std::string name;
 };
-struct Ban : OnTheServers {
+struct Ban : ServerSide {
   static constexpr std::string_view kName = "ban";
   std::string name;
 };
-struct Unban : OnTheServers {
+struct Unban : ServerSide {
   static constexpr std::string_view kName = "unban";
   std::string name;
 };
-struct ReplyTicket : OnTheServers {
+struct ReplyTicket : ServerSide {
   static constexpr std::string_view kName = "replyTicket";
   int id = 0;
   std::string text;
 };
-struct Wallets : OnTheServers {
+struct Wallets : ServerSide {
   static constexpr std::string_view kName = "wallets";
   std::vector<std::pair<std::string, int>> balances;  // PHONE, RUPEES
 };
-struct Mailed : OnTheServers {
+struct Mailed : ServerSide {
   static constexpr std::string_view kName = "mailed";
   std::vector<std::pair<std::string, std::string>> texts;  // ADDRESS, a text of its last mail
 };
@@ -457,7 +457,7 @@ ScenarioJson WrittenStep(const ScenarioStep& step);
 
 // The kinds done on the servers, by the program's ScenarioServers.
 template <class Step>
-concept OnTheServers = std::derived_from<Step, steps::OnTheServers>;
+concept OnTheServers = std::derived_from<Step, steps::ServerSide>;
 
 struct Scenario {
   std::string title;  // its "title", if it has one: a chapter of the demo
