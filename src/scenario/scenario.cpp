@@ -95,14 +95,14 @@ std::string ScenarioRunner::Shown(const std::string& path, const std::string& te
 }
 
 std::optional<std::string> ScenarioRunner::Type(const std::string& path, const std::string& text) {
+  // Read before typing: what the typing sets off may change which object the path finds.
+  engine::GameObject* o = Resolve(path);
+  auto* field = o ? o->GetComponent<engine::InputField>() : nullptr;
+  const bool password = field && field->contentType == engine::InputField::ContentType::Password;
   if (engine::Result<void> typed = TypeInto(*engine_, path, text); !typed) {
     return typed.error().message;
   }
-  // Found again as TypeInto found it: the field that was typed into.
-  auto* field = Resolve(path)->GetComponent<engine::InputField>();
-  if (field->contentType == engine::InputField::ContentType::Password) {
-    Secret("the password typed into " + path, text);
-  }
+  if (password) Secret("the password typed into " + path, text);
   return std::nullopt;
 }
 
