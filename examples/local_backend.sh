@@ -5,6 +5,9 @@
 # After it: backend_cmd ARGS... runs `fpsclient backend ARGS --db` on its database;
 # register_player and client_settings below.
 work=$(mktemp -d)
+# The examples keep their data folders in the system's temporary folder: this run's own, so that
+# runs side by side never share one, and it goes with the run.
+export TMPDIR=$work TEST_TMPDIR=$work
 backend_pid=
 stop_backend() {
   if [[ -n "$backend_pid" ]]; then
