@@ -22,7 +22,7 @@ start_backend() {
   key=example-key secret=example-secret
   printf '{"apiKey": "%s", "loginServer": {"secretKey": "%s"}}\n' "$key" "$secret" \
     >"$work/backend.json"
-  "$fpsclient" backend --port 0 --db "$work/backend.db" --config "$work/backend.json" \
+  "$fpsclient" backend --port 0 --create --db "$work/backend.db" --config "$work/backend.json" \
     >"$work/backend.log" 2>&1 &
   backend_pid=$!
   url= login=

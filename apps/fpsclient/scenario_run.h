@@ -21,14 +21,10 @@ struct PlayOptions {
 
 // Plays the files on one game from a phone with nothing stored (or the data folder of --data),
 // with the deployment settings of the options (pointed at the local backend when there is one).
-// The run's exit code: 0 or 1 as the report's End has it; 2, after printing why (the document of
-// UnreadableScenarioDocument with --json), when the game, the backend or a file's fixtures could
-// not be read or set up.
+// The run's exit code: 0 or 1 as the report's End has it; after printing why, 2 when a file's
+// fixtures could not be read or set up, 1 when the local backend did not start.
 int PlayScenarioFiles(const std::vector<ScenarioFile>& files, const CommonOptions& options,
                       const PlayOptions& play, ScenarioReport& report);
-
-// The document --json prints for a scenario that cannot be read (exit code 2).
-ScenarioJson UnreadableScenarioDocument(const std::string& reason);
 
 // Prints why a scenario cannot be read or set up, as --json has it or on the standard error;
 // answers the exit code 2.

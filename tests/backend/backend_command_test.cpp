@@ -33,7 +33,7 @@ class BackendCommandTest : public BackendTest {
 
 TEST_F(BackendCommandTest, ServesOnLoopbackWithTheSettingsKeyUntilSigterm) {
   std::string served = (folder_ / "served.db").string();
-  Program program({"backend", "--port", "0", "--db", served},
+  Program program({"backend", "--port", "0", "--create", "--db", served},
                   {"FPSCLIENT_APIKEY=Cmd12345", "FPSCLIENT_LOGINSERVER_SECRETKEY=cmd-secret"});
   std::string out = program.ReadUntil("press Ctrl-C");
   std::smatch url;
@@ -60,7 +60,7 @@ TEST_F(BackendCommandTest, ServesOnLoopbackWithTheSettingsKeyUntilSigterm) {
 }
 
 TEST_F(BackendCommandTest, MakesUpAndShowsKeysTheSettingsLack) {
-  Program program({"backend", "--port", "0", "--db", (folder_ / "served.db").string()},
+  Program program({"backend", "--port", "0", "--create", "--db", (folder_ / "served.db").string()},
                   {"FPSCLIENT_APIKEY=", "FPSCLIENT_LOGINSERVER_SECRETKEY="});
   std::string out = program.ReadUntil("press Ctrl-C");
   std::smatch key;
@@ -69,6 +69,48 @@ TEST_F(BackendCommandTest, MakesUpAndShowsKeysTheSettingsLack) {
   EXPECT_NE(out.find("no loginServer.secretKey"), std::string::npos) << out;
   program.Signal(SIGINT);
   EXPECT_EQ(program.Wait(), 0);
+}
+
+// A slip in a database's name would otherwise quietly start an empty database.
+TEST_F(BackendCommandTest, ADatabaseThatIsNotThereIsRefusedUnlessCreateSaysToMakeOne) {
+  const std::string typo = (folder_ / "typo.db").string();
+  const std::vector<std::string> commands[] = {
+      {"credit", "9777", "5"},     {"player", "meera", "pw-5678"},
+      {"reply-ticket", "1", "hi"}, {"ban", "meera"},
+      {"unban", "meera"},          {"activate", "meera"},
+  };
+  for (const auto& words : commands) {
+    std::string args = "backend";
+    for (const auto& word : words)
+      args += " " + word;
+    const auto run = testing_support::RunFpsclient("", args + " --db " + typo);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_TRUE(run.err.starts_with("fpsclient backend: --db: " + typo +
+                                    " is not there (--create makes a new database)\n"))
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(typo)) << args;
+    // The default database of a data folder is refused the same way.
+    const auto byFolder =
+        testing_support::RunFpsclient("", args + " --data " + folder_.string() + "/none");
+    EXPECT_EQ(byFolder.status, 2) << args << byFolder.err;
+  }
+  Program server({"backend", "--port", "0", "--db", typo}, {});
+  EXPECT_EQ(server.Wait(), 2);
+  EXPECT_FALSE(std::filesystem::exists(typo));
+
+  EXPECT_EQ(Program({"backend", "player", "meera", "pw-5678", "--db", typo, "--create"}, {}).Wait(),
+            0);
+  EXPECT_TRUE(std::filesystem::exists(typo));
+  EXPECT_EQ(Program({"backend", "ban", "meera", "--db", typo}, {}).Wait(), 0);
+
+  // The server makes its default database, there being nothing to mistype.
+  const std::filesystem::path data = folder_ / "data";
+  std::filesystem::create_directory(data);
+  Program defaulted({"backend", "--port", "0", "--data", data.string()}, {});
+  defaulted.ReadUntil("press Ctrl-C");
+  defaulted.Signal(SIGTERM);
+  EXPECT_EQ(defaulted.Wait(), 0);
+  EXPECT_TRUE(std::filesystem::exists(data / "backend.db"));
 }
 
 TEST_F(BackendCommandTest, CreditAddsRupeesToAnAccountOfTheRunningBackendsDatabase) {
