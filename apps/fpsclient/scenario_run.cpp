@@ -1,6 +1,5 @@
 #include "scenario_run.h"
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 
