@@ -26,13 +26,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: fpsclient backend [--port P] [--db FILE] [--create] [--config FILE] [--data DIR]\n"
+    "                         [--latency 150ms] [--bandwidth 1mbit] [--tls]\n"
     "       fpsclient backend credit PHONE RUPEES [--db FILE] [--create] [--data DIR]\n"
     "       fpsclient backend player NAME PASSWORD [NICK] [--db FILE] [--create] [--data DIR]\n"
     "       fpsclient backend reply-ticket ID TEXT [--db FILE] [--create] [--data DIR]\n"
     "       fpsclient backend ban|unban|activate NAME [--db FILE] [--create] [--data DIR]\n"
     "  the database is --db FILE, else backend.db in --data DIR, else ./backend.db; one that is\n"
     "  not there is refused unless --create is given (the server makes ./backend.db by itself)\n"
-    "  --port, --config: the server only; with --json the server's envelope comes when it stops\n";
+    "  --port, --config: the server only; with --json the server's envelope comes when it stops\n"
+    "  --latency, --bandwidth: the server behind a link of that round trip and speed\n"
+    "  --tls: https, with a certificate made for the run, written beside the database\n";
 
 std::string RandomKey(std::size_t length) {
   static constexpr char kAlphabet[] =
@@ -121,6 +124,10 @@ int Run(backend::Options options, const CommonOptions& common, Console& console)
     console.Line(line);
     if (out.json) std::fprintf(stderr, "%s\n", line.c_str());
   };
+  if (options.tls) {
+    announce("certificate:  " + options.certificateFile +
+             " (the client's caFile in the settings, or FPSCLIENT_CAFILE)");
+  }
   announce("REST API:     " + server.ApiBaseURL());
   announce("login server: " + server.LoginHostPath());
   announce("press Ctrl-C to stop");
@@ -129,6 +136,7 @@ int Run(backend::Options options, const CommonOptions& common, Console& console)
   server.Stop();
   out.result = {
       {"apiBaseURL", server.ApiBaseURL()}, {"loginServer", server.LoginHostPath()}, {"db", db}};
+  if (options.tls) out.result["caFile"] = options.certificateFile;
   return 0;
 }
 
@@ -139,10 +147,11 @@ std::string BackendUsage() {
 }
 
 int BackendCommand(const Args& args, CommonOptions options) {
-  std::string port, db;
-  bool create = false;
+  std::string port, db, latency, bandwidth;
+  bool create = false, tls = false;
   FlagReader flags = CommandFlags("backend", kUsage, options);
   flags.Value("--port", &port).Value("--db", &db).Switch("--create", &create);
+  flags.Value("--latency", &latency).Value("--bandwidth", &bandwidth).Switch("--tls", &tls);
   const auto read = flags.Read(args);
   if (!read) return flags.exitCode();
   Output& out = Out(options);
@@ -151,7 +160,10 @@ int BackendCommand(const Args& args, CommonOptions options) {
   if (!server) {
     // What only the server uses is refused by the commands on its database.
     const std::pair<const char*, bool> serverOnly[] = {{"--port", !port.empty()},
-                                                       {"--config", !options.configFile.empty()}};
+                                                       {"--config", !options.configFile.empty()},
+                                                       {"--latency", !latency.empty()},
+                                                       {"--bandwidth", !bandwidth.empty()},
+                                                       {"--tls", tls}};
     for (auto& [flag, given] : serverOnly) {
       if (given) {
         return out.Usage(std::string(flag) + ": fpsclient backend " + words[0] +
@@ -171,6 +183,18 @@ int BackendCommand(const Args& args, CommonOptions options) {
     }
     settings.port = static_cast<int>(number);
   }
+  if (!latency.empty()) {
+    auto delay = backend::ParseDelay(latency);
+    if (!delay) return out.Usage("--latency: " + delay.error().message);
+    settings.latency = *delay;
+  }
+  if (!bandwidth.empty()) {
+    auto bits = backend::ParseBandwidth(bandwidth);
+    if (!bits) return out.Usage("--bandwidth: " + bits.error().message);
+    settings.bandwidth = *bits;
+  }
+  settings.tls = tls;
+  settings.certificateFile = settings.dbPath + ".certificate.pem";
 
   long number = 0;
   std::function<backend::Result<void>(backend::LocalBackend&)> act;

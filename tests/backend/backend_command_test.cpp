@@ -59,6 +59,42 @@ TEST_F(BackendCommandTest, ServesOnLoopbackWithTheSettingsKeyUntilSigterm) {
   EXPECT_TRUE(std::filesystem::exists(served));
 }
 
+// A phone's link: https with the run's certificate, whose file the program names for caFile,
+// behind a round trip and a bandwidth; values it cannot read end it before it serves.
+TEST_F(BackendCommandTest, ServesHttpsOverASlowLinkNamingItsCertificate) {
+  const std::string served = (folder_ / "served.db").string();
+  Program program({"backend", "--port", "0", "--create", "--db", served, "--latency", "20ms",
+                   "--bandwidth", "10mbit", "--tls"},
+                  {"FPSCLIENT_APIKEY=Cmd12345", "FPSCLIENT_LOGINSERVER_SECRETKEY=cmd-secret"});
+  const std::string out = program.ReadUntil("press Ctrl-C");
+  std::smatch certificate, url;
+  ASSERT_TRUE(std::regex_search(out, certificate, std::regex(R"(certificate: +(\S+) )"))) << out;
+  EXPECT_EQ(certificate[1], served + ".certificate.pem");
+  ASSERT_TRUE(
+      std::regex_search(out, url, std::regex(R"(REST API: +https://127\.0\.0\.1:(\d+)/api/)")))
+      << out;
+  httplib::SSLClient client("127.0.0.1", std::stoi(url[1]));
+  client.set_ca_cert_path(certificate[1].str().c_str());
+  client.enable_server_certificate_verification(true);
+  auto answer =
+      client.Post("/api/gameVersionCheck", R"({"apiKey":"Cmd12345","version":"5","gameId":3})",
+                  "application/json");
+  ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+  EXPECT_EQ(json::parse(answer->body).value("status", -1), 1);
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(), 0);
+
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--latency", "150"},
+                                              {"--latency", "fast"},
+                                              {"--bandwidth", "1mb"},
+                                              {"--bandwidth", "-1mbit"}}) {
+    Program refused({"backend", "--port", "0", "--db", served, bad[0], bad[1]}, {});
+    EXPECT_EQ(refused.Wait(), 2) << bad[0] << " " << bad[1];
+  }
+  // The link is the server's: a tool on its database does not take it.
+  EXPECT_EQ(Program({"backend", "ban", "meera", "--db", served, "--tls"}, {}).Wait(), 2);
+}
+
 TEST_F(BackendCommandTest, MakesUpAndShowsKeysTheSettingsLack) {
   Program program({"backend", "--port", "0", "--create", "--db", (folder_ / "served.db").string()},
                   {"FPSCLIENT_APIKEY=", "FPSCLIENT_LOGINSERVER_SECRETKEY="});

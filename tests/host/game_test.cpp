@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "backend/local_backend.h"
 #include "fpsclient/menu/api_manager.h"
+#include "fpsclient/platform/engine/atomic_file.h"
 #include "fpsclient/platform/engine/temp_folder.h"
 #include "fpsclient/platform/engine/widgets.h"
 
@@ -130,6 +132,16 @@ TEST_F(GameTest, TapsAndTypingAFingerCouldNotReachAreRefusedNamingWhy) {
   check({[&] { return g.Type("usernamePotrait", "9000000001"); }, engine::ErrorCode::Missing,
          R"(cannot type into "usernamePotrait": covered by "loginErrorPopup")"});
   EXPECT_EQ(g.Find("usernamePotrait")->GetComponent<engine::InputField>()->text, "");
+}
+
+// Nothing is saved on the way to the main menu, so nothing is flushed to the disk.
+TEST_F(GameTest, TheWayToTheMainMenuFlushesNothingToTheDisk) {
+  const std::uint64_t before = engine::FlushesSoFar();
+  auto game = Game::Create(Options("MainMenu"));
+  ASSERT_TRUE(game) << game.error().message;
+  ASSERT_TRUE((*game)->RunUntilIdle());
+  ASSERT_NE(APIManager::Instance(), nullptr);
+  EXPECT_EQ(engine::FlushesSoFar(), before);
 }
 
 TEST_F(GameTest, AManagerOfASceneNeverLoadedIsNull) {
