@@ -33,7 +33,9 @@ constexpr const char* kUsage =
     "usage: fpsclient view [--demo] [--port P] [--scene NAME|INDEX] [--config FILE] [--data DIR]\n"
     "  serves a live page of the screens on 127.0.0.1 (a free port when none is given)\n"
     "  --demo: the servers are a local backend of the program's own; a registered player gets a\n"
-    "  deposit of Rs. 500 to play with\n";
+    "  deposit of Rs. 500 to play with\n"
+    "  --scene: the first scene, by name or build index: Start (0), MainMenu (1), TutorialMode,\n"
+    "  TrainSelectionPage, Login, Lobby, Match, AdminPanel, ClanMenu\n";
 
 // Log lines the page keeps; older ones scroll away.
 constexpr std::size_t kLogLines = 400;
@@ -208,7 +210,7 @@ int ViewCommand(const Args& args, CommonOptions options) {
     std::fprintf(stderr, "fpsclient view: %s\n", result.failures.front().c_str());
     return 2;
   }
-  ViewServer server(page);
+  ViewServer server(page, engine::InstalledDataFolder() + "/resources/pictures");
   if (auto started = server.Start(std::stoi(port)); !started) {
     std::fprintf(stderr, "fpsclient view: %s\n", started.error().message.c_str());
     return 2;
