@@ -100,7 +100,7 @@ function drawObject(node, path) {
   el.title = path;
   if (node.group) el.style.opacity = String(node.group.alpha);
   if (node.image) el.appendChild(drawPicture(node.image));
-  raisePopup(el, node);
+  raisePopup(el, node, path);
   if (node.button) {
     const button = document.createElement("button");
     richText(button, node.text !== undefined ? node.text : node.name);
@@ -122,7 +122,12 @@ function drawObject(node, path) {
     input.dataset.path = path;
     // The screen shows a password as stars only; what is typed replaces the whole of it.
     if (node.input.password) input.addEventListener("focus", () => { input.value = ""; });
-    input.addEventListener("change", () => send("type", { object: path, text: input.value }));
+    // Sent when the field is left: a field redrawn while typed into holds the typing without a
+    // change of its own to report.
+    const shown = node.input.text;
+    input.addEventListener("blur", () => {
+      if (input.value !== shown) send("type", { object: path, text: input.value });
+    });
     input.addEventListener("keydown", (e) => { if (e.key === "Enter") input.blur(); });
     el.appendChild(input);
   }
@@ -170,10 +175,12 @@ function drawPicture(image) {
 }
 
 // A canvas is drawn at its order; one that takes the taps below it (a popup, a window, a busy
-// indicator) covers the screen, as the engine refuses a tap on what lies under it.
-function raisePopup(el, node) {
+// indicator) covers what the engine says it covers: the screen, or, inside a canvas that is not
+// a root object, that canvas alone (engine::CheckTap).
+function raisePopup(el, node, path) {
   if (!node.canvas) return;
   el.style.zIndex = String(node.sortingOrder || 0);
+  if (path.includes("/")) el.classList.add("area");
   if (node.blocksRaycasts) el.classList.add("popup");
 }
 
@@ -218,8 +225,9 @@ function drawScreen(snapshot) {
   if (focused) {
     const again = screenEl.querySelector(`input[data-path="${CSS.escape(focused)}"]`);
     if (again && !again.disabled) {
-      again.value = typing;
+      // Focused first: a password field clears itself when it takes the focus.
       again.focus();
+      again.value = typing;
     }
   }
 }
