@@ -63,6 +63,22 @@ for variant in "${variants[@]}"; do
   fi
   say "installed program found its resources in $prefix/share/fpsclient"
 
+  if [[ $libs == shared ]]; then
+    # Each shared library exports the names of namespace fpsclient alone (cmake/exports.map).
+    own='^_Z(N|NK|NO|NR|NKR|NKO|ZN|ZNK|TIN|TSN|TVN|TTN|GVN|GVZN|GVZNK|THN|TWN|Thn[0-9]+_NK?|Tv[0-9_n]+_NK?)9fpsclient'
+    count=0
+    for library in "$prefix"/lib*/libfps_*.so; do
+      others=$(nm -D --defined-only "$library" | awk '{print $3}' | grep -vE "$own" || true)
+      if [[ -n "$others" ]]; then
+        echo "$others" | c++filt | sed "s|^|  $(basename "$library"): |" >&2
+        say "$(basename "$library") exports names outside namespace fpsclient (above)" >&2
+        exit 1
+      fi
+      count=$((count + $(nm -D --defined-only "$library" | wc -l)))
+    done
+    say "the shared libraries export $count names, every one in namespace fpsclient (nm -DC)"
+  fi
+
   say "building examples/embed with find_package(fpsclient)"
   quiet cmake -S examples/embed -B "$work/embed-$name" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
     -DCMAKE_PREFIX_PATH="$prefix"

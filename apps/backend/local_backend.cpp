@@ -18,6 +18,7 @@
 #include "backend/login_support.h"
 #include "backend/password_hash.h"
 #include "backend/rest_api.h"
+#include "backend/run_certificate.h"
 #include "backend/schema.h"
 
 namespace fpsclient::backend {
@@ -60,13 +61,14 @@ struct Misdirected {
   int status = 0;
   std::string why;
 };
-Misdirected CheckAddressing(const httplib::Request& req, const std::set<std::string>& hosts) {
+Misdirected CheckAddressing(const httplib::Request& req, const std::set<std::string>& hosts,
+                            const std::string& scheme) {
   if (!req.has_header("Host")) return {400, "no Host header"};
   const std::string host = Lowered(req.get_header_value("Host"));
   if (hosts.count(host) == 0) return {421, "not a host of this backend: " + host.substr(0, 80)};
   if (req.has_header("Origin")) {
     const std::string origin = Lowered(req.get_header_value("Origin"));
-    if (origin.rfind("http://", 0) != 0 || hosts.count(origin.substr(7)) == 0) {
+    if (origin.rfind(scheme, 0) != 0 || hosts.count(origin.substr(scheme.size())) == 0) {
       return {403, "a request from another site: " + origin.substr(0, 80)};
     }
   }
@@ -164,7 +166,8 @@ void AddRoutes(httplib::Server& http, Context* context, RestApi* rest, LoginServ
 
 struct LocalBackend::Server {
   explicit Server(Context& context) : rest(context), login(context) {}
-  httplib::Server http;
+  std::unique_ptr<httplib::Server> served;
+  std::unique_ptr<SlowLink> link;  // in front of the server, when the link is slow
   int listeningSocket = -1;
   std::thread thread;
   RestApi rest;
@@ -174,6 +177,7 @@ struct LocalBackend::Server {
   std::set<std::pair<std::string, int>> connections;
   std::size_t requests = 0;
   std::set<std::string> hosts;  // the Host header values answered, lower case
+  std::string scheme;           // "http://" or "https://", as an Origin of the backend's names it
 };
 
 LocalBackend::LocalBackend(Options options)
@@ -205,9 +209,35 @@ Result<void> LocalBackend::Start() {
   if (options.apiKey.empty()) return Invalid("no API key set");
   if (options.loginSecretKey.empty()) return Invalid("no login-server secret key set");
   if (auto scripts = LoginServer::CompleteScripts(options.scripts); !scripts) return scripts;
+  if (options.tls && options.certificateFile.empty()) {
+    return Invalid("TLS needs a file to write the run's certificate to");
+  }
+  const LinkShape shape{options.latency, options.bandwidth};
+  if (options.latency.count() < 0 || options.bandwidth < 0) {
+    return Invalid("a link's round trip and bandwidth cannot be negative");
+  }
   if (auto opened = OpenDatabase(); !opened) return opened;
   auto server = std::make_unique<Server>(*context_);
-  httplib::Server* http = &server->http;
+  server->scheme = options.tls ? "https://" : "http://";
+  if (options.tls) {
+    auto certificate = RunCertificate::Make();
+    if (!certificate) return certificate.error();
+    if (auto written = WriteCertificate(options.certificateFile, certificate->pem); !written) {
+      return written;
+    }
+    // The context takes its own references to the key and the certificate.
+    server->served = std::make_unique<httplib::SSLServer>([&](SSL_CTX& tls) {
+      return SSL_CTX_set_min_proto_version(&tls, TLS1_2_VERSION) == 1 &&
+             SSL_CTX_use_certificate(&tls, certificate->certificate.get()) == 1 &&
+             SSL_CTX_use_PrivateKey(&tls, certificate->key.get()) == 1;
+    });
+    if (!server->served->is_valid()) {
+      return Error{ErrorKind::Failed, "the TLS server refused the run's certificate"};
+    }
+  } else {
+    server->served = std::make_unique<httplib::Server>();
+  }
+  httplib::Server* http = server->served.get();
   // Enough workers for every kept-alive connection a client or a test opens at once.
   http->new_task_queue = [] { return new httplib::ThreadPool(32); };
   // A client keeps its connection for the whole run: the library would close it after five
@@ -228,7 +258,7 @@ Result<void> LocalBackend::Start() {
   // Read once the port is known, before the first request.
   http->set_pre_routing_handler([context = context_.get(), self = server.get()](
                                     const httplib::Request& req, httplib::Response& res) {
-    const Misdirected refused = CheckAddressing(req, self->hosts);
+    const Misdirected refused = CheckAddressing(req, self->hosts, self->scheme);
     if (refused.status == 0) return httplib::Server::HandlerResponse::Unhandled;
     context->Log("refused " + req.method + " " + req.path.substr(0, 80) + ": " + refused.why);
     res.status = refused.status;
@@ -246,19 +276,29 @@ Result<void> LocalBackend::Start() {
     ++self->requests;
   });
 
-  int port = options.port == 0
-                 ? http->bind_to_any_port(options.host)
-                 : (http->bind_to_port(options.host, options.port) ? options.port : -1);
+  // Small answers leave at once instead of waiting for the relay's acknowledgement.
+  http->set_tcp_nodelay(true);
+  // Behind a link the server takes any port: the one asked for is the link's.
+  const int asked = shape.Slow() ? 0 : options.port;
+  int port = asked == 0 ? http->bind_to_any_port(options.host)
+                        : (http->bind_to_port(options.host, asked) ? asked : -1);
   if (port <= 0) {
     return Error{ErrorKind::Failed,
                  "cannot listen on " + options.host + ":" + std::to_string(options.port)};
   }
   if (server->listeningSocket >= 0) ::listen(server->listeningSocket, SOMAXCONN);
+  if (shape.Slow()) {
+    // Clients reach the servers only through the link: its port is the backend's.
+    server->link = std::make_unique<SlowLink>(shape, port);
+    auto relayed = server->link->Start(options.host, options.port);
+    if (!relayed) return relayed.error();
+    port = *relayed;
+  }
   context_->port = port;
   server->hosts = HostsOf(options, port);
   std::string host =
       options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
-  context_->origin = "http://" + host + ":" + std::to_string(port);
+  context_->origin = server->scheme + host + ":" + std::to_string(port);
   server->thread = std::thread([http] { http->listen_after_bind(); });
   while (!http->is_running()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -270,7 +310,9 @@ Result<void> LocalBackend::Start() {
 
 void LocalBackend::Stop() {
   if (server_) {
-    server_->http.stop();
+    // The link's connections end first, so the server does not wait for its clients to close.
+    if (server_->link) server_->link->Stop();
+    server_->served->stop();
     if (server_->thread.joinable()) server_->thread.join();
     const std::string served = std::to_string(server_->requests) + " requests on " +
                                std::to_string(server_->connections.size()) + " connections";
@@ -284,6 +326,13 @@ void LocalBackend::Stop() {
 
 int LocalBackend::Port() const {
   return context_->port;
+}
+
+Traffic LocalBackend::Served() const {
+  if (!server_) return {};
+  std::lock_guard lock(server_->mutex);
+  return {server_->requests, server_->connections.size(),
+          server_->link ? server_->link->Stats().flights : 0};
 }
 
 std::string LocalBackend::ApiBaseURL() const {

@@ -40,8 +40,12 @@
 //     start, for an "ip" that a ban of a still banned account recorded.
 //   - Ranking, Creator, Clans and Shop answer 404: no request of theirs is defined.
 // One-time codes, reset keys and mails go to the log (and to the dev hooks) instead of being sent.
+// A slow link (latency, bandwidth) puts both servers behind a relay that carries every connection
+// as a phone's network would (backend/slow_link.h); TLS serves https with a key and certificate
+// made for the run, whose PEM text is written to certificateFile for the client's caFile.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +53,7 @@
 #include <vector>
 
 #include "backend/result.h"
+#include "backend/slow_link.h"
 
 namespace fpsclient::backend {
 
@@ -72,6 +77,18 @@ struct Options {
   // Dev hooks standing in for the text message and the mail: called besides the log line.
   std::function<void(const std::string& phone, const std::string& code)> onOneTimeCode;
   std::function<void(const std::string& to, const std::string& text)> onMail;
+  // The link (an IPv4 host only): its round trip; 0 with no bandwidth is loopback's, no relay.
+  std::chrono::microseconds latency{0};
+  std::int64_t bandwidth = 0;   // the link's bits per second each way; 0: unbounded
+  bool tls = false;             // https, trusted through certificateFile
+  std::string certificateFile;  // where the run's certificate goes; needed with tls
+};
+
+// What the servers carried since the start.
+struct Traffic {
+  std::size_t requests = 0;
+  std::size_t connections = 0;  // the connections the requests came on
+  std::size_t flights = 0;      // over a slow link: the clients' flights of bytes (SlowLink)
 };
 
 // A REST account as a finished registration leaves it.
@@ -93,13 +110,15 @@ class LocalBackend {
   LocalBackend& operator=(const LocalBackend&) = delete;
 
   // Opens the database and listens in a background thread; returns once ready. Refuses a host
-  // that is not a loopback address and an empty apiKey or loginSecretKey (Invalid), a second
-  // start (Conflict); a database or a port it cannot open is Failed.
+  // that is not a loopback address, an empty apiKey or loginSecretKey and TLS without a
+  // certificateFile (Invalid), a second start (Conflict); a database, a port or a certificate it
+  // cannot open or write is Failed.
   Result<void> Start();
   void Stop();
   int Port() const;
-  std::string ApiBaseURL() const;     // "http://127.0.0.1:PORT/api/"
+  std::string ApiBaseURL() const;     // "http://127.0.0.1:PORT/api/" ("https://" with TLS)
   std::string LoginHostPath() const;  // "http://127.0.0.1:PORT/game"
+  Traffic Served() const;
 
   // Development tools; they open the database when the server has not been started. Arguments
   // they cannot use are Invalid, an account or ticket they do not find NotFound, a database

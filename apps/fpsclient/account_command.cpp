@@ -37,8 +37,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kUsage =
-    "usage: fpsclient account init\n"
-    "       fpsclient account signin NAME PASSWORD [OP ...]\n"
+    "usage: fpsclient account init [--config FILE] [--data DIR] [--resources DIR] [--json]\n"
+    "       fpsclient account signin NAME PASSWORD [OP ...] [--config FILE] [--data DIR]\n"
+    "                                [--resources DIR] [--json]\n"
+    "  exit 1 when the server refuses the sign-in or an OP fails\n"
     "ops, run in order on the data store:\n"
     "  stats SCORE KILLS DEATHS        save statistics gained\n"
     "  coins-add N | coins-spend N | coins-set N\n"
@@ -147,26 +149,26 @@ const std::map<std::string, OpSpec>& OpSpecs() {
   return table;
 }
 
-// The operations after NAME PASSWORD, or nullopt after printing what is wrong.
-std::optional<std::vector<Op>> ReadOps(const Args& args, std::size_t from) {
+// The operations after NAME PASSWORD, or nullopt after telling what is wrong.
+std::optional<std::vector<Op>> ReadOps(const Args& args, std::size_t from, Output& out) {
   std::vector<Op> ops;
   for (std::size_t i = from; i < args.size();) {
     auto spec = OpSpecs().find(args[i]);
     if (spec == OpSpecs().end()) {
-      std::fprintf(stderr, "fpsclient account: unknown operation '%s'\n%s", args[i].c_str(),
-                   kUsage);
+      out.Usage("unknown operation \"" + args[i] + "\"");
       return std::nullopt;
     }
     const std::size_t count = static_cast<std::size_t>(spec->second.arguments);
     if (i + count >= args.size()) {
-      std::fprintf(stderr, "fpsclient account: %s needs %zu argument(s)\n", args[i].c_str(), count);
+      out.Usage(args[i] + " needs " + std::to_string(count) + " argument(s)");
       return std::nullopt;
     }
     std::vector<std::string> values(args.begin() + static_cast<long>(i + 1),
                                     args.begin() + static_cast<long>(i + 1 + count));
     auto op = spec->second.make(values);
     if (!op) {
-      std::fprintf(stderr, "fpsclient account: bad argument for %s\n", args[i].c_str());
+      out.Usage(args[i] + ": \"" + values.back() + "\" is not " +
+                (args[i] == "wait" ? "a number of seconds from 0 to 3600" : "a whole number"));
       return std::nullopt;
     }
     ops.push_back(std::move(*op));
@@ -227,8 +229,7 @@ Json SceneJson(const engine::Engine& e) {
 // The program's engine, log and data store, set up the way the game sets them up.
 struct Session {
   std::unique_ptr<engine::Engine> engine;
-  std::shared_ptr<engine::MemorySink> memory;
-  engine::Subscription sink;
+  std::optional<CommandLog> log;
   double bound = 0;  // wall seconds to wait for one exchange
   Exchanger* exchanger = nullptr;
 
@@ -240,9 +241,9 @@ std::optional<Session> Open(const CommonOptions& options) {
   auto deployment = LoadDeployment(options);
   if (!deployment) return std::nullopt;
   if (deployment->loginServer.hostPath.empty()) {
-    std::fprintf(stderr,
-                 "fpsclient account: no loginServer.hostPath in the settings (--config FILE or "
-                 "FPSCLIENT_LOGINSERVER_HOSTPATH)\n");
+    Out(options).Usage(
+        "no loginServer.hostPath in the settings (--config FILE or "
+        "FPSCLIENT_LOGINSERVER_HOSTPATH)");
     return std::nullopt;
   }
   auto resources = ResourcesFolder(options);
@@ -259,7 +260,7 @@ std::optional<Session> Open(const CommonOptions& options) {
   engineOptions.http.caFile = deployment->caFile;
   engineOptions.http.allowCleartext = deployment->allowCleartext;
   s.engine = std::make_unique<engine::Engine>(engineOptions);
-  if (!DataFolderWritable(*s.engine)) return std::nullopt;
+  if (!DataFolderWritable(options, *s.engine)) return std::nullopt;
   // The command reports the server's version (init) instead of stopping at it: on the screen the
   // check adds its warning and the outdated panel, and a sign-in goes ahead all the same. It has
   // none of the game's scenes to go on to, so the screen stays after a sign-in.
@@ -267,13 +268,11 @@ std::optional<Session> Open(const CommonOptions& options) {
   deployment->loginSettings["autoLoadScene"] = false;
   s.engine->SetDeployment(*deployment);
   s.bound = deployment->httpTimeoutSeconds + 10;
-  s.memory = std::make_shared<engine::MemorySink>();
-  s.sink = s.engine->log().AddSink(options.json ? std::shared_ptr<engine::LogSink>(s.memory)
-                                                : std::make_shared<engine::TerminalSink>(stdout));
+  s.log.emplace(*s.engine, options);
   // Scene 0 is where a ban sends the player; an empty one records the load.
   s.engine->SetBuildList({{"Start", [](engine::Scene&) {}}});
   if (!s.Settings()) {
-    std::fprintf(stderr, "fpsclient account: the resources hold no LoginSettings asset\n");
+    Out(options).Usage("the resources hold no LoginSettings asset");
     return std::nullopt;
   }
   s.exchanger = s.engine->CreateObject("AccountCommand")->AddComponent<Exchanger>();
@@ -303,17 +302,18 @@ int InitCommand(const CommonOptions& options) {
     }
   }
   const bool ok = reply && reply->Field(1);
-  if (options.json) {
-    Json doc;
-    doc["log"] = Json::parse(LogAsJson(*s->memory));
-    doc["address"] = ok ? Json(address) : Json();
-    doc["gameVersion"] = ok ? Json(version) : Json();
-    std::printf("%s\n",
-                doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
-  } else if (ok) {
-    std::printf("address: %s\ngame version: %s\n", address.c_str(), version.c_str());
+  Output& out = Out(options);
+  s->log->Keep(out);
+  out.result = {{"address", ok ? Json(address) : Json()},
+                {"gameVersion", ok ? Json(version) : Json()}};
+  if (ok) out.Print("address: " + address + "\ngame version: " + version + "\n");
+  if (!reply) {
+    if (!www->isDone()) return out.Fail("transport", reply.error().message);
+    auto [kind, why] = TransportFailure(www->errorKind(), www->error());
+    return out.Fail(kind, "init: " + why);
   }
-  return ok ? 0 : 1;
+  if (!ok) return out.Fail("failed", "the init reply holds no game version: " + address);
+  return 0;
 }
 
 // Counts the error lines of the log and keeps the last.
@@ -343,8 +343,14 @@ qn_LoginPro* OpenLoginScreen(engine::Engine& e) {
 // Signs in as the player does on the screen, once its start (the address) has run: true when the
 // screen signed the account in, else false with the screen's message, or the error it logged when
 // the request failed (the message line stays empty then).
-bool SignIn(Session& s, const engine::Ref<qn_LoginPro>& login, const std::string& name,
-            const std::string& password, std::string& message) {
+struct SignInOutcome {
+  bool accepted = false;
+  bool answered = true;  // false: no answer came, and the message is the transport's words
+  std::string message;
+};
+
+SignInOutcome SignIn(Session& s, const engine::Ref<qn_LoginPro>& login, const std::string& name,
+                     const std::string& password) {
   engine::RunUntilIdle(*s.engine, 1.0, s.bound);
   auto errors = std::make_shared<Errors>();
   const engine::Subscription counting = s.engine->log().AddSink(errors);
@@ -352,21 +358,19 @@ bool SignIn(Session& s, const engine::Ref<qn_LoginPro>& login, const std::string
   // The screen goes only with a scene load, and it loads one only after signing in.
   if (!engine::RunUntil(
           *s.engine, [&] { return !login || !login->isRequesting; }, s.bound)) {
-    message = "Error: the request did not finish";
+    const std::string message = "Error: the request did not finish";
     engine::Debug::LogError(message);
-    return false;
+    return {false, false, message};
   }
-  if (!login || login->isLogin) return true;
-  message = login->LogText && !login->LogText->text.empty() ? login->LogText->text : errors->last;
-  return false;
+  if (!login || login->isLogin) return {true, true, {}};
+  if (login->LogText && !login->LogText->text.empty()) return {false, true, login->LogText->text};
+  return {false, false, errors->last};
 }
 
 int SignInCommand(const Args& args, const CommonOptions& options) {
-  if (args.size() < 3) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  auto ops = ReadOps(args, 3);
+  Output& out = Out(options);
+  if (args.size() < 3) return out.Usage("signin needs NAME and PASSWORD");
+  auto ops = ReadOps(args, 3, out);
   if (!ops) return 2;
   auto s = Open(options);
   if (!s) return 2;
@@ -374,9 +378,10 @@ int SignInCommand(const Args& args, const CommonOptions& options) {
   // The screen asks for the client's address when it starts; a failure leaves it empty.
   const engine::Ref<qn_LoginPro> login = OpenLoginScreen(*s->engine);
   qn_DataBase* store = qn_DataBase::Instance();
-  std::string message;
-  bool opsFailed = false;
-  const bool accepted = SignIn(*s, login, args[1], args[2], message);
+  const SignInOutcome signIn = SignIn(*s, login, args[1], args[2]);
+  const bool accepted = signIn.accepted;
+  const std::string& message = signIn.message;
+  std::string opsError;
   if (accepted) {
     engine::RunUntilIdle(*s->engine, kIdleHorizon);
     // Every request of the data store that fails logs an error; a run in which one did has failed.
@@ -386,41 +391,46 @@ int SignInCommand(const Args& args, const CommonOptions& options) {
       op(*s->engine, *store);
       engine::RunUntilIdle(*s->engine, kIdleHorizon);
     }
-    opsFailed = errors->count > 0;
+    if (errors->count > 0) opsError = errors->last.empty() ? "an error was logged" : errors->last;
   }
 
   const bool signedIn = store->isLogged;
   const Json user = store->LocalUser ? UserJson(*store->LocalUser) : Json();
-  if (options.json) {
-    Json doc;
-    doc["log"] = Json::parse(LogAsJson(*s->memory));
-    doc["signedIn"] = signedIn;
-    doc["message"] = accepted ? Json() : Json(message);
-    doc["user"] = user;
-    doc["scene"] = SceneJson(*s->engine);
-    std::printf("%s\n",
-                doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
-  } else if (!accepted) {
-    std::printf("%s\n", message.c_str());
-  } else {
-    std::printf("signed in: %s\nscene: %s\nuser: %s\n", signedIn ? "yes" : "no",
-                SceneJson(*s->engine).dump().c_str(),
-                user.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+  s->log->Keep(out);
+  out.result = {{"signedIn", signedIn},
+                {"message", accepted ? Json() : Json(message)},
+                {"user", user},
+                {"scene", SceneJson(*s->engine)}};
+  if (!accepted) {
+    out.Print(message + "\n");
+    return out.Fail(signIn.answered ? "refused" : "transport", message);
   }
-  return accepted && !opsFailed ? 0 : 1;
+  out.Print(std::string("signed in: ") + (signedIn ? "yes" : "no") +
+            "\nscene: " + SceneJson(*s->engine).dump() + "\nuser: " +
+            user.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+  if (!opsError.empty()) return out.Fail("failed", "an operation failed: " + opsError);
+  return 0;
 }
 
 }  // namespace
+
+std::string AccountUsage() {
+  return kUsage;
+}
 
 int AccountCommand(const Args& all, CommonOptions options) {
   FlagReader flags = CommandFlags("account", kUsage, options);
   const auto words = flags.Read(all);
   if (!words) return flags.exitCode();
   const Args& args = *words;
-  if (args.size() == 1 && args[0] == "init") return InitCommand(options);
-  if (!args.empty() && args[0] == "signin") return SignInCommand(args, options);
-  std::fputs(kUsage, stderr);
-  return 2;
+  Output& out = Out(options);
+  if (args.empty()) return out.Usage("no subcommand given (init or signin)");
+  if (args[0] == "init") {
+    if (args.size() > 1) return out.Usage("init takes no words, not \"" + args[1] + "\"");
+    return InitCommand(options);
+  }
+  if (args[0] == "signin") return SignInCommand(args, options);
+  return out.Usage("unknown subcommand \"" + args[0] + "\"");
 }
 
 }  // namespace fpsclient

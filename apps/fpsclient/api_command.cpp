@@ -139,58 +139,65 @@ engine::Result<void> Assign(OrderedJson& doc, const std::string& path, const std
   return {};
 }
 
-std::string Usage() {
+// The backend's verdict in the record's status: 1 is done (a game session is granted with 2 as
+// well); logout and play activity are answered without one the client reads.
+bool Done(const std::string& endPoint, const OrderedJson& record) {
+  if (endPoint == EndPoints::USER_LOGOUT || endPoint == EndPoints::GAME_PLAY_ACTIVITY) return true;
+  const int status = record.is_object() ? record.value("status", 0) : 0;
+  return status == 1 || (endPoint == EndPoints::REQUEST_GAME_SESSION && status == 2);
+}
+
+// Why an exchange gave no record, in the transport's words.
+std::pair<std::string, std::string> Why(const APIController::Exchange& exchange) {
+  if (exchange.kind == engine::WebErrorKind::None) {
+    return {"failed", "the answer is not the endpoint's record"};
+  }
+  return TransportFailure(exchange.kind, exchange.error);
+}
+
+}  // namespace
+
+std::string ApiUsage() {
   std::string usage =
-      "usage: fpsclient api ENDPOINT [member=value ...] [--config FILE] [--json]\n"
+      "usage: fpsclient api ENDPOINT [member=value ...] [--config FILE] [--data DIR]\n"
+      "                     [--resources DIR] [--json]\n"
       "  nested members are written data.fullName=...; apiKey comes from the settings\n"
+      "  exit 0 only when the backend's status says done (1; 2 too for a game session)\n"
       "endpoints:";
   for (auto& [name, e] : Endpoints())
     usage += " " + name;
   return usage + "\n";
 }
 
-}  // namespace
-
 int ApiCommand(const Args& all, CommonOptions options) {
-  FlagReader flags = CommandFlags("api", Usage(), options);
+  FlagReader flags = CommandFlags("api", ApiUsage(), options);
   const auto words = flags.Read(all);
   if (!words) return flags.exitCode();
+  Output& out = Out(options);
   const Args& args = *words;
-  if (args.empty() || !Endpoints().count(args[0])) {
-    std::fputs(Usage().c_str(), stderr);
-    return 2;
-  }
+  if (args.empty()) return out.Usage("no endpoint given");
+  if (!Endpoints().count(args[0])) return out.Usage("unknown endpoint \"" + args[0] + "\"");
   const Endpoint& endpoint = Endpoints().at(args[0]);
+
+  OrderedJson request = endpoint.defaults;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::size_t eq = args[i].find('=');
+    if (eq == std::string::npos) return out.Usage("\"" + args[i] + "\" is not member=value");
+    if (engine::Result<void> set = Assign(request, args[i].substr(0, eq), args[i].substr(eq + 1));
+        !set) {
+      return out.Usage(set.error().message);
+    }
+  }
   auto deployment = LoadDeployment(options);
   if (!deployment) return 2;
   if (deployment->apiBaseURL.empty()) {
-    std::fprintf(
-        stderr,
-        "fpsclient: no apiBaseURL in the settings (--config FILE or FPSCLIENT_APIBASEURL)\n");
-    return 2;
+    return out.Usage("no apiBaseURL in the settings (--config FILE or FPSCLIENT_APIBASEURL)");
   }
-
-  OrderedJson request = endpoint.defaults;
   if (request.contains("apiKey")) request["apiKey"] = deployment->apiKey;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::size_t eq = args[i].find('=');
-    if (eq == std::string::npos) {
-      std::fprintf(stderr, "fpsclient api: '%s' is not member=value\n", args[i].c_str());
-      return 2;
-    }
-    if (engine::Result<void> set = Assign(request, args[i].substr(0, eq), args[i].substr(eq + 1));
-        !set) {
-      std::fprintf(stderr, "fpsclient api: %s\n", set.error().message.c_str());
-      return 2;
-    }
-  }
 
   auto e = MakeEngine(options, *deployment);
   if (!e) return 2;
-  auto memory = std::make_shared<engine::MemorySink>();
-  const engine::Subscription sink =
-      e->log().AddSink(options.json ? std::shared_ptr<engine::LogSink>(memory)
-                                    : std::make_shared<engine::TerminalSink>(stdout));
+  const CommandLog log(*e, options);
   auto* controller = e->CreateObject("APIController")->AddComponent<APIController>();
   controller->baseURL = deployment->apiBaseURL;
   controller->apiKey = deployment->apiKey;
@@ -199,6 +206,7 @@ int ApiCommand(const Args& all, CommonOptions options) {
   endpoint.send(*controller, request, outcome);
   engine::RunUntil(
       *e, [&] { return outcome.called; }, deployment->httpTimeoutSeconds + 10);
+  log.Keep(out);
 
   // The program's own output hides secrets as the log lines do: a server may echo a password.
   const std::string record =
@@ -206,19 +214,27 @@ int ApiCommand(const Args& all, CommonOptions options) {
           ? std::string()
           : MaskSecrets(outcome.record.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
   const std::string message = MaskSecrets(outcome.message);
-  if (options.json) {
-    OrderedJson doc;
-    doc["log"] = OrderedJson::parse(LogAsJson(*memory));
-    doc["ok"] = outcome.ok;
-    doc["record"] = record.empty() ? OrderedJson() : OrderedJson::parse(record);
-    doc["message"] = message;
-    std::printf("%s\n",
-                doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
-  } else {
-    std::printf("ok: %s\nrecord: %s\nmessage: %s\n", outcome.ok ? "true" : "false",
-                record.empty() ? "none" : record.c_str(), message.c_str());
+  out.result = {{"transportOk", outcome.ok},
+                {"record", record.empty() ? OrderedJson() : OrderedJson::parse(record)},
+                {"message", message}};
+  out.Print(std::string("ok: ") + (outcome.ok ? "true" : "false") +
+            "\nrecord: " + (record.empty() ? "none" : record) + "\nmessage: " + message + "\n");
+  if (!outcome.called) {
+    return out.Fail("transport",
+                    "no answer within " +
+                        std::to_string(static_cast<int>(deployment->httpTimeoutSeconds + 10)) +
+                        " s");
   }
-  return outcome.ok ? 0 : 1;
+  if (!outcome.ok) {
+    auto [kind, why] = Why(controller->lastExchange());
+    return out.Fail(kind, args[0] + ": " + why);
+  }
+  if (!Done(args[0], outcome.record)) {
+    const int status = outcome.record.is_object() ? outcome.record.value("status", 0) : 0;
+    return out.Fail("refused",
+                    args[0] + ": the backend refused it (status " + std::to_string(status) + ")");
+  }
+  return 0;
 }
 
 }  // namespace fpsclient

@@ -1,9 +1,5 @@
 #include "client_setup.h"
 
-#include <cstdio>
-
-#include <nlohmann/json.hpp>
-
 #include "fpsclient/platform/engine/atomic_file.h"
 
 namespace fpsclient {
@@ -11,7 +7,9 @@ namespace fpsclient {
 std::optional<engine::DeploymentSettings> LoadDeployment(const CommonOptions& options) {
   auto deployment = engine::DeploymentSettings::Load(options.configFile);
   if (!deployment) {
-    std::fprintf(stderr, "fpsclient: %s\n", deployment.error().message.c_str());
+    // The environment's variables are settings too; only a file is named by the flag.
+    Out(options).Usage((options.configFile.empty() ? "" : "--config: ") +
+                       deployment.error().message);
     return std::nullopt;
   }
   return std::move(*deployment);
@@ -20,16 +18,19 @@ std::optional<engine::DeploymentSettings> LoadDeployment(const CommonOptions& op
 std::optional<std::string> ResourcesFolder(const CommonOptions& options) {
   auto folder = engine::FindResourcesFolder(options.resourcesDir);
   if (!folder) {
-    std::fprintf(stderr, "fpsclient: %s\n", folder.error().message.c_str());
+    Out(options).Usage((options.resourcesDir.empty() ? "" : "--resources: ") +
+                       folder.error().message);
     return std::nullopt;
   }
   return std::move(*folder);
 }
 
-bool DataFolderWritable(const engine::Engine& e) {
+bool DataFolderWritable(const CommonOptions& options, const engine::Engine& e) {
   auto problem = engine::FolderWriteProblem(e.persistentDataPath());
-  if (problem)
-    std::fprintf(stderr, "fpsclient: the data folder is unusable: %s\n", problem->c_str());
+  if (problem) {
+    Out(options).Usage(std::string(options.dataDir.empty() ? "" : "--data: ") +
+                       "the data folder is unusable: " + *problem);
+  }
   return !problem;
 }
 
@@ -47,18 +48,31 @@ std::unique_ptr<engine::Engine> MakeEngine(const CommonOptions& options,
   engineOptions.http.caFile = deployment.caFile;
   engineOptions.http.allowCleartext = deployment.allowCleartext;
   auto e = std::make_unique<engine::Engine>(engineOptions);
-  if (!DataFolderWritable(*e)) return nullptr;
+  if (!DataFolderWritable(options, *e)) return nullptr;
   e->SetDeployment(deployment);
   return e;
 }
 
-std::string LogAsJson(const engine::MemorySink& log) {
-  nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+std::pair<std::string, std::string> TransportFailure(engine::WebErrorKind kind,
+                                                     const std::string& error) {
+  return {"transport",
+          std::string("transport failure (") + engine::WebErrorKindName(kind) + "): " + error};
+}
+
+Output::Json LogAsJson(const engine::MemorySink& log) {
+  Output::Json lines = Output::Json::array();
   for (auto& entry : log.entries) {
     lines.push_back({{"level", engine::LogLevelName(entry.level)}, {"text", entry.text}});
   }
-  // Log lines may carry bytes from a server that are not UTF-8.
-  return lines.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return lines;
+}
+
+CommandLog::CommandLog(engine::Engine& e, const CommonOptions& options)
+    : sink_(e.log().AddSink(Out(options).json ? std::shared_ptr<engine::LogSink>(memory_)
+                                              : std::make_shared<engine::TerminalSink>(stdout))) {}
+
+void CommandLog::Keep(Output& output) const {
+  output.log = LogAsJson(*memory_);
 }
 
 }  // namespace fpsclient

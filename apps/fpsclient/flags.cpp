@@ -1,7 +1,9 @@
 #include "flags.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
+
+#include "commands.h"
 
 namespace fpsclient {
 
@@ -13,16 +15,21 @@ bool LooksLikeFlag(const std::string& word) {
 
 }  // namespace
 
-FlagReader::FlagReader(std::string program, std::string usage)
-    : program_(std::move(program)), usage_(std::move(usage)) {}
+FlagReader::FlagReader(Output& output) : output_(output) {}
 
 FlagReader& FlagReader::Value(std::string flag, std::string* out) {
-  flags_.push_back({std::move(flag), out, nullptr});
+  flags_.push_back({std::move(flag), out, nullptr, {}});
   return *this;
 }
 
 FlagReader& FlagReader::Switch(std::string flag, bool* out) {
-  flags_.push_back({std::move(flag), nullptr, out});
+  flags_.push_back({std::move(flag), nullptr, out, {}});
+  return *this;
+}
+
+FlagReader& FlagReader::Refuse(std::string flag, std::string why) {
+  // The last word on a flag holds, so a refusal overrides the shared reading of it.
+  flags_.push_back({std::move(flag), nullptr, nullptr, std::move(why)});
   return *this;
 }
 
@@ -36,6 +43,7 @@ std::optional<Args> FlagReader::ReadUpToWord(const Args& args) {
 
 std::optional<Args> FlagReader::ReadFrom(const Args& args, bool stopAtWord) {
   Args words;
+  bool help = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--") {
@@ -56,15 +64,21 @@ std::optional<Args> FlagReader::ReadFrom(const Args& args, bool stopAtWord) {
       continue;
     }
     if (a == "-h" || a == "--help") {
-      std::fputs(usage_.c_str(), stdout);
-      exitCode_ = 0;
-      return std::nullopt;
+      // Read on, so that a --json after it still counts.
+      help = true;
+      continue;
     }
     const Flag* flag = nullptr;
     for (const Flag& f : flags_) {
       if (f.name == a) flag = &f;
     }
-    if (!flag) return Fail("unknown flag '" + a + "'");
+    if (help) {
+      if (flag && flag->on) *flag->on = true;
+      if (flag && flag->value && i + 1 < args.size()) ++i;
+      continue;
+    }
+    if (!flag) return Fail("unknown flag \"" + a + "\"");
+    if (!flag->refused.empty()) return Fail(a + ": " + flag->refused);
     if (flag->on) {
       *flag->on = true;
     } else if (i + 1 >= args.size()) {
@@ -73,13 +87,22 @@ std::optional<Args> FlagReader::ReadFrom(const Args& args, bool stopAtWord) {
       *flag->value = args[++i];
     }
   }
+  if (help) {
+    exitCode_ = output_.Help();
+    return std::nullopt;
+  }
+  if (!pending_.empty()) return Fail(pending_);
   return words;
 }
 
 std::optional<Args> FlagReader::Fail(const std::string& why) {
-  std::fprintf(stderr, "%s: %s\n%s", program_.c_str(), why.c_str(), usage_.c_str());
-  exitCode_ = 2;
+  exitCode_ = output_.Usage(why);
   return std::nullopt;
+}
+
+bool AsksForJson(const Args& args) {
+  const auto end = std::find(args.begin(), args.end(), "--");
+  return std::find(args.begin(), end, "--json") != end;
 }
 
 }  // namespace fpsclient

@@ -11,15 +11,19 @@
 namespace fpsclient {
 
 using Args = std::vector<std::string>;
+class Output;
 
 class FlagReader {
  public:
-  // `program` names the command in messages ("fpsclient backend"); `usage` is printed after an
-  // error on standard error, and alone on standard output for -h or --help.
-  FlagReader(std::string program, std::string usage);
+  // Errors and --help go through `output`, which names the command and holds its usage.
+  explicit FlagReader(Output& output);
 
   FlagReader& Value(std::string flag, std::string* out);
   FlagReader& Switch(std::string flag, bool* out);
+  // A flag the program knows that this command cannot use: a usage error saying why.
+  FlagReader& Refuse(std::string flag, std::string why);
+  // A usage error found before reading (a flag given before the command's name); Read reports it.
+  void FailWith(std::string why) { pending_ = std::move(why); }
 
   // The words that are not flags, in order. nullopt when the command is to end at once with
   // exitCode(): 0 after the usage for --help, 2 after an unknown flag or a missing value.
@@ -34,14 +38,19 @@ class FlagReader {
     std::string name;
     std::string* value = nullptr;  // set for a flag that takes a value
     bool* on = nullptr;            // set for a switch
+    std::string refused;           // why, for a flag the command cannot use
   };
   std::optional<Args> ReadFrom(const Args& args, bool stopAtWord);
   std::optional<Args> Fail(const std::string& why);
 
-  std::string program_;
-  std::string usage_;
+  Output& output_;
   std::vector<Flag> flags_;
+  std::string pending_;
   int exitCode_ = 0;
 };
+
+// Whether the words ask for --json anywhere before "--": the program's first failure may come
+// before the flag is read, and is to be told as --json has it all the same.
+bool AsksForJson(const Args& args);
 
 }  // namespace fpsclient

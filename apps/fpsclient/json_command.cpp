@@ -1,5 +1,5 @@
 // fpsclient json: reads JSON on standard input with the client's own reader and writes it back
-// compact with the client's own writer.
+// compact with the client's own writer (under --json: the text as the envelope's result).
 
 #include <cstdio>
 #include <iostream>
@@ -11,28 +11,24 @@
 
 namespace fpsclient {
 
-namespace {
-
-constexpr const char* kUsage = "usage: fpsclient json < FILE\n";
-
-}  // namespace
+std::string JsonUsage() {
+  return "usage: fpsclient json [--json] < FILE\n"
+         "  writes the document back compact; under --json the compact text is the result\n";
+}
 
 int JsonCommand(const Args& args, CommonOptions options) {
-  FlagReader flags = CommandFlags("json", kUsage, options);
+  FlagReader flags = CommandFlags("json", JsonUsage(), options);
   const auto words = flags.Read(args);
   if (!words) return flags.exitCode();
-  if (!words->empty()) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  Output& out = Out(options);
+  if (!words->empty()) return out.Usage("unexpected word \"" + words->front() + "\"");
   const std::string text((std::istreambuf_iterator<char>(std::cin)),
                          std::istreambuf_iterator<char>());
   Json::Result result = Json::Deserialize(text);
-  if (!result) {
-    std::fprintf(stderr, "fpsclient json: %s\n", result.error->message.c_str());
-    return 1;
-  }
-  std::printf("%s\n", Json::Serialize(result.value).c_str());
+  if (!result) return out.Fail("failed", result.error->message);
+  const std::string compact = Json::Serialize(result.value);
+  out.result = compact;
+  out.Print(compact + "\n");
   return 0;
 }
 

@@ -183,13 +183,8 @@ std::unique_ptr<ScenarioReport> JsonReport(std::FILE* out, bool severalFiles) {
   return std::make_unique<Document>(out, severalFiles);
 }
 
-int Unreadable(const CommonOptions& options, const char* command, const std::string& reason) {
-  if (options.json) {
-    std::printf("%s\n", UnreadableScenarioDocument(reason).dump().c_str());
-  } else {
-    std::fprintf(stderr, "fpsclient %s: %s\n", command, reason.c_str());
-  }
-  return 2;
+int Unreadable(const CommonOptions& options, const char*, const std::string& reason) {
+  return Out(options).Usage(reason);
 }
 
 int PlayScenarioFiles(const std::vector<ScenarioFile>& files, const CommonOptions& options,
@@ -211,9 +206,8 @@ int PlayScenarioFiles(const std::vector<ScenarioFile>& files, const CommonOption
         backendFolder->path(), play.backendLog ? play.backendLog : [](const std::string&) {},
         *deployment);
     if (auto started = backend->Start(); !started) {
-      std::fprintf(stderr, "fpsclient %s: the local backend did not start: %s\n", play.command,
-                   started.error().message.c_str());
-      return 2;
+      return Out(options).Fail("failed",
+                               "the local backend did not start: " + started.error().message);
     }
     // The first file's fixtures are there before the game starts.
     if (auto seeded = seed(files.front()); !seeded) {

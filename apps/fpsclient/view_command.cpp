@@ -31,7 +31,10 @@ using Json = ScenarioJson;
 
 constexpr const char* kUsage =
     "usage: fpsclient view [--demo] [--port P] [--scene NAME|INDEX] [--config FILE] [--data DIR]\n"
-    "  serves a live page of the screens on 127.0.0.1 (a free port when none is given)\n"
+    "                      [--resources DIR] [--json]\n"
+    "  serves a live page of the screens on 127.0.0.1 (a free port when none is given) until\n"
+    "  SIGINT or SIGTERM; under --json the address goes to standard error and the envelope\n"
+    "  ({\"address\"}, the page's last log lines) to standard output when it stops\n"
     "  --demo: the servers are a local backend of the program's own; a registered player gets a\n"
     "  deposit of Rs. 500 to play with\n"
     "  --scene: the first scene, by name or build index: Start (0), MainMenu (1), TutorialMode,\n"
@@ -147,18 +150,22 @@ void DepositForNewPlayer(EmbeddedBackend& backend, PageLog& log, const std::stri
   }
 }
 
-std::optional<ScenarioStep> SceneStep(const std::string& scene) {
+std::optional<ScenarioStep> SceneStep(const std::string& scene, Output& out) {
   const bool index = !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
   auto step = ParseStep(index && scene.size() < 9 ? Json{{"load", std::stoi(scene)}}
                                                   : Json{{"load", scene}});
   if (!step) {
-    std::fprintf(stderr, "fpsclient view: --scene: %s\n", step.error().message.c_str());
+    out.Usage("--scene: " + step.error().message);
     return std::nullopt;
   }
   return std::move(*step);
 }
 
 }  // namespace
+
+std::string ViewUsage() {
+  return kUsage;
+}
 
 int ViewCommand(const Args& args, CommonOptions options) {
   bool demo = false;
@@ -170,19 +177,17 @@ int ViewCommand(const Args& args, CommonOptions options) {
   const bool portOk = !port.empty() && port.size() <= 5 &&
                       port.find_first_not_of("0123456789") == std::string::npos &&
                       std::stoi(port) <= 65535;
-  if (!words->empty() || options.json || !portOk) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  const auto load = SceneStep(scene);
+  Output& out = Out(options);
+  if (!words->empty()) return out.Usage("unexpected word \"" + words->front() + "\"");
+  if (!portOk) return out.Usage("--port: \"" + port + "\" is not a port number (0 to 65535)");
+  const auto load = SceneStep(scene, out);
   if (!load) return 2;
   auto deployment = LoadDeployment(options);
   if (!deployment) return 2;
   // The page's files are installed beside the settings assets.
   const std::string page = engine::InstalledDataFolder() + "/view";
   if (std::error_code ec; !std::filesystem::is_directory(page, ec)) {
-    std::fprintf(stderr, "fpsclient view: the page's folder %s is not there\n", page.c_str());
-    return 2;
+    return out.Fail("io", "the page's folder " + page + " is not there");
   }
 
   PageLog log;
@@ -193,9 +198,7 @@ int ViewCommand(const Args& args, CommonOptions options) {
     backend.emplace(
         folder->path(), [&log](const std::string& line) { log.Backend(line); }, *deployment);
     if (auto started = backend->Start(); !started) {
-      std::fprintf(stderr, "fpsclient view: the local backend did not start: %s\n",
-                   started.error().message.c_str());
-      return 2;
+      return out.Fail("failed", "the local backend did not start: " + started.error().message);
     }
     backend->PointAt(*deployment);
     // A phone with nothing stored, as in the demo.
@@ -207,20 +210,21 @@ int ViewCommand(const Args& args, CommonOptions options) {
   ScenarioRunner runner(*engine);
 
   if (auto result = runner.Run(*load); result.stopped) {
-    std::fprintf(stderr, "fpsclient view: %s\n", result.failures.front().c_str());
-    return 2;
+    return out.Usage("--scene: " + result.failures.front());
   }
   ViewServer server(page, engine::InstalledDataFolder() + "/resources/pictures");
   if (auto started = server.Start(std::stoi(port)); !started) {
-    std::fprintf(stderr, "fpsclient view: %s\n", started.error().message.c_str());
-    return 2;
+    return out.Fail("failed", started.error().message);
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   // A browser may close a connection while an answer is being written to it.
   std::signal(SIGPIPE, SIG_IGN);
-  std::printf("fpsclient view: open http://127.0.0.1:%d/ (Ctrl-C stops)\n", server.port());
-  std::fflush(stdout);
+  const std::string address = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+  // Under --json standard output is the envelope's alone; the address is wanted while it runs.
+  std::fprintf(out.json ? stderr : stdout, "fpsclient view: open %s (Ctrl-C stops)\n",
+               address.c_str());
+  std::fflush(out.json ? stderr : stdout);
   const auto run = [&](const ScenarioStep& step) -> ViewServer::Answer {
     for (auto& name : Named(step)) {
       if (!runner.Resolve(name)) return {404, "no object " + ViewServer::Quoted(name)};
@@ -251,7 +255,9 @@ int ViewCommand(const Args& args, CommonOptions options) {
                         {"log", log.lines()}};
     server.Publish(state.dump(-1, ' ', false, Json::error_handler_t::replace));
   }
-  std::printf("fpsclient view: stopped\n");
+  out.Print("fpsclient view: stopped\n");
+  out.log = log.lines();
+  out.result = {{"address", address}};
   return 0;
 }
 

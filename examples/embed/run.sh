@@ -15,7 +15,7 @@ trap stop EXIT
 
 key=embed-key phone=9000000001 password=pw-1234
 printf '{"apiKey": "%s", "loginServer": {"secretKey": "embed-secret"}}\n' "$key" >"$work/backend.json"
-"$fpsclient" backend --port 0 --db "$work/backend.db" --config "$work/backend.json" \
+"$fpsclient" backend --port 0 --create --db "$work/backend.db" --config "$work/backend.json" \
   >"$work/backend.log" 2>&1 &
 backend=$!
 url=

@@ -36,6 +36,16 @@ class APIController : public Singleton<APIController> {
   std::string baseURL;
   std::string apiKey;
 
+  // How the last exchange that completed went, as the transport saw it: the kind of failure
+  // (None when there was an answer below 400), the HTTP status, and libcurl's own words. The
+  // callback's text is the same for every failure; a tool that shows why reads this.
+  struct Exchange {
+    engine::WebErrorKind kind = engine::WebErrorKind::None;
+    long status = 0;
+    std::string error;
+  };
+  const Exchange& lastExchange() const { return lastExchange_; }
+
   template <class Request, class Response>
   void SendRequest(Request request, ResponseCallback<Response> callBack, std::string endPoint) {
     StartCoroutine(
@@ -56,6 +66,7 @@ class APIController : public Singleton<APIController> {
     auto www = engine::WebRequest::Post(baseURL + endPoint, json, "application/json");
     if (EndPoints::MovesMoney(endPoint)) www->SetDelivery(engine::Delivery::AtMostOnce);
     co_await www->Send();
+    Keep(*www);
     Complete<Response>(*www, callBack, endPoint, www->text());
   }
 
@@ -64,7 +75,12 @@ class APIController : public Singleton<APIController> {
     auto www = engine::WebRequest::Get(baseURL + endPoint);
     www->SetRequestHeader("Content-Type", "application/json");
     co_await www->Send();
+    Keep(*www);
     Complete<Response>(*www, callBack, endPoint, kNoServerError);
+  }
+
+  void Keep(const engine::WebRequest& www) {
+    lastExchange_ = {www.errorKind(), www.responseCode(), www.error()};
   }
 
   template <class Response>
@@ -89,6 +105,8 @@ class APIController : public Singleton<APIController> {
     callBack(false, std::nullopt, kServerProblem);
     engine::Debug::Log(endPoint + "<color=green> No Response from server - </color>");
   }
+
+  Exchange lastExchange_;
 };
 
 }  // namespace fpsclient

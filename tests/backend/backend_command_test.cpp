@@ -33,7 +33,7 @@ class BackendCommandTest : public BackendTest {
 
 TEST_F(BackendCommandTest, ServesOnLoopbackWithTheSettingsKeyUntilSigterm) {
   std::string served = (folder_ / "served.db").string();
-  Program program({"backend", "--port", "0", "--db", served},
+  Program program({"backend", "--port", "0", "--create", "--db", served},
                   {"FPSCLIENT_APIKEY=Cmd12345", "FPSCLIENT_LOGINSERVER_SECRETKEY=cmd-secret"});
   std::string out = program.ReadUntil("press Ctrl-C");
   std::smatch url;
@@ -59,8 +59,44 @@ TEST_F(BackendCommandTest, ServesOnLoopbackWithTheSettingsKeyUntilSigterm) {
   EXPECT_TRUE(std::filesystem::exists(served));
 }
 
+// A phone's link: https with the run's certificate, whose file the program names for caFile,
+// behind a round trip and a bandwidth; values it cannot read end it before it serves.
+TEST_F(BackendCommandTest, ServesHttpsOverASlowLinkNamingItsCertificate) {
+  const std::string served = (folder_ / "served.db").string();
+  Program program({"backend", "--port", "0", "--create", "--db", served, "--latency", "20ms",
+                   "--bandwidth", "10mbit", "--tls"},
+                  {"FPSCLIENT_APIKEY=Cmd12345", "FPSCLIENT_LOGINSERVER_SECRETKEY=cmd-secret"});
+  const std::string out = program.ReadUntil("press Ctrl-C");
+  std::smatch certificate, url;
+  ASSERT_TRUE(std::regex_search(out, certificate, std::regex(R"(certificate: +(\S+) )"))) << out;
+  EXPECT_EQ(certificate[1], served + ".certificate.pem");
+  ASSERT_TRUE(
+      std::regex_search(out, url, std::regex(R"(REST API: +https://127\.0\.0\.1:(\d+)/api/)")))
+      << out;
+  httplib::SSLClient client("127.0.0.1", std::stoi(url[1]));
+  client.set_ca_cert_path(certificate[1].str().c_str());
+  client.enable_server_certificate_verification(true);
+  auto answer =
+      client.Post("/api/gameVersionCheck", R"({"apiKey":"Cmd12345","version":"5","gameId":3})",
+                  "application/json");
+  ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+  EXPECT_EQ(json::parse(answer->body).value("status", -1), 1);
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(), 0);
+
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--latency", "150"},
+                                              {"--latency", "fast"},
+                                              {"--bandwidth", "1mb"},
+                                              {"--bandwidth", "-1mbit"}}) {
+    Program refused({"backend", "--port", "0", "--db", served, bad[0], bad[1]}, {});
+    EXPECT_EQ(refused.Wait(), 2) << bad[0] << " " << bad[1];
+  }
+  // The link is the server's: a tool on its database does not take it.
+  EXPECT_EQ(Program({"backend", "ban", "meera", "--db", served, "--tls"}, {}).Wait(), 2);
+}
+
 TEST_F(BackendCommandTest, MakesUpAndShowsKeysTheSettingsLack) {
-  Program program({"backend", "--port", "0", "--db", (folder_ / "served.db").string()},
+  Program program({"backend", "--port", "0", "--create", "--db", (folder_ / "served.db").string()},
                   {"FPSCLIENT_APIKEY=", "FPSCLIENT_LOGINSERVER_SECRETKEY="});
   std::string out = program.ReadUntil("press Ctrl-C");
   std::smatch key;
@@ -69,6 +105,48 @@ TEST_F(BackendCommandTest, MakesUpAndShowsKeysTheSettingsLack) {
   EXPECT_NE(out.find("no loginServer.secretKey"), std::string::npos) << out;
   program.Signal(SIGINT);
   EXPECT_EQ(program.Wait(), 0);
+}
+
+// A slip in a database's name would otherwise quietly start an empty database.
+TEST_F(BackendCommandTest, ADatabaseThatIsNotThereIsRefusedUnlessCreateSaysToMakeOne) {
+  const std::string typo = (folder_ / "typo.db").string();
+  const std::vector<std::string> commands[] = {
+      {"credit", "9777", "5"},     {"player", "meera", "pw-5678"},
+      {"reply-ticket", "1", "hi"}, {"ban", "meera"},
+      {"unban", "meera"},          {"activate", "meera"},
+  };
+  for (const auto& words : commands) {
+    std::string args = "backend";
+    for (const auto& word : words)
+      args += " " + word;
+    const auto run = testing_support::RunFpsclient("", args + " --db " + typo);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_TRUE(run.err.starts_with("fpsclient backend: --db: " + typo +
+                                    " is not there (--create makes a new database)\n"))
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(typo)) << args;
+    // The default database of a data folder is refused the same way.
+    const auto byFolder =
+        testing_support::RunFpsclient("", args + " --data " + folder_.string() + "/none");
+    EXPECT_EQ(byFolder.status, 2) << args << byFolder.err;
+  }
+  Program server({"backend", "--port", "0", "--db", typo}, {});
+  EXPECT_EQ(server.Wait(), 2);
+  EXPECT_FALSE(std::filesystem::exists(typo));
+
+  EXPECT_EQ(Program({"backend", "player", "meera", "pw-5678", "--db", typo, "--create"}, {}).Wait(),
+            0);
+  EXPECT_TRUE(std::filesystem::exists(typo));
+  EXPECT_EQ(Program({"backend", "ban", "meera", "--db", typo}, {}).Wait(), 0);
+
+  // The server makes its default database, there being nothing to mistype.
+  const std::filesystem::path data = folder_ / "data";
+  std::filesystem::create_directory(data);
+  Program defaulted({"backend", "--port", "0", "--data", data.string()}, {});
+  defaulted.ReadUntil("press Ctrl-C");
+  defaulted.Signal(SIGTERM);
+  EXPECT_EQ(defaulted.Wait(), 0);
+  EXPECT_TRUE(std::filesystem::exists(data / "backend.db"));
 }
 
 TEST_F(BackendCommandTest, CreditAddsRupeesToAnAccountOfTheRunningBackendsDatabase) {

@@ -98,10 +98,10 @@ TEST_F(AccountCommandTest, SavesAreStoredOnTheServerAndReadBackAtTheNextSignIn) 
   json doc = SignedIn(
       "stats 10 2 1 coins-add 50 coins-spend 20 record-time wait 30 stop-time "
       "save color red meta check-ban lookup");
-  EXPECT_EQ(doc["signedIn"], true);
-  EXPECT_TRUE(doc["message"].is_null());
-  EXPECT_TRUE(doc["scene"].is_null());
-  const json& user = doc["user"];
+  EXPECT_EQ(doc["result"]["signedIn"], true);
+  EXPECT_TRUE(doc["result"]["message"].is_null());
+  EXPECT_TRUE(doc["result"]["scene"].is_null());
+  const json& user = doc["result"]["user"];
   EXPECT_EQ(user["LoginName"], "ann");
   EXPECT_EQ(user["NickName"], "Ann");
   EXPECT_EQ(user["IP"], "127.0.0.1");
@@ -120,9 +120,9 @@ TEST_F(AccountCommandTest, SavesAreStoredOnTheServerAndReadBackAtTheNextSignIn) 
   EXPECT_FALSE(HasLine(doc, "error", ""));
 
   json again = SignedIn("");
-  EXPECT_EQ(again["user"]["Score"], 10);
-  EXPECT_EQ(again["user"]["Coins"], 130);
-  EXPECT_EQ(again["user"]["PlayTime"], 30);
+  EXPECT_EQ(again["result"]["user"]["Score"], 10);
+  EXPECT_EQ(again["result"]["user"]["Coins"], 130);
+  EXPECT_EQ(again["result"]["user"]["PlayTime"], 30);
 }
 
 // Both ends hash a character outside ASCII as one "?", also one past the 16-bit range.
@@ -132,40 +132,40 @@ TEST_F(AccountCommandTest, APlayerNamedWithAnEmojiSignsInAndSaves) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   json doc = json::parse(run.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << run.out;
-  EXPECT_EQ(doc["signedIn"], true) << run.out;
+  EXPECT_EQ(doc["result"]["signedIn"], true) << run.out;
   EXPECT_TRUE(HasLine(doc, "normal", "User data save!")) << run.out;
   EXPECT_FALSE(HasLine(doc, "error", "")) << run.out;
   Outcome again = Account("signin zo\u00e9\U0001F600 pw-\U0001F511x --json");
   json later = json::parse(again.out, nullptr, false);
   ASSERT_FALSE(later.is_discarded()) << again.out;
-  EXPECT_EQ(later["user"]["Score"], 10);
-  EXPECT_EQ(later["user"]["LoginName"], "zo\u00e9\U0001F600");
+  EXPECT_EQ(later["result"]["user"]["Score"], 10);
+  EXPECT_EQ(later["result"]["user"]["LoginName"], "zo\u00e9\U0001F600");
 }
 
 TEST_F(AccountCommandTest, ACoinPurchaseTakesTheBalanceTheServerAnswers) {
   json doc =
       SignedIn("coin-purchase coins_500 500 receipt-77 coin-purchase coins_500 500 receipt-77");
-  EXPECT_EQ(doc["user"]["Coins"], 600);
+  EXPECT_EQ(doc["result"]["user"]["Coins"], 600);
   EXPECT_TRUE(HasLine(doc, "normal", "Purchase recorded before"));
 }
 
 TEST_F(AccountCommandTest, ABanSendsThePlayerToTheFirstSceneAndTheChecksFindItAfterwards) {
   json doc = SignedIn("ban cheating");
-  EXPECT_EQ(doc["scene"], 0);
+  EXPECT_EQ(doc["result"]["scene"], 0);
   EXPECT_TRUE(HasLine(doc, "normal", "Banned"));
 
   json later = SignedIn("wait 10.5");
-  EXPECT_EQ(later["user"]["UserStatus"], 3);
-  EXPECT_EQ(later["scene"], 0);
+  EXPECT_EQ(later["result"]["user"]["UserStatus"], 3);
+  EXPECT_EQ(later["result"]["scene"], 0);
   EXPECT_TRUE(HasLine(later, "normal", "You're banned"));
 }
 
 TEST_F(AccountCommandTest, SignOutLeavesAnEmptyRecord) {
   json doc = SignedIn("signout");
-  EXPECT_EQ(doc["signedIn"], false);
-  EXPECT_EQ(doc["user"]["LoginName"], "");
-  EXPECT_EQ(doc["user"]["ID"], 0);
-  EXPECT_TRUE(doc["user"]["metaData"].is_null());
+  EXPECT_EQ(doc["result"]["signedIn"], false);
+  EXPECT_EQ(doc["result"]["user"]["LoginName"], "");
+  EXPECT_EQ(doc["result"]["user"]["ID"], 0);
+  EXPECT_TRUE(doc["result"]["user"]["metaData"].is_null());
 }
 
 TEST_F(AccountCommandTest, OperationsTheServerRefusesMakeTheRunFail) {
@@ -175,7 +175,7 @@ TEST_F(AccountCommandTest, OperationsTheServerRefusesMakeTheRunFail) {
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   json doc = json::parse(run.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << run.out;
-  EXPECT_EQ(doc["signedIn"], true);
+  EXPECT_EQ(doc["result"]["signedIn"], true);
   EXPECT_TRUE(HasLine(doc, "error", "403")) << run.out;
   EXPECT_EQ(Account("signin ann pw-1234 stats 1 2 3").status, 1);
 }
@@ -189,8 +189,8 @@ TEST_F(AccountCommandTest,
       {"loginSettings",
        {{"checkGameVersion", true}, {"autoLoadScene", true}, {"afterLoginScene", "Start"}}}};
   json doc = SignedIn("stats 1 1 1");
-  EXPECT_EQ(doc["signedIn"], true);
-  EXPECT_TRUE(doc["scene"].is_null());
+  EXPECT_EQ(doc["result"]["signedIn"], true);
+  EXPECT_TRUE(doc["result"]["scene"].is_null());
   EXPECT_TRUE(HasLine(doc, "normal", "User data save!"));
   EXPECT_FALSE(HasLine(doc, "warning", "Outdated version"));
 }
@@ -210,18 +210,21 @@ TEST_F(AccountCommandTest, ARefusedSignInPrintsTheErrorCodeMessageAndExitsOne) {
     const std::string args = std::string("signin ") + c.name + " " + c.password + " stats 1 1 1";
     Outcome text = Account(args);
     EXPECT_EQ(text.status, 1) << c.name << text.err;
-    EXPECT_EQ(text.err, "") << c.name;
     EXPECT_EQ(text.out, std::string(c.message) + "\n") << c.name;
+    EXPECT_EQ(text.err, std::string("fpsclient account: ") + c.message + "\n") << c.name;
 
     Outcome run = Account(args + " --json");
     EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
     json doc = json::parse(run.out, nullptr, false);
-    EXPECT_EQ(doc["signedIn"], false) << c.name;
-    EXPECT_EQ(doc["message"], c.message) << c.name;
-    EXPECT_TRUE(doc["user"].is_null()) << c.name;
-    EXPECT_TRUE(doc["scene"].is_null()) << c.name;
+    EXPECT_EQ(doc["error"]["kind"], "refused") << c.name;
+    EXPECT_EQ(doc["error"]["message"], c.message) << c.name;
+    EXPECT_EQ(doc["result"]["signedIn"], false) << c.name;
+    EXPECT_EQ(doc["result"]["message"], c.message) << c.name;
+    EXPECT_TRUE(doc["result"]["user"].is_null()) << c.name;
+    EXPECT_TRUE(doc["result"]["scene"].is_null()) << c.name;
   }
-  EXPECT_EQ(SignedIn("")["user"]["Kills"], 0);
+  EXPECT_EQ(SignedIn("")["result"]["user"]["Kills"], 0);
 }
 
 TEST_F(AccountCommandTest, UnknownOperationsAndBadArgumentsAreUsageErrors) {
@@ -283,14 +286,17 @@ TEST_F(AccountCommandReplyTest, ASignInTheScreenDoesNotTakeReportsTheScreensMess
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     json doc = json::parse(run.out, nullptr, false);
     ASSERT_FALSE(doc.is_discarded()) << run.out;
-    EXPECT_EQ(doc["signedIn"], false);
-    EXPECT_TRUE(doc["user"].is_null());
-    const std::string message = doc["message"];
+    EXPECT_EQ(doc["result"]["signedIn"], false);
+    EXPECT_TRUE(doc["result"]["user"].is_null());
+    const std::string message = doc["result"]["message"];
     if (*c.message) {
       EXPECT_EQ(message, c.message);
     } else {
       EXPECT_EQ(message, "Error: HTTP/1.1 503");
     }
+    // A screen's refusal is the server's word; no answer, the transport's.
+    EXPECT_EQ(doc["error"]["kind"], *c.message ? "refused" : "transport");
+    EXPECT_EQ(doc["error"]["message"], message);
     const std::vector<std::string> errors = Errors(doc);
     if (!c.errorLine) {
       EXPECT_TRUE(errors.empty()) << errors.front();
@@ -316,8 +322,8 @@ TEST_F(AccountCommandReplyTest, AnInitReplyWithoutItsGameVersionOrWithoutAnAnswe
     json doc = json::parse(run.out, nullptr, false);
     ASSERT_FALSE(doc.is_discarded()) << run.out;
     EXPECT_EQ(Errors(doc), std::vector<std::string>{line});
-    EXPECT_TRUE(doc["address"].is_null()) << line;
-    EXPECT_TRUE(doc["gameVersion"].is_null()) << line;
+    EXPECT_TRUE(doc["result"]["address"].is_null()) << line;
+    EXPECT_TRUE(doc["result"]["gameVersion"].is_null()) << line;
   }
 }
 

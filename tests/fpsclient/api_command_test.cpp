@@ -36,9 +36,9 @@ TEST_F(ApiCommandTest, SendsOneRecordWithTheKeyFromTheSettingsAndPrintsTheCallba
   ASSERT_EQ(run.status, 0) << run.out;
   auto doc = nlohmann::json::parse(run.out);
   EXPECT_EQ(doc["ok"], true);
-  EXPECT_EQ(doc["record"]["status"], 1);
-  EXPECT_EQ(doc["record"]["data"]["userId"], 5);
-  EXPECT_EQ(doc["message"], R"({"status":1,"data":{"userId":5}})");
+  EXPECT_EQ(doc["result"]["record"]["status"], 1);
+  EXPECT_EQ(doc["result"]["record"]["data"]["userId"], 5);
+  EXPECT_EQ(doc["result"]["message"], R"({"status":1,"data":{"userId":5}})");
   ASSERT_FALSE(doc["log"].empty());
   EXPECT_EQ(doc["log"][0]["level"], "normal");
   for (auto& line : doc["log"]) {
@@ -63,8 +63,8 @@ TEST_F(ApiCommandTest, TheProgramsOwnOutputHidesSecretsAsTheLogDoes) {
     EXPECT_NE(run.out.find("userId"), std::string::npos) << run.out;
   }
   auto doc = nlohmann::json::parse(Api("api verifyOTP --json").out);
-  EXPECT_EQ(doc["record"]["data"]["password"], "********");
-  EXPECT_EQ(doc["record"]["data"]["userId"], 5);
+  EXPECT_EQ(doc["result"]["record"]["data"]["password"], "********");
+  EXPECT_EQ(doc["result"]["record"]["data"]["userId"], 5);
 }
 
 TEST_F(ApiCommandTest, AFailedExchangeExitsOneWithTheFixedText) {
@@ -77,14 +77,72 @@ TEST_F(ApiCommandTest, AFailedExchangeExitsOneWithTheFixedText) {
   EXPECT_NE(run.out.find("logout Server Response - {\"status\":0}"), std::string::npos) << run.out;
 }
 
+// Exit 0 is the backend's "done"; anything else says who said no and why, in text and in JSON.
+TEST_F(ApiCommandTest, ARequestTheBackendOrTheTransportRefusesExitsOneSayingWhy) {
+  struct Case {
+    const char* endpoint;
+    testing_support::ScriptedAnswer answer;
+    int status;
+    const char* kind;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"login", {200, R"({"status":0})"}, 1, "refused", "login: the backend refused it (status 0)"},
+      {"forgotPassword",
+       {200, R"({"status":2})"},
+       1,
+       "refused",
+       "forgotPassword: the backend refused it (status 2)"},
+      {"login", {200, R"({"status":1})"}, 0, "", ""},
+      {"requestGameSession", {200, R"({"status":2,"sessionId":"s"})"}, 0, "", ""},
+      {"login",
+       {503, "down"},
+       1,
+       "transport",
+       "login: transport failure (HTTP status): HTTP/1.1 503"},
+      {"login", {200, "not json"}, 1, "failed", "login: the answer is not the endpoint's record"},
+  };
+  for (const Case& c : cases) {
+    server.Answer(std::string("/api/") + c.endpoint, c.answer);
+    ProgramRun text = Api(std::string("api ") + c.endpoint);
+    EXPECT_EQ(text.status, c.status) << c.endpoint << " " << c.answer.body;
+    EXPECT_EQ(text.err, *c.message ? std::string("fpsclient api: ") + c.message + "\n" : "")
+        << c.endpoint << " " << c.answer.body;
+    ProgramRun json = Api(std::string("api ") + c.endpoint + " --json");
+    EXPECT_EQ(json.status, c.status);
+    auto doc = nlohmann::json::parse(json.out);
+    EXPECT_EQ(doc["ok"], c.status == 0) << json.out;
+    EXPECT_EQ(doc["exitCode"], c.status) << json.out;
+    EXPECT_EQ(doc.contains("error"), c.status != 0) << json.out;
+    if (*c.kind) {
+      EXPECT_EQ(doc["error"]["kind"], c.kind) << json.out;
+      EXPECT_EQ(doc["error"]["message"], c.message) << json.out;
+    }
+  }
+}
+
+TEST(ApiCommand, ANoAnswerSaysTheTransportsKindAndLibcurlsReason) {
+  testing_support::TempFolder data;
+  // A port nothing listens on: the connection is refused at once.
+  ProgramRun run = RunFpsclient("FPSCLIENT_APIBASEURL=http://127.0.0.1:9/api/",
+                                "api login --json --data " + data.path());
+  EXPECT_EQ(run.status, 1) << run.out;
+  auto doc = nlohmann::json::parse(run.out);
+  EXPECT_EQ(doc["error"]["kind"], "transport");
+  const std::string message = doc["error"]["message"];
+  EXPECT_TRUE(message.starts_with("login: transport failure (connection): ")) << message;
+  EXPECT_NE(message.find("Couldn't connect to server"), std::string::npos) << message;
+}
+
 TEST_F(ApiCommandTest, UnknownEndpointsAndMembersAreUsageErrors) {
   const std::pair<const char*, const char*> cases[] = {
-      {"api nosuch", ""},
+      {"api nosuch", "fpsclient api: unknown endpoint \"nosuch\"\n\nusage: fpsclient api"},
+      {"api", "fpsclient api: no endpoint given"},
       {"api login nosuch=1", "the request has no member 'nosuch'"},
       {"api logout userId=abc", "'userId' is a whole number (32 bits), not 'abc'"},
       {"api logout userId=4294967296", "'userId' is a whole number (32 bits), not '4294967296'"},
       {"api logout userId=7x", "not '7x'"},
-      {"api logout userId", "'userId' is not member=value"},
+      {"api logout userId", "\"userId\" is not member=value"},
       {"api verifyOTP data=1", "'data' is a record"},
   };
   for (const auto& [args, says] : cases) {

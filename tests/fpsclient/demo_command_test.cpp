@@ -129,13 +129,13 @@ TEST(DemoScenariosTest, TheChaptersPlayThroughTheRunnerOnOneBackend) {
   auto run = testing_support::RunFpsclient("", "run --local-backend --json " + folder);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const nlohmann::json doc = nlohmann::json::parse(run.out);
-  EXPECT_TRUE(doc["failures"].empty()) << doc["failures"].dump(1);
+  EXPECT_TRUE(doc["result"]["failures"].empty()) << doc["result"]["failures"].dump(1);
   std::set<std::string> files;
-  for (auto& entry : doc["held"])
+  for (auto& entry : doc["result"]["held"])
     files.insert(entry["file"].get<std::string>().substr(folder.size() + 1));
   EXPECT_TRUE(files.contains("03_backend_meanwhile.json"));
   EXPECT_TRUE(files.contains("24_no_secret_in_the_log.json"));
-  EXPECT_EQ(doc["held"].back()["text"],
+  EXPECT_EQ(doc["result"]["held"].back()["text"],
             "no log line shows the login server's secret key in the clear");
 }
 

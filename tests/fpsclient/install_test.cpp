@@ -18,11 +18,14 @@ using testing_support::ProgramRun;
 using testing_support::RunFpsclient;
 
 TEST(Install, VersionPrintsTheProjectsVersion) {
-  for (const char* args : {"--version", "--json --version"}) {
-    ProgramRun run = RunFpsclient("", args);
-    EXPECT_EQ(run.status, 0) << args << "\n" << run.err;
-    EXPECT_EQ(run.out, std::string("fpsclient ") + FPSCLIENT_VERSION + "\n") << args;
-  }
+  ProgramRun run = RunFpsclient("", "--version");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, std::string("fpsclient ") + FPSCLIENT_VERSION + "\n");
+  ProgramRun json = RunFpsclient("", "--json --version");
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find(std::string(R"("result":{"version":")") + FPSCLIENT_VERSION + "\"}"),
+            std::string::npos)
+      << json.out;
   EXPECT_EQ(std::string(FPSCLIENT_VERSION), std::to_string(FPSCLIENT_VERSION_MAJOR) + "." +
                                                 std::to_string(FPSCLIENT_VERSION_MINOR) + "." +
                                                 std::to_string(FPSCLIENT_VERSION_PATCH));
@@ -42,9 +45,12 @@ TEST(Install, EveryCommandThatPlaysRefusesAResourcesFolderThatIsNotThereNamingIt
            {"--resources " + resources + " " + command, command + " --resources " + resources}) {
         ProgramRun run = RunFpsclient(servers, args);
         EXPECT_EQ(run.status, 2) << args << "\n" << run.out << run.err;
-        EXPECT_EQ(run.err, "fpsclient: the resources folder " + resources + " is not there\n")
+        const std::string name = command.substr(0, command.find(' '));
+        EXPECT_TRUE(run.err.starts_with("fpsclient " + name +
+                                        ": --resources: the resources folder " + resources +
+                                        " is not there\n\nusage: fpsclient " + name))
             << args << "\n"
-            << run.out;
+            << run.err;
       }
     }
   }

@@ -44,7 +44,7 @@ TEST_F(MatchScenarioTest, FailedMatchExpectationsSayWhatTheObjectShows) {
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   const Json doc = Json::parse(run.out);
   std::vector<std::string> messages;
-  for (auto& f : doc["failures"])
+  for (auto& f : doc["result"]["failures"])
     messages.push_back(f["message"]);
   EXPECT_EQ(messages, (std::vector<std::string>{
                           R"("MatchMusic" plays at volume 0.00325926, expected 0.5)",
@@ -105,9 +105,9 @@ TEST_F(MatchScenarioTest, MatchStepsStopTheScenarioWhenTheyCannotBeDone) {
                    "--json");
     EXPECT_EQ(run.status, 1) << c.steps << "\n" << run.out << run.err;
     const Json doc = Json::parse(run.out);
-    ASSERT_EQ(doc["failures"].size(), 1u) << run.out;
-    EXPECT_EQ(doc["failures"][0]["message"], c.message) << c.steps;
-    EXPECT_EQ(doc["steps"], 2) << "the scenario stopped at the step";
+    ASSERT_EQ(doc["result"]["failures"].size(), 1u) << run.out;
+    EXPECT_EQ(doc["result"]["failures"][0]["message"], c.message) << c.steps;
+    EXPECT_EQ(doc["result"]["steps"], 2) << "the scenario stopped at the step";
   }
 }
 

@@ -183,11 +183,11 @@ inline ProgramRun RunScenarioFile(const std::string& folder, const std::string& 
   return RunFpsclient(environment, "run " + arguments + " " + file);
 }
 
-// The texts of a list of fpsclient run's JSON document, in order: the messages of "failures", the
-// texts of "held" and "notes".
+// The texts of a list of fpsclient run's JSON document (the envelope's result), in order: the
+// messages of "failures", the texts of "held" and "notes".
 inline std::vector<std::string> ReportTexts(const nlohmann::json& doc, const std::string& list) {
   std::vector<std::string> texts;
-  for (auto& entry : doc[list])
+  for (auto& entry : doc["result"][list])
     texts.push_back(entry.value(list == "failures" ? "message" : "text", ""));
   return texts;
 }

@@ -76,12 +76,12 @@ TEST_F(RunCommandTest, EveryStepKindDrivesTheMainMenuAndJsonReportsIt) {
   const Json doc = Json::parse(run.out);
   EXPECT_EQ(doc["ok"], true);
   EXPECT_EQ(doc["exitCode"], 0);
-  EXPECT_EQ(doc["steps"], 20);
-  EXPECT_TRUE(doc["failures"].empty()) << doc["failures"].dump(2);
+  EXPECT_EQ(doc["result"]["steps"], 20);
+  EXPECT_TRUE(doc["result"]["failures"].empty()) << doc["result"]["failures"].dump(2);
 
-  ASSERT_EQ(doc["snapshots"].size(), 1u);
-  EXPECT_EQ(doc["snapshots"][0]["step"], 16);
-  const std::string screen = doc["snapshots"][0]["screen"].dump();
+  ASSERT_EQ(doc["result"]["snapshots"].size(), 1u);
+  EXPECT_EQ(doc["result"]["snapshots"][0]["step"], 16);
+  const std::string screen = doc["result"]["snapshots"][0]["screen"].dump();
   EXPECT_NE(screen.find("Balance\\nRs. 400"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("loginPanel"), std::string::npos) << "a disabled canvas is off the screen";
 
@@ -127,12 +127,13 @@ TEST_F(RunCommandTest, FailedExpectationsAreAllReportedWithTheirStepAndTheRunGoe
   ASSERT_EQ(run.status, 1) << run.out << run.err;
   const Json doc = Json::parse(run.out);
   EXPECT_EQ(doc["ok"], false);
-  EXPECT_EQ(doc["steps"], 4) << "a failed expectation does not stop the scenario";
-  EXPECT_EQ(doc["snapshots"].size(), 1u);
-  ASSERT_EQ(doc["failures"].size(), std::size(cases)) << doc["failures"].dump(2);
+  EXPECT_EQ(doc["result"]["steps"], 4) << "a failed expectation does not stop the scenario";
+  EXPECT_EQ(doc["result"]["snapshots"].size(), 1u);
+  ASSERT_EQ(doc["result"]["failures"].size(), std::size(cases))
+      << doc["result"]["failures"].dump(2);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const std::string message = doc["failures"][i]["message"];
-    EXPECT_EQ(doc["failures"][i]["step"], 3);
+    const std::string message = doc["result"]["failures"][i]["message"];
+    EXPECT_EQ(doc["result"]["failures"][i]["step"], 3);
     EXPECT_NE(message.find(cases[i].message), std::string::npos) << cases[i].key << ": " << message;
   }
 }
@@ -185,11 +186,12 @@ TEST_F(RunCommandTest, EachKindOfExpectationFailsSayingWhatTheGameShows) {
   auto run = Run("[" + steps + "]", "--json");
   ASSERT_EQ(run.status, 1) << run.out << run.err;
   const Json doc = Json::parse(run.out);
-  ASSERT_EQ(doc["failures"].size(), std::size(cases)) << doc["failures"].dump(2);
+  ASSERT_EQ(doc["result"]["failures"].size(), std::size(cases))
+      << doc["result"]["failures"].dump(2);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].key);
-    EXPECT_EQ(doc["failures"][i]["step"], stepOf[i]);
-    const std::string message = doc["failures"][i]["message"];
+    EXPECT_EQ(doc["result"]["failures"][i]["step"], stepOf[i]);
+    const std::string message = doc["result"]["failures"][i]["message"];
     EXPECT_EQ(message.substr(0, message.find('\n')), cases[i].message) << "its first line";
   }
 }
@@ -304,7 +306,7 @@ TEST_F(RunCommandTest, ScenariosThatCannotBeReadExitTwoBeforeAnyStepRuns) {
   EXPECT_EQ(json.status, 2);
   const Json doc = Json::parse(json.out);
   EXPECT_EQ(doc["exitCode"], 2);
-  EXPECT_NE(doc["error"].get<std::string>().find(R"(step 3: unknown step "tapp")"),
+  EXPECT_NE(doc["error"]["message"].get<std::string>().find(R"(step 3: unknown step "tapp")"),
             std::string::npos);
 
   auto missing = testing_support::RunFpsclient("", "run " + folder.path() + "/none.json");

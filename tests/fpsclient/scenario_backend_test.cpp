@@ -79,7 +79,7 @@ TEST_F(ScenarioBackendTest, WithoutTheLocalBackendEachStepStopsTheScenario) {
     auto run = Run("{}", std::string("[") + step + R"(, {"frames": 1}])", "--json");
     ASSERT_EQ(run.status, 1) << step << "\n" << run.out << run.err;
     const Json doc = Json::parse(run.out);
-    EXPECT_EQ(doc["steps"], 1) << step;
+    EXPECT_EQ(doc["result"]["steps"], 1) << step;
     const std::string kind = Json::parse(step).begin().key();
     EXPECT_EQ(ReportTexts(doc, "failures"),
               std::vector<std::string>{"\"" + kind +
@@ -197,8 +197,9 @@ TEST_F(ScenarioBackendTest, TheStaffsToolsAndTheMailsReachTheLoginScreen) {
            "the staff answered ticket 1",
            "no log line shows the key mailed to ravi@example.com in the clear",
        }) {
-    EXPECT_NE(std::find(held.begin(), held.end(), text), held.end()) << text << "\n"
-                                                                     << doc["held"].dump(1);
+    EXPECT_NE(std::find(held.begin(), held.end(), text), held.end())
+        << text << "\n"
+        << doc["result"]["held"].dump(1);
   }
 }
 
@@ -266,9 +267,9 @@ TEST_F(ScenarioBackendTest, ChecksThatDoNotHoldAndToolsThatRefuseSayWhy) {
                    c.steps);
     ASSERT_EQ(run.status, 1) << c.steps << "\n" << run.out << run.err;
     const Json doc = Json::parse(run.out);
-    EXPECT_EQ(doc["steps"], c.ran) << c.steps;
+    EXPECT_EQ(doc["result"]["steps"], c.ran) << c.steps;
     const std::vector<std::string> failures = ReportTexts(doc, "failures");
-    ASSERT_EQ(failures.size(), 1u) << c.steps << "\n" << doc["failures"].dump(1);
+    ASSERT_EQ(failures.size(), 1u) << c.steps << "\n" << doc["result"]["failures"].dump(1);
     EXPECT_NE(failures[0].find(c.failure), std::string::npos) << c.steps << "\n" << failures[0];
   }
 }

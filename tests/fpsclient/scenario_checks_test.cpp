@@ -114,8 +114,9 @@ TEST_F(ScenarioChecksTest, NoSecretInLogNamesEachSecretAndNeverShowsOne) {
            "no log line shows the second password typed into passwordPotrait in the clear",
            "no log line shows the API key in the clear",
        }) {
-    EXPECT_NE(std::find(held.begin(), held.end(), text), held.end()) << text << "\n"
-                                                                     << doc["held"].dump(1);
+    EXPECT_NE(std::find(held.begin(), held.end(), text), held.end())
+        << text << "\n"
+        << doc["result"]["held"].dump(1);
   }
   // pw-ravi-2 was given to the operator's API before it was typed: it is one secret.
   EXPECT_EQ(std::count_if(held.begin(), held.end(),
@@ -143,7 +144,7 @@ TEST_F(ScenarioChecksTest, PurchasesCountTheStoresBooks) {
                 "the store holds 0 purchase(s) charged and not confirmed by the game, expected 2",
                 "the store holds 1 charged purchase(s) of \"coins_500\", expected 3",
             }));
-  EXPECT_EQ(ReportTexts(doc, "held").size(), 9u) << doc["held"].dump(1);
+  EXPECT_EQ(ReportTexts(doc, "held").size(), 9u) << doc["result"]["held"].dump(1);
 }
 
 }  // namespace

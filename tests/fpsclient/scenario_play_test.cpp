@@ -55,12 +55,12 @@ TEST_F(ScenarioPlayTest, TheFilesPlayInTheOrderOfTheirNamesOnOneGameAndOneBacken
   auto run = Run();
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const Json doc = Json::parse(run.out);
-  EXPECT_EQ(doc["steps"], 15);
-  ASSERT_EQ(doc["held"].size(), 3u) << doc["held"].dump(1);
-  EXPECT_EQ(doc["held"][0]["file"], folder.path() + "/01_sign_in.json");
-  EXPECT_EQ(doc["held"][1]["file"], folder.path() + "/02_check.json");
-  EXPECT_EQ(doc["held"][1]["step"], 2);
-  EXPECT_EQ(doc["held"][2]["text"], "the wallet of 9000000001 holds Rs. 70");
+  EXPECT_EQ(doc["result"]["steps"], 15);
+  ASSERT_EQ(doc["result"]["held"].size(), 3u) << doc["result"]["held"].dump(1);
+  EXPECT_EQ(doc["result"]["held"][0]["file"], folder.path() + "/01_sign_in.json");
+  EXPECT_EQ(doc["result"]["held"][1]["file"], folder.path() + "/02_check.json");
+  EXPECT_EQ(doc["result"]["held"][1]["step"], 2);
+  EXPECT_EQ(doc["result"]["held"][2]["text"], "the wallet of 9000000001 holds Rs. 70");
 
   auto text = Run("--local-backend");
   EXPECT_EQ(text.status, 0) << text.out;
@@ -78,10 +78,10 @@ TEST_F(ScenarioPlayTest, AStepThatCannotBeDoneEndsTheRunAndFailuresNameTheirFile
   auto run = Run("--json");
   ASSERT_EQ(run.status, 1) << run.out << run.err;
   const Json doc = Json::parse(run.out);
-  EXPECT_EQ(doc["steps"], 3) << "the third file's steps count on the second's";
-  ASSERT_EQ(doc["failures"].size(), 2u);
-  EXPECT_EQ(doc["failures"][1]["file"], folder.path() + "/2.json");
-  EXPECT_EQ(doc["failures"][1]["step"], 1);
+  EXPECT_EQ(doc["result"]["steps"], 3) << "the third file's steps count on the second's";
+  ASSERT_EQ(doc["result"]["failures"].size(), 2u);
+  EXPECT_EQ(doc["result"]["failures"][1]["file"], folder.path() + "/2.json");
+  EXPECT_EQ(doc["result"]["failures"][1]["step"], 1);
 
   auto text = Run("");
   EXPECT_EQ(text.status, 1);
@@ -115,7 +115,8 @@ TEST_F(ScenarioPlayTest, AFolderThatCannotBePlayedIsRefusedNamingTheFile) {
   auto refused = Run("--local-backend --json");
   EXPECT_EQ(refused.status, 2);
   const Json doc = Json::parse(refused.out.substr(refused.out.rfind("{\"ok\"")));
-  EXPECT_EQ(doc["error"], folder.path() + "/2.json: given.players[0]: the name 'ann' is taken");
+  EXPECT_EQ(doc["error"]["message"],
+            folder.path() + "/2.json: given.players[0]: the name 'ann' is taken");
 }
 
 }  // namespace

@@ -106,17 +106,18 @@ TEST(StartUpLog, EveryCommandThatReadsTheStoredSettingsSaysADamagedFileWasKeptAs
     std::string command;
     std::string arguments;
     Shown shown;
+    int status = 0;  // the exit code of a command that does not read the settings
   };
   const std::vector<Row> rows = {
       {"run", "run " + scenario, Shown::TextAndJson},
       {"account", "account init", Shown::TextAndJson},
       {"api", "api gameVersionCheck", Shown::TextAndJson},
       {"view", "", Shown::Page},
-      // The demo plays on a data folder of its own, json runs no game, and the backend keeps
-      // only its database in the folder: none of them reads the settings file.
-      {"demo", "demo", Shown::NotRead},
-      {"json", "json < " + input, Shown::NotRead},
-      {"backend", "backend player ann pw-ann-1", Shown::NotRead},
+      // The demo plays on a data folder of its own and json runs no game, so both refuse --data;
+      // the backend keeps only its database in the folder: none of them reads the settings file.
+      {"demo", "demo", Shown::NotRead, 2},
+      {"json", "json < " + input, Shown::NotRead, 2},
+      {"backend", "backend player ann pw-ann-1 --create", Shown::NotRead},
   };
   std::set<std::string> covered;
   for (const Row& row : rows)
@@ -148,7 +149,7 @@ TEST(StartUpLog, EveryCommandThatReadsTheStoredSettingsSaysADamagedFileWasKeptAs
         kept << std::ifstream(data + "/settings.json").rdbuf();
         EXPECT_EQ(kept.str(), kDamaged);
         EXPECT_EQ(run.out.find(kKeptAside), std::string::npos) << run.out;
-        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(run.status, row.status) << run.out << run.err;
       } else if (json) {
         const Json doc = Json::parse(run.out, nullptr, false);
         ASSERT_TRUE(doc.is_object()) << run.out << run.err;

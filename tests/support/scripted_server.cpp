@@ -15,7 +15,10 @@ std::string ReceivedRequest::Header(const std::string& name) const {
   return {};
 }
 
-ScriptedServer::ScriptedServer() : server_(std::make_unique<httplib::Server>()) {
+ScriptedServer::ScriptedServer() : ScriptedServer(backend::LinkShape{}) {}
+
+ScriptedServer::ScriptedServer(backend::LinkShape link)
+    : server_(std::make_unique<httplib::Server>()) {
   // Enough workers for every kept-alive connection the client opens, so none waits behind another.
   server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
   // A connection serves any number of requests, so a test can count the connections.
@@ -56,12 +59,19 @@ ScriptedServer::ScriptedServer() : server_(std::make_unique<httplib::Server>()) 
   server_->Post(".*", handle);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("scripted server: no free port on 127.0.0.1");
+  if (link.Slow()) {
+    link_ = std::make_unique<backend::SlowLink>(link, port_);
+    auto relayed = link_->Start("127.0.0.1");
+    if (!relayed) throw std::runtime_error("scripted server: " + relayed.error().message);
+    port_ = *relayed;
+  }
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running())
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 ScriptedServer::~ScriptedServer() {
+  if (link_) link_->Stop();
   server_->stop();
   if (thread_.joinable()) thread_.join();
 }
@@ -102,6 +112,10 @@ std::size_t ScriptedServer::Connections() const {
   for (auto& r : requests_)
     ports.insert(r.remotePort);
   return ports.size();
+}
+
+backend::LinkStats ScriptedServer::Carried() const {
+  return link_ ? link_->Stats() : backend::LinkStats{};
 }
 
 void ScriptedServer::ClearRequests() {

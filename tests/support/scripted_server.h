@@ -1,6 +1,7 @@
 #pragma once
 // An HTTP server on 127.0.0.1 with a free port whose answers a test sets per path, and which
-// records every request it received. Thread-safe: the server answers on its own threads.
+// records every request it received. Thread-safe: the server answers on its own threads. Given a
+// slow link, it is reached only through it (backend/slow_link.h), as a phone reaches a server.
 
 #include <chrono>
 #include <map>
@@ -9,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "backend/slow_link.h"
 
 namespace httplib {
 class Server;
@@ -38,6 +41,7 @@ struct ReceivedRequest {
 class ScriptedServer {
  public:
   ScriptedServer();
+  explicit ScriptedServer(backend::LinkShape link);
   ~ScriptedServer();
 
   int port() const { return port_; }
@@ -53,11 +57,14 @@ class ScriptedServer {
   std::size_t Count(const std::string& path) const { return RequestsTo(path).size(); }
   // The connections the requests so far came on (told apart by the client's port).
   std::size_t Connections() const;
+  // What the slow link carried; nothing without one.
+  backend::LinkStats Carried() const;
   void ClearRequests();
 
  private:
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
+  std::unique_ptr<backend::SlowLink> link_;
   int port_ = 0;
   mutable std::mutex mutex_;
   std::map<std::string, ScriptedAnswer> answers_;

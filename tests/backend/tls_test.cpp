@@ -1,0 +1,141 @@
+// The backend over TLS with the certificate it makes for the run, behind a slow link: the client
+// trusts it through caFile alone.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/local_backend.h"
+#include "fpsclient/host/game.h"
+#include "fpsclient/menu/api_manager.h"
+#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/engine/temp_folder.h"
+#include "fpsclient/platform/engine/widgets.h"
+
+namespace fpsclient {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Host : public engine::Behaviour {};
+
+engine::Task Fetch(std::shared_ptr<engine::WebRequest> request,
+                   std::shared_ptr<engine::WebRequest>* out) {
+  co_await request->Send();
+  *out = request;
+}
+
+class TlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend::Options options;
+    options.apiKey = "tls-key";
+    options.loginSecretKey = "tls-secret";
+    options.log = [](const std::string&) {};
+    options.tls = true;
+    options.certificateFile = data.path() + "/certificate.pem";
+    options.latency = 10ms;
+    options.bandwidth = 10'000'000;
+    server = std::make_unique<backend::LocalBackend>(options);
+    const auto started = server->Start();
+    ASSERT_TRUE(started) << started.error().message;
+    ASSERT_TRUE(server->AddAccount({.phone = "9000000001",
+                                    .fullName = "Asha Rao",
+                                    .email = "asha@example.com",
+                                    .password = "pw-1234",
+                                    .rupees = 75}));
+  }
+
+  std::unique_ptr<Game> Launch(const std::string& caFile) {
+    engine::DeploymentSettings deployment;
+    deployment.apiBaseURL = server->ApiBaseURL();
+    deployment.apiKey = "tls-key";
+    deployment.caFile = caFile;
+    GameOptions options;
+    options.deployment = deployment;
+    options.dataFolder = data.path() + "/save";
+    options.simulatedClock = true;
+    options.scene = std::string("MainMenu");
+    auto game = Game::Create(std::move(options));
+    EXPECT_TRUE(game) << game.error().message;
+    return game ? std::move(*game) : nullptr;
+  }
+
+  engine::TempFolder data;
+  std::unique_ptr<backend::LocalBackend> server;
+};
+
+TEST_F(TlsTest, TheClientSignsInTrustingTheRunsCertificateThroughCaFile) {
+  EXPECT_EQ(server->ApiBaseURL().rfind("https://127.0.0.1:", 0), 0u) << server->ApiBaseURL();
+  std::ifstream file(data.path() + "/certificate.pem");
+  const std::string pem{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_EQ(pem.rfind("-----BEGIN CERTIFICATE-----", 0), 0u) << pem;
+
+  auto game = Launch(data.path() + "/certificate.pem");
+  ASSERT_TRUE(game && game->RunUntilIdle());
+  ASSERT_NE(APIManager::Instance(), nullptr);
+  for (auto [path, text] :
+       {std::pair{"usernamePotrait", "9000000001"}, std::pair{"passwordPotrait", "pw-1234"}}) {
+    auto* field = game->Find(path)->GetComponent<engine::InputField>();
+    field->text = text;
+    field->onValueChanged.Invoke(text);
+  }
+  game->Find("OnLoginButtonClick")->GetComponent<engine::Button>()->onClick.Invoke();
+  ASSERT_TRUE(game->RunUntilIdle());
+  EXPECT_TRUE(APIManager::Instance()->isUserLoggedIn);
+  EXPECT_EQ(APIManager::Instance()->walletPoints, 75);
+  // Every exchange went through the link, each on a connection it counted.
+  const backend::Traffic served = server->Served();
+  EXPECT_GE(served.requests, 2u);
+  EXPECT_GE(served.flights, served.requests);
+}
+
+TEST_F(TlsTest, WithoutCaFileTheExchangeFailsNamingTheCertificate) {
+  auto game = Launch("");
+  ASSERT_TRUE(game);
+  game->Frame();
+  auto* host = game->engine().CreateObject("host")->AddComponent<Host>();
+  std::shared_ptr<engine::WebRequest> done;
+  host->StartCoroutine(Fetch(
+      engine::WebRequest::Post(server->ApiBaseURL() + "gameVersionCheck", "{}", "application/json"),
+      &done));
+  ASSERT_TRUE(engine::RunUntil(game->engine(), [&] { return done != nullptr; }));
+  EXPECT_TRUE(done->isNetworkError());
+  EXPECT_EQ(done->errorKind(), engine::WebErrorKind::Tls) << done->error();
+  EXPECT_NE(done->error().find("certificate"), std::string::npos) << done->error();
+  EXPECT_EQ(server->Served().requests, 0u);
+}
+
+TEST(TlsOptionsTest, AStartItCannotServeAsAskedIsRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(backend::Options&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"TLS without a file for the certificate", [](backend::Options& o) { o.tls = true; }},
+      {"a negative round trip", [](backend::Options& o) { o.latency = -1ms; }},
+      {"a negative bandwidth", [](backend::Options& o) { o.bandwidth = -1; }},
+  };
+  for (const Case& c : cases) {
+    backend::Options options;
+    options.apiKey = "tls-key";
+    options.loginSecretKey = "tls-secret";
+    options.log = [](const std::string&) {};
+    c.change(options);
+    backend::LocalBackend server(options);
+    const auto started = server.Start();
+    ASSERT_FALSE(started) << c.what;
+    EXPECT_EQ(started.error().kind, backend::ErrorKind::Invalid) << c.what;
+  }
+}
+
+}  // namespace
+
+}  // namespace fpsclient
