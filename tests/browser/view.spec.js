@@ -564,3 +564,28 @@ test("the loading popup spins over the screen and takes the clicks meant for it"
     stop(view);
   }
 });
+
+// The scene list holds the build's scenes in its order and jumps to the one chosen; it follows
+// the scene a button loads.
+test("the scene list jumps to any scene of the build", async ({ page }) => {
+  const view = startView(["--scene", "MainMenu"]);
+  try {
+    const url = await view.address;
+    expect(url, view.output()).not.toBeNull();
+    await page.goto(url);
+    await expect(object(page, "loginPanel")).toBeVisible({ timeout: 20000 });
+    await expect(page.locator("#scenes option")).toHaveText([
+      "Start", "MainMenu", "TutorialMode", "TrainSelectionPage", "Login", "Lobby", "Match",
+      "AdminPanel", "ClanMenu"]);
+    await expect(page.locator("#scenes")).toHaveValue("MainMenu");
+    await page.locator("#scenes").selectOption("Lobby");
+    await expect(object(page, "LoadMatch")).toBeVisible({ timeout: 20000 });
+    await expect(page.locator("#match-controls")).toBeHidden();
+    await tap(page, "LoadMatch");
+    await expect(page.locator("#match-controls")).toBeVisible({ timeout: 20000 });
+    await expect(page.locator("#scenes")).toHaveValue("Match");
+    await expect(object(page, "MusicVolume").locator('input[type="range"]')).toBeVisible();
+  } finally {
+    stop(view);
+  }
+});
