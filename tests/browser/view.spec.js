@@ -355,6 +355,19 @@ test("the page draws every widget kind", async ({ page }) => {
     await expect.poll(() => taps.length).toBe(3);
     expect(taps.map((t) => JSON.parse(t).object)).toEqual([
       "popupCanvas/popup/OK", "screenCanvas/actions/goButton", "screenCanvas/actions/soundToggle"]);
+    // A field sends what was typed when it is left, and nothing when it was only visited: a
+    // password field shows empty while focused, which is no new password.
+    const typed = [];
+    await page.route("**/type", (route) => {
+      typed.push(JSON.parse(route.request().postData()));
+      route.fulfill({ contentType: "application/json", body: '{"ok":true}' });
+    });
+    await field(page, "secretField").focus();
+    await field(page, "secretField").blur();
+    await field(page, "nameField").fill("Ravi");
+    await field(page, "nameField").press("Enter");
+    await expect.poll(() => typed.length).toBe(1);
+    expect(typed).toEqual([{ object: "screenCanvas/header/nameField", text: "Ravi" }]);
     // A picture the program has is drawn; another is a neutral tile, never its name.
     await expect(object(page, "picture").locator("img")).toHaveAttribute(
       "src", "/pictures/hornet_icon.svg");

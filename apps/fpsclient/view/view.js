@@ -122,11 +122,11 @@ function drawObject(node, path) {
     input.dataset.path = path;
     // The screen shows a password as stars only; what is typed replaces the whole of it.
     if (node.input.password) input.addEventListener("focus", () => { input.value = ""; });
-    // Sent when the field is left: a field redrawn while typed into holds the typing without a
-    // change of its own to report.
-    const shown = node.input.text;
+    // Sent when the field is left after typing: a field redrawn while typed into holds the
+    // typing (data-typed) without a change of its own to report.
+    input.addEventListener("input", () => { input.dataset.typed = "yes"; });
     input.addEventListener("blur", () => {
-      if (input.value !== shown) send("type", { object: path, text: input.value });
+      if (input.dataset.typed) send("type", { object: path, text: input.value });
     });
     input.addEventListener("keydown", (e) => { if (e.key === "Enter") input.blur(); });
     el.appendChild(input);
@@ -202,6 +202,7 @@ function drawToggle(toggle, path) {
 function drawScreen(snapshot) {
   const focused = document.activeElement && document.activeElement.dataset.path;
   const typing = focused ? document.activeElement.value : null;
+  const typed = focused ? document.activeElement.dataset.typed : undefined;
   screenEl.replaceChildren();
   let base = null;
   const names = [];
@@ -228,6 +229,7 @@ function drawScreen(snapshot) {
       // Focused first: a password field clears itself when it takes the focus.
       again.focus();
       again.value = typing;
+      if (typed) again.dataset.typed = typed;
     }
   }
 }
