@@ -13,8 +13,9 @@ const binary = process.env.FPSCLIENT || path.join(root, "build/debug/apps/fpscli
 const shots = process.env.SCREENSHOTS || path.join(__dirname, "test-results/screenshots");
 
 // Starts `fpsclient view --demo [ARGS]`; the page's address, or null when it did not start.
-function startView(args) {
-  const child = spawn(binary, ["view", "--demo", ...args], { stdio: ["ignore", "pipe", "pipe"] });
+function startView(args, env = {}) {
+  const child = spawn(binary, ["view", "--demo", ...args], {
+    stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, ...env } });
   let output = "";
   const address = new Promise((done) => {
     const look = (chunk) => {
@@ -154,7 +155,7 @@ test("a button that is not interactable does nothing", async ({ page }) => {
       // Sent from beside the page, with its token: the refusal is the test's, not the page's.
       const token = await page.locator('meta[name="fpsclient-token"]').getAttribute("content");
       const answer = await page.request.post(url + "tap", {
-        headers: { "X-Fpsclient-Token": token }, data: { object: name } });
+        headers: { "X-Fpsclient-Token": token, Connection: "close" }, data: { object: name } });
       const refused = { status: answer.status(), body: await answer.json() };
       expect(refused.status).toBe(409);
       expect(refused.body.error).toContain("not interactable");
@@ -382,33 +383,40 @@ test("the page draws every widget kind", async ({ page }) => {
 // the main menu, the tutorial, Play tapped twice while the session is asked for (the second tap
 // lands under the loading popup: one entry fee), the train selection, the multiplayer account
 // registered and signed in with remember-me, the lobby's coin shop and armory, and a match where
-// a bot shoots the player dead.
+// a bot shoots the player dead; then the program starts again on the same phone and the
+// remembered account signs in without being typed.
 test("the whole path pays the entry fee once and ends in the kill camera", async ({ page }) => {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), "fpsclient-path-"));
-  const view = startView(["--data", data]);
+  // The phone's deployment keeps its own salt and login secret key across launches, as a phone's
+  // does (the demo makes up both for a run otherwise).
+  const phone = {
+    FPSCLIENT_ENCRYPTIONSALT: Buffer.from("path-salt-13b").toString("base64"),
+    FPSCLIENT_LOGINSERVER_SECRETKEY: "path-login-secret-5e1d",
+  };
+  let view = startView(["--data", data], phone);
   try {
-    const url = await view.address;
+    let url = await view.address;
     expect(url, view.output()).not.toBeNull();
     await page.goto(url);
     await expect(object(page, "loginPanel")).toBeVisible({ timeout: 20000 });
     // Every picture the first screen names is drawn; the site's icon is one of them.
     await expect(page.locator('link[rel="icon"]')).toHaveAttribute("href", "/pictures/coin_icon.svg");
 
-    const phone = "9123456780";
+    const number = "9123456780";
     await tap(page, "ShowRegisterPanel");
-    await type(page, "phoneNumberText", phone);
+    await type(page, "phoneNumberText", number);
     await type(page, "passwordText", "pw-path-7d1e");
     await type(page, "fullNameText", "Kavi Menon");
     await type(page, "emailIdText", "kavi@example.com");
     await tap(page, "OnSignUpButtonClick");
     await expect(object(page, "verifyOTPPanel")).toBeVisible({ timeout: 20000 });
-    const codeLine = logLines(page, `one-time code for ${phone}`);
+    const codeLine = logLines(page, `one-time code for ${number}`);
     await expect(codeLine).toHaveCount(1, { timeout: 20000 });
     await type(page, "OTPText", (await codeLine.textContent()).match(/: (\d+)\s*$/)[1]);
     await tap(page, "VerifyOTPButton");
     await expect(object(page, "CloseLoginErrorPopup")).toBeVisible({ timeout: 20000 });
     await tap(page, "CloseLoginErrorPopup");
-    await type(page, "usernamePotrait", phone);
+    await type(page, "usernamePotrait", number);
     await type(page, "passwordPotrait", "pw-path-7d1e");
     await tap(page, "OnLoginButtonClick");
     await expect(object(page, "profile_balanceText")).toHaveText(/Rs\. 500/, { timeout: 20000 });
@@ -425,7 +433,7 @@ test("the whole path pays the entry fee once and ends in the kill camera", async
     const play = await object(page, "LoadGame").getAttribute("data-path");
     const token = await page.locator('meta[name="fpsclient-token"]').getAttribute("content");
     const tapPlay = () => page.request.post(url + "tap", {
-      headers: { "X-Fpsclient-Token": token }, data: { object: play } })
+      headers: { "X-Fpsclient-Token": token, Connection: "close" }, data: { object: play } })
       .then(async (a) => ({ status: a.status(), body: await a.json() }));
     const answers = await Promise.all([tapPlay(), tapPlay()]);
     answers.sort((a, b) => a.status - b.status);
@@ -498,6 +506,34 @@ test("the whole path pays the entry fee once and ends in the kill camera", async
     await tap(page, "LeaveMatch");
     await expect(object(page, "LoadMatch")).toBeVisible({ timeout: 20000 });
 
+    // Again on the same phone. The demo's backend is a new one that knows no account yet: the
+    // remembered sign-in is tried at once and refused; the account is made again, and the
+    // remembered name and password, never typed again, sign in.
+    await page.goto("about:blank");
+    stop(view);
+    await new Promise((done) => (view.child.exitCode === null ? view.child.on("exit", done) : done()));
+    view = startView(["--data", data, "--scene", "Login"], phone);
+    url = await view.address;
+    expect(url, view.output()).not.toBeNull();
+    await page.goto(url);
+    await expect(object(page, "LogText")).toHaveText("User with this name not exist", {
+      timeout: 20000 });
+    await expect(field(page, "SignInUserName")).toHaveValue("kavi");
+    await changePanel(page, 1);
+    await type(page, "SignUpUserName", "kavi");
+    await type(page, "SignUpNickName", "KaviM");
+    await type(page, "SignUpPassword", "pw-path-login-3");
+    await type(page, "SignUpRePassword", "pw-path-login-3");
+    await type(page, "SignUpEmail", "kavi@example.com");
+    await tap(page, "SignUpAccount");
+    await expect(object(page, "Panel4")).toBeVisible({ timeout: 20000 });
+    await confirmMail(page, "kavi@example.com");
+    await changePanel(page, 0);
+    await expect(field(page, "SignInUserName")).toHaveValue("kavi");
+    await tap(page, "SignInAccount");
+    await expect(object(page, "Panel3")).toBeVisible({ timeout: 20000 });
+    await expect(object(page, "SignedInName")).toHaveText("KaviM");
+
   } finally {
     stop(view);
     fs.rmSync(data, { recursive: true, force: true });
@@ -517,7 +553,7 @@ async function confirmMail(page, address) {
   const mail = logLines(page, `mail to ${address}: Confirm your e-mail`).last();
   await expect(mail).toBeVisible({ timeout: 20000 });
   const link = (await mail.textContent()).match(/https?:\/\/\S+/)[0];
-  const answer = await page.request.get(link);
+  const answer = await page.request.get(link, { headers: { Connection: "close" } });
   expect(answer.ok(), await answer.text()).toBe(true);
 }
 
