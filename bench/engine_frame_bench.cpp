@@ -173,6 +173,9 @@ engine::EngineOptions Options(const engine::TempFolder& data) {
   return options;
 }
 
+// All connections on one libcurl multi handle, as the client had them before it spread them.
+constexpr long kOneMultiHandle = 1L << 30;
+
 double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
@@ -207,20 +210,25 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Each iteration: a fresh engine, one frame asks for all the exchanges (its behaviour making their
-// tasks and requests; the client's step of that frame has run before, so none starts in it), and
-// frames run until every one has started and 200 more after. The time reported is the longest of
-// the frames after the asking one, those in which the client starts the exchanges and their
-// connects complete; the counters: the longest of those in the thread's processor time, how many
-// of them took over 2 ms, the frames it took to start them all, and the asking frame.
+// Each iteration (a run): a fresh engine, one frame asks for all the exchanges (its behaviour
+// making their tasks and requests; the client's step of that frame has run before, so none starts
+// in it), and frames run until every one has started and 200 more after. The time reported is the
+// longest of the frames after the asking one, those in which the client starts the exchanges and
+// their connects complete, as a mean over the runs; the counters: `longest_ms` the longest of them
+// over all runs, `cpu_ms` the longest in the thread's processor time, `over_2ms` how many per run
+// took over 2 ms, `cpu_over_2ms` how many per run cost over 2 ms of processor time (the rest of
+// those over 2 ms waited for a processor), the frames it took to start them all, and the asking
+// frame. The second argument 1 puts every connection on one multi handle.
 void BM_LongestFrameWhileExchangesStart(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   if (!RoomForSockets(state, count)) return;
   const SilentPeers& peers = SilentPeers::Get();
-  double asking = 0, cpu = 0, over = 0, frames = 0;
+  double asking = 0, cpu = 0, over = 0, cpuOver = 0, frames = 0, longest = 0;
   for (auto _ : state) {
     engine::TempFolder data("fpsclient-bench-");
-    engine::Engine e(Options(data));
+    engine::EngineOptions options = Options(data);
+    if (state.range(1) == 1) options.http.connectionsPerMulti = kOneMultiHandle;
+    engine::Engine e(options);
     e.CreateObject("asker")->AddComponent<Asker>()->Ask(&peers, count);
     const auto askBegin = Clock::now();
     e.Frame();
@@ -232,23 +240,30 @@ void BM_LongestFrameWhileExchangesStart(benchmark::State& state) {
       const auto begin = Clock::now();
       e.Frame();
       const double took = Seconds(Clock::now() - begin);
+      const double cpuTook = ThreadSeconds() - cpuBegin;
       worst = std::max(worst, took);
-      cpu = std::max(cpu, ThreadSeconds() - cpuBegin);
+      cpu = std::max(cpu, cpuTook);
       if (took > 0.002) ++over;
+      if (cpuTook > 0.002) ++cpuOver;
       if (e.http().waiting() == 0) ++settled;
     }
     state.SetIterationTime(worst);
+    longest = std::max(longest, worst);
     frames = std::max(frames, static_cast<double>(frame - 200));
   }
+  state.counters["longest_ms"] = longest * 1000;
   state.counters["cpu_ms"] = cpu * 1000;
   state.counters["over_2ms"] = benchmark::Counter(over, benchmark::Counter::kAvgIterations);
+  state.counters["cpu_over_2ms"] = benchmark::Counter(cpuOver, benchmark::Counter::kAvgIterations);
   state.counters["frames_to_start"] = frames;
   state.counters["asking_ms"] = asking * 1000;
 }
 BENCHMARK(BM_LongestFrameWhileExchangesStart)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(3)
+    ->ArgNames({"exchanges", "one_multi"})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

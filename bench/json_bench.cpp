@@ -6,7 +6,8 @@
 // counts, so that load on a shared machine hits them alike. A document whose file is missing is
 // left out with a note.
 //
-//   json_bench [rounds]   (default 15)
+//   json_bench [rounds [part]]   (rounds 15 by default; the part one of the document names,
+//                                 "doubles" or "sizes", all of them by default)
 
 #include <malloc.h>
 
@@ -200,46 +201,122 @@ void Run(const std::string& name, const std::string& text, int rounds) {
               static_cast<double>(json.memory) / figures[1].memory);
 }
 
-// The writer's doubles alone, a million of each kind: WriteDouble against the library's
-// std::to_chars in its shortest form and its own notation, which is the least a writer built on
-// it would spend (the writer's notation and ".0" would come on top).
+// Best-of-rounds seconds of each of several runs, taking turns within every round.
+std::vector<double> BestOfTurns(const std::vector<std::function<void()>>& runs, int rounds,
+                                int times = 1) {
+  std::vector<double> best(runs.size(), 1e9);
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      best[i] = std::min(best[i], Seconds(runs[i], times));
+  }
+  return best;
+}
+
+// A million doubles of each kind written as a list by Json and by RapidJSON, and the doubles
+// alone by WriteDouble and by the library's std::to_chars in its shortest form and own notation,
+// which is the least a writer built on it would spend (the writer's notation and ".0" would come
+// on top). Short ones are what a game sends most: amounts, percentages, scores.
 void ProbeDoubles(int rounds) {
   std::uint32_t seed = 67890;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
   static const double kTen[] = {1, 10, 100, 1000};
+  auto shortOnes = [&](unsigned low, unsigned high) {
+    std::vector<double> values;
+    for (int i = 0; i < 1000000; ++i)
+      values.push_back((low + (next() >> 8) % (high - low)) / kTen[1 + (next() >> 8) % 3]);
+    return values;
+  };
   std::mt19937_64 random(20240229);
   std::uniform_real_distribution<double> degrees(-180.0, 180.0);
-  std::vector<double> shortOnes, longOnes;
-  for (int i = 0; i < 1000000; ++i) {
-    shortOnes.push_back((10 + (next() >> 8) % 990) / kTen[1 + (next() >> 8) % 3]);
+  std::vector<double> longOnes;
+  for (int i = 0; i < 1000000; ++i)
     longOnes.push_back(degrees(random));
-  }
-  std::vector<char> buffer(longOnes.size() * (kDoubleRoom + 1));
+  const std::pair<const char*, std::vector<double>> kinds[] = {
+      {"2 significant digits", shortOnes(10, 100)},
+      {"3 significant digits", shortOnes(100, 1000)},
+      {"17 significant digits", std::move(longOnes)},
+  };
+
+  std::vector<char> buffer(1000000 * (kDoubleRoom + 1));
   std::size_t written = 0;
-  auto time = [&](const std::vector<double>& values, bool ours) {
-    return Seconds(
-        [&] {
-          char* out = buffer.data();
-          for (double value : values) {
-            out = ours ? WriteDouble(out, value) : std::to_chars(out, out + kDoubleRoom, value).ptr;
-            *out++ = ',';
-          }
-          written += out - buffer.data();
-        },
-        1);
+  auto alone = [&](const std::vector<double>& values, bool ours) {
+    return [&values, &buffer, &written, ours] {
+      char* out = buffer.data();
+      for (double value : values) {
+        out = ours ? WriteDouble(out, value) : std::to_chars(out, out + kDoubleRoom, value).ptr;
+        *out++ = ',';
+      }
+      written += out - buffer.data();
+    };
   };
   std::printf("\ndoubles (1,000,000 of each kind)\n");
-  std::printf("  %-22s %14s %17s %8s\n", "", "WriteDouble ms", "std::to_chars ms", "ratio");
-  for (const auto& [name, values] : {std::pair{"2-3 significant digits", &shortOnes},
-                                     std::pair{"17 significant digits", &longOnes}}) {
-    double ours = 1e9, library = 1e9;
-    for (int round = 0; round < rounds; ++round) {
-      ours = std::min(ours, time(*values, true));
-      library = std::min(library, time(*values, false));
+  std::printf("  %-22s %8s %12s %6s %14s %17s %6s\n", "", "Json ms", "RapidJSON ms", "ratio",
+              "WriteDouble ms", "std::to_chars ms", "ratio");
+  for (const auto& [name, values] : kinds) {
+    Json::List list;
+    list.reserve(values.size());
+    rapidjson::Document rapid;
+    rapid.SetArray().Reserve(static_cast<rapidjson::SizeType>(values.size()), rapid.GetAllocator());
+    for (double value : values) {
+      list.push_back(value);
+      rapid.PushBack(value, rapid.GetAllocator());
     }
-    std::printf("  %-22s %14.2f %17.2f %8.2f\n", name, ours * 1e3, library * 1e3, library / ours);
+    const Json::Value ours(std::move(list));
+    const std::vector<double> best =
+        BestOfTurns({[&ours, &written] { written += Json::Serialize(ours).size(); },
+                     [&rapid, &written] {
+                       rapidjson::StringBuffer text;
+                       rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+                       rapid.Accept(writer);
+                       written += text.GetSize();
+                     },
+                     alone(values, true), alone(values, false)},
+                    rounds);
+    std::printf("  %-22s %8.2f %12.2f %6.2f %14.2f %17.2f %6.2f\n", name, best[0] * 1e3,
+                best[1] * 1e3, best[1] / best[0], best[2] * 1e3, best[3] * 1e3, best[3] / best[2]);
   }
-  std::printf("  ratio = std::to_chars time / WriteDouble's: above 1 is WriteDouble faster\n");
+  std::printf(
+      "  ratios: RapidJSON's time / Json's, std::to_chars's / WriteDouble's (above 1: ours "
+      "faster)\n");
+  if (written == 0) std::abort();
+}
+
+// Match records of 1, 10 and 100 MB written by both writers in turns: the cost of a byte should
+// not grow with the size of the text.
+void ProbeSizes(int rounds) {
+  struct Size {
+    const char* name;
+    std::size_t bytes;
+    Json::Result ours;
+    rapidjson::Document rapid;
+  };
+  Size sizes[] = {{"1 MB", 0, {}, {}}, {"10 MB", 0, {}, {}}, {"100 MB", 0, {}, {}}};
+  int records = 7500;  // about 133 bytes each
+  for (Size& size : sizes) {
+    const std::string text = MatchHistory(records);
+    size.bytes = text.size();
+    size.ours = Json::Deserialize(text);
+    size.rapid.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+    records *= 10;
+  }
+  std::size_t written = 0;
+  std::printf("\nmatch records by size (ns per byte written)\n");
+  std::printf("  %-8s %10s %10s %6s\n", "", "Json", "RapidJSON", "ratio");
+  for (Size& size : sizes) {
+    const int times = 1;
+    const std::vector<double> best =
+        BestOfTurns({[&size, &written] { written += Json::Serialize(size.ours.value).size(); },
+                     [&size, &written] {
+                       rapidjson::StringBuffer text;
+                       rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+                       size.rapid.Accept(writer);
+                       written += text.GetSize();
+                     }},
+                    rounds, times);
+    std::printf("  %-8s %10.3f %10.3f %6.2f\n", size.name, best[0] * 1e9 / size.bytes,
+                best[1] * 1e9 / size.bytes, best[1] / best[0]);
+  }
+  std::printf("  ratio = RapidJSON's time / Json's: above 1 is Json faster\n");
   if (written == 0) std::abort();
 }
 
@@ -249,10 +326,13 @@ void ProbeDoubles(int rounds) {
 int main(int argc, char** argv) {
   using fpsclient::MatchHistory, fpsclient::ReadFile, fpsclient::Run, fpsclient::ShortDecimals;
   // A first argument that is a number is the rounds; others (scripts/bench.sh passes its own
-  // on to every benchmark) are not for this one.
+  // on to every benchmark) are not for this one. A second names the one part to run.
   const bool counted = argc > 1 && std::isdigit(static_cast<unsigned char>(argv[1][0]));
   const int rounds = counted ? std::max(1, std::atoi(argv[1])) : 15;
+  const std::string only = counted && argc > 2 ? argv[2] : "";
+  auto wanted = [&only](const std::string& part) { return only.empty() || only == part; };
   for (const char* name : {"twitter.json", "citm_catalog.json", "canada.json"}) {
+    if (!wanted(name)) continue;
     const std::string path = std::string(FPS_BENCH_DATA_DIR) + "/" + name;
     const std::optional<std::string> text = ReadFile(path);
     if (!text) {
@@ -263,8 +343,9 @@ int main(int argc, char** argv) {
     }
     Run(name, *text, rounds);
   }
-  Run("match_history", MatchHistory(150000), rounds);
-  Run("short_decimals", ShortDecimals(1000000), rounds);
-  fpsclient::ProbeDoubles(rounds);
+  if (wanted("match_history")) Run("match_history", MatchHistory(150000), rounds);
+  if (wanted("short_decimals")) Run("short_decimals", ShortDecimals(1000000), rounds);
+  if (wanted("doubles")) fpsclient::ProbeDoubles(rounds);
+  if (wanted("sizes")) fpsclient::ProbeSizes(rounds);
   return 0;
 }

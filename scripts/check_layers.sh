@@ -20,27 +20,31 @@ while read -r layer folder rest; do
   fi
 done <"$table"
 
-# The table folder that holds a file, or nothing.
+# The table folder that holds a file, or nothing, in $to.
 folder_of() {
   local dir=$1 f
+  to=
   for f in "${folders[@]}"; do
-    if [[ "$dir" == "$f" || "$dir" == "$f"/* ]]; then echo "$f"; return 0; fi
+    if [[ "$dir" == "$f" || "$dir" == "$f"/* ]]; then to=$f; return 0; fi
   done
-  return 0
 }
 
-# Where an include resolves: beside the file, then under src/, the root and apps/; the library's
-# own headers are named from its install folder, fpsclient/.
+# Where an include resolves, in $target (empty when not in the tree): beside the file, then under
+# src/, the root and apps/; the library's own headers are named from their install folder,
+# fpsclient/. Without a subshell or a program per include, which made the check take half a
+# minute.
 resolve() {
-  local from=$1 inc=$2 base
-  [[ "$inc" == fpsclient/* && ! -f "$root/$(dirname "$from")/$inc" ]] && inc=${inc#fpsclient/}
-  for base in "$(dirname "$from")" src . apps; do
+  local from=$1 inc=$2 base dir=${1%/*}
+  target=
+  [[ "$inc" == fpsclient/* && ! -f "$root/$dir/$inc" ]] && inc=${inc#fpsclient/}
+  for base in "$dir" src . apps; do
     if [[ -f "$root/$base/$inc" ]]; then
-      realpath --relative-to="$root" "$root/$base/$inc"
+      target=$base/$inc
+      target=${target#./}
+      [[ "$target" == *../* ]] && target=$(realpath --relative-to="$root" "$root/$target")
       return 0
     fi
   done
-  return 0
 }
 
 status=0
@@ -49,9 +53,9 @@ for folder in "${folders[@]}"; do
   while IFS= read -r file; do
     rel=${file#"$root"/}
     while IFS=: read -r line inc; do
-      target=$(resolve "$rel" "$inc")
+      resolve "$rel" "$inc"
       [[ -z "$target" ]] && continue
-      to=$(folder_of "$(dirname "$target")")
+      folder_of "${target%/*}"
       [[ "$to" == "$folder" ]] && continue
       ok=0
       if [[ -z "$to" ]]; then

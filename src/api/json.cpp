@@ -3,12 +3,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -58,6 +62,16 @@ constexpr std::array<bool, 256> WriteStops() {
 constexpr std::array<bool, 256> kStringStops = StringStops();
 constexpr std::array<bool, 256> kWriteStops = WriteStops();
 
+// The two lower-case hex digits of each byte, for the writer's \u escapes.
+constexpr std::array<std::array<char, 2>, 256> HexPairs() {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (int byte = 0; byte < 256; ++byte)
+    pairs[byte] = {kHex[byte >> 4], kHex[byte & 0xF]};
+  return pairs;
+}
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = HexPairs();
+
 // Eight bytes at a time, for the long plain runs of strings.
 constexpr std::uint64_t kOnes = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
@@ -78,12 +92,16 @@ constexpr std::uint64_t HasByte(std::uint64_t word, unsigned char c) {
 bool HasStringStop(std::uint64_t word) {
   return (HasByte(word, '"') | HasByte(word, '\\') | (word & kHighBits)) != 0;
 }
-// Whether the word holds a byte of kWriteStops: below 32, '"', '\\', or 127 and up. A carry out
-// of a byte only happens from one that is 0x80 or more, which counts anyway.
-bool HasWriteStop(std::uint64_t word) {
+// The high bit of each byte of the word that is one of kWriteStops: below 32, '"', '\\', or 127
+// and up. A borrow or carry out of such a byte may mark bytes above it too, never one below the
+// first. A carry out of a byte only happens from one that is 0x80 or more, which counts anyway.
+std::uint64_t WriteStopBits(std::uint64_t word) {
   const std::uint64_t below32 = (word - kOnes * 0x20) & ~word & kHighBits;
   const std::uint64_t from127 = (word | (word + kOnes)) & kHighBits;
-  return (below32 | from127 | HasByte(word, '"') | HasByte(word, '\\')) != 0;
+  return below32 | from127 | HasByte(word, '"') | HasByte(word, '\\');
+}
+bool HasWriteStop(std::uint64_t word) {
+  return WriteStopBits(word) != 0;
 }
 
 // The first byte from p on that is one of kStringStops, or end: sixteen bytes at a time where
@@ -802,8 +820,10 @@ void Json::Parser::Fail(ParseError::Code code, const char* at) {
 // Writes with an explicit stack of the lists and maps being written, through a cursor into a
 // buffer that is made room in ahead of each piece, so that small pieces go in without a check
 // each. A buffer of ordinary size is kept per thread for the next text: growing a fresh one for
-// every text costs as much as the writing, every new page being a fault; a larger one grows in
-// place where the C library can (remapping its pages rather than copying them).
+// every text costs as much as the writing, every new page being a fault. A text that outgrows it
+// moves once into the string that will be returned, reserved from how far the writing has come,
+// and the rest is written there in place: copying it whole at the end, into fresh pages, cost as
+// much again as writing it.
 class Json::Serializer {
  public:
   Serializer();
@@ -819,6 +839,7 @@ class Json::Serializer {
     const Map::Entry* entries;  // of a map
     std::size_t next;           // the member to write next
     std::size_t size;
+    std::size_t start;  // where its text starts
     bool isList;
   };
   struct Buffer {
@@ -834,7 +855,10 @@ class Json::Serializer {
       std::swap(capacity, other.capacity);
     }
   };
-  static constexpr std::size_t kKeptBuffer = std::size_t{16} << 20;
+  static constexpr std::size_t kKeptBuffer = std::size_t{1} << 20;
+  // The text written in place is lengthened a piece at a time, just ahead of the cursor: the
+  // string fills what it adds with zeros, which is cheap while the piece is in the cache.
+  static constexpr std::size_t kPiece = std::size_t{64} << 10;
   static constexpr std::size_t kScalarRoom = kDoubleRoom + 2;  // and a separator
 
   char* Room(std::size_t size) {
@@ -842,13 +866,42 @@ class Json::Serializer {
     return cursor;
   }
   void Grow(std::size_t size);
-  // Writes a scalar or text whole, or opens a list or map (a new frame) for Write to fill.
+  std::size_t Estimate(std::size_t needed) const;
+  // Writes a scalar or text whole, or opens a list or map for Write to fill.
   void Begin(const Value& value);
+  // Opens a list or map: a new frame, unless it is empty and written whole.
+  void Open(const Value& value);
+  // Writes a value that is neither text, list nor map at out, where kScalarRoom bytes are free.
+  static char* WriteScalar(char* out, const Value& value) {
+    switch (value.kind_) {
+      case Value::Kind::Null:
+        std::memcpy(out, "null", 4);
+        return out + 4;
+      case Value::Kind::Bool:
+        std::memcpy(out, value.bool_ ? "true" : "false", 5);
+        return out + (value.bool_ ? 4 : 5);
+      case Value::Kind::Int:
+        // Small counts and flags are the most common: the library's writer, inline, is quickest.
+        return static_cast<std::uint64_t>(value.int_) < 100000000
+                   ? std::to_chars(out, out + 8, static_cast<std::uint32_t>(value.int_)).ptr
+                   : WriteInteger(out, value.int_);
+      default:
+        if (!std::isfinite(value.double_)) {
+          std::memcpy(out, "null", 4);  // JSON has no form for it
+          return out + 4;
+        }
+        return WriteDouble(out, value.double_);
+    }
+  }
+  void WriteText(const Value& text);
   void WriteString(std::string_view text);
   static char* WriteUnit(char* out, char32_t unit);
 
   static thread_local Buffer kept;
   Buffer buffer;
+  std::string text;  // once the text is written in place
+  bool inPlace = false;
+  char* base;
   char* cursor;
   char* limit;
   std::vector<Frame> frames;
@@ -858,98 +911,188 @@ thread_local Json::Serializer::Buffer Json::Serializer::kept;
 
 Json::Serializer::Serializer() {
   buffer.Swap(kept);
-  cursor = buffer.data;
+  base = cursor = buffer.data;
   limit = buffer.data + buffer.capacity;
 }
 
 Json::Serializer::~Serializer() {
-  if (buffer.capacity <= kKeptBuffer) buffer.Swap(kept);
+  buffer.Swap(kept);
+}
+
+namespace {
+
+// Asks the kernel for 2 MB pages under a long text: one page fault per 2 MB instead of 512, and
+// the faults of fresh memory cost about half as much as writing the text into it.
+void AdviseLargePages(char* data, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  const auto address = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (address + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t last = (address + size) & ~(kLargePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)data, (void)size;
+#endif
+}
+
+}  // namespace
+
+// The length of the whole text, judged from the list or map open with the most members: its
+// bytes per member so far, times its members, after the text before it. What follows it is not
+// counted; a text that comes out longer grows by doubling. A guess from few members is held to a
+// few times the text so far, so that a few long members first do not reserve a great deal.
+std::size_t Json::Serializer::Estimate(std::size_t needed) const {
+  const std::size_t used = cursor - base;
+  const Frame* widest = nullptr;
+  for (const Frame& frame : frames) {
+    if (frame.next > 0 && (widest == nullptr || frame.size > widest->size)) widest = &frame;
+  }
+  std::size_t estimate = 2 * needed;
+  if (widest != nullptr) {
+    const double perMember = static_cast<double>(used - widest->start) / widest->next;
+    const double whole = widest->start + perMember * widest->size;
+    const double most = (widest->next >= 64 ? 128.0 : 8.0) * static_cast<double>(needed);
+    estimate = std::max(estimate, static_cast<std::size_t>(std::min(whole * 1.125, most)));
+  }
+  return estimate;
 }
 
 void Json::Serializer::Grow(std::size_t size) {
-  const std::size_t used = cursor - buffer.data;
-  const std::size_t capacity = std::max(buffer.capacity * 2, used + size + 4096);
-  char* const data = static_cast<char*>(std::realloc(buffer.data, capacity));
-  if (data == nullptr) throw std::bad_alloc();
-  buffer.data = data;
-  buffer.capacity = capacity;
-  cursor = data + used;
-  limit = data + capacity;
+  const std::size_t used = cursor - base;
+  if (!inPlace && used + size + 4096 <= kKeptBuffer) {
+    const std::size_t capacity =
+        std::min(std::max(buffer.capacity * 2, used + size + 4096), kKeptBuffer);
+    char* const data = static_cast<char*>(std::realloc(buffer.data, capacity));
+    if (data == nullptr) throw std::bad_alloc();
+    buffer.data = data;
+    buffer.capacity = capacity;
+    base = data;
+  } else {
+    if (!inPlace) {
+      text.reserve(Estimate(used + size));
+      AdviseLargePages(text.data(), text.capacity());
+      text.assign(base, used);
+      inPlace = true;
+    }
+    text.resize(used);
+    if (text.capacity() < used + size) {
+      text.reserve(std::max(2 * text.capacity(), used + size));
+      AdviseLargePages(text.data(), text.capacity());
+    }
+    text.resize(std::min(text.capacity(), used + std::max(size, kPiece)));
+    base = text.data();
+  }
+  cursor = base + used;
+  limit = base + (inPlace ? text.size() : buffer.capacity);
 }
 
 std::string Json::Serializer::Write(const Value& obj) {
   Begin(obj);
-  // Members in a row are written in the inner loops; one that is a list or map is opened, and
-  // written first (it is the new top frame, and `frame` is not touched again).
+  // Members in a row are written in the inner loops, through locals that the calls cannot
+  // change; one that is a list or map is opened, and written first (it is the new top frame, and
+  // `frame` is not touched again).
   while (!frames.empty()) {
     Frame& frame = frames.back();
-    bool opened = false;
+    const Value* inner = nullptr;
+    std::size_t next = frame.next;
+    const std::size_t size = frame.size;
     if (frame.isList) {
-      while (!opened && frame.next < frame.size) {
-        char* out = Room(kScalarRoom);
-        if (frame.next != 0) *out++ = ',';
-        cursor = out;
-        const Value& item = frame.items[frame.next++];
-        opened = item.kind_ >= Value::Kind::List;
-        Begin(item);
+      const Value* const items = frame.items;
+      while (next < size) {
+        const Value& item = items[next];
+        char* const out = Room(kScalarRoom);
+        *out = ',';
+        cursor = out + (next++ != 0);
+        if (item.kind_ < Value::Kind::Text) {
+          cursor = WriteScalar(cursor, item);
+        } else if (item.kind_ == Value::Kind::Text) {
+          WriteText(item);
+        } else {
+          inner = &item;
+          break;
+        }
       }
-      if (!opened) *Room(1) = ']';
     } else {
-      while (!opened && frame.next < frame.size) {
-        if (frame.next != 0) *Room(1) = ',', ++cursor;
-        const Map::Entry& entry = frame.entries[frame.next++];
-        WriteString(entry.first.View());
-        *Room(kScalarRoom) = ':';
-        ++cursor;
-        opened = entry.second.kind_ >= Value::Kind::List;
-        Begin(entry.second);
+      const Map::Entry* const entries = frame.entries;
+      while (next < size) {
+        const Map::Entry& entry = entries[next];
+        char* out = Room(1);
+        *out = ',';
+        cursor = out + (next++ != 0);
+        WriteText(entry.first.text_);
+        out = Room(kScalarRoom);
+        *out = ':';
+        cursor = out + 1;
+        const Value& member = entry.second;
+        if (member.kind_ < Value::Kind::Text) {
+          cursor = WriteScalar(cursor, member);
+        } else if (member.kind_ == Value::Kind::Text) {
+          WriteText(member);
+        } else {
+          inner = &member;
+          break;
+        }
       }
-      if (!opened) *Room(1) = '}';
     }
-    if (!opened) {
-      ++cursor;
-      frames.pop_back();
+    if (inner != nullptr) {
+      frame.next = next;
+      Open(*inner);
+      continue;
     }
+    *Room(1) = frame.isList ? ']' : '}';
+    ++cursor;
+    frames.pop_back();
   }
-  return std::string(buffer.data, cursor);
+  if (!inPlace) return std::string(base, cursor);
+  text.resize(cursor - base);
+  return std::move(text);
 }
 
 void Json::Serializer::Begin(const Value& value) {
-  char* const out = Room(kScalarRoom);
-  switch (value.kind_) {
-    case Value::Kind::Null:
-      std::memcpy(out, "null", 4);
-      cursor = out + 4;
-      break;
-    case Value::Kind::Bool:
-      std::memcpy(out, value.bool_ ? "true" : "false", 5);
-      cursor = out + (value.bool_ ? 4 : 5);
-      break;
-    case Value::Kind::Int:
-      cursor = std::to_chars(out, out + 20, value.int_).ptr;
-      break;
-    case Value::Kind::Double:
-      if (!std::isfinite(value.double_)) {
-        std::memcpy(out, "null", 4);  // JSON has no form for it
-        cursor = out + 4;
-        break;
-      }
-      cursor = WriteDouble(out, value.double_);
-      break;
-    case Value::Kind::Text:
-      WriteString(value.Text());
-      break;
-    case Value::Kind::List:
-      *out = '[';
-      cursor = out + 1;
-      frames.push_back({value.list_->data_, nullptr, 0, value.list_->size_, true});
-      break;
-    case Value::Kind::Map:
-      *out = '{';
-      cursor = out + 1;
-      frames.push_back({nullptr, value.map_->data_, 0, value.map_->size_, false});
-      break;
+  if (value.kind_ < Value::Kind::Text) {
+    cursor = WriteScalar(Room(kScalarRoom), value);
+  } else if (value.kind_ == Value::Kind::Text) {
+    WriteText(value);
+  } else {
+    Open(value);
   }
+}
+
+void Json::Serializer::Open(const Value& value) {
+  char* const out = Room(2);
+  const bool isList = value.kind_ == Value::Kind::List;
+  const std::size_t size = isList ? value.list_->size_ : value.map_->size_;
+  *out = isList ? '[' : '{';
+  if (size == 0) {
+    out[1] = isList ? ']' : '}';
+    cursor = out + 2;
+    return;
+  }
+  cursor = out + 1;
+  frames.push_back({isList ? value.list_->data_ : nullptr, isList ? nullptr : value.map_->data_, 0,
+                    size, static_cast<std::size_t>(out - base), isList});
+}
+
+void Json::Serializer::WriteText(const Value& text) {
+  if (text.storage_ >= Value::kInline) {
+    // Most keys and many texts are short enough to lie in their value: checked eight bytes at a
+    // time (the last eight overlapping the first, or the bytes past a shorter text masked off)
+    // and copied at one go.
+    const std::size_t size = text.storage_ - Value::kInline;
+    const char* const chars = reinterpret_cast<const char*>(&text) + 2;
+    const std::uint64_t stops =
+        size >= 8 ? WriteStopBits(Load8(chars)) | WriteStopBits(Load8(chars + size - 8))
+                  : WriteStopBits(Load8(chars)) & ((std::uint64_t{1} << 8 * size) - 1);
+    if (stops == 0) {
+      char* const out = Room(Value::kInlineText + 2);
+      *out = '"';
+      std::memcpy(out + 1, chars, Value::kInlineText);
+      out[1 + size] = '"';
+      cursor = out + 2 + size;
+      return;
+    }
+  }
+  WriteString(text.Text());
 }
 
 void Json::Serializer::WriteString(std::string_view text) {
@@ -1024,14 +1167,18 @@ void Json::Serializer::WriteString(std::string_view text) {
       } else if (*p < 0x80) {
         out = WriteUnit(out, *p++);
       } else {
-        const crypto::Utf8Decoded point = DecodeUtf8(p, end);
-        p += point.length;
-        if (point.codePoint < 0x10000) {
-          out = WriteUnit(out, point.codePoint);
-        } else {
-          out = WriteUnit(out, crypto::HighSurrogateOf(point.codePoint));
-          out = WriteUnit(out, crypto::LowSurrogateOf(point.codePoint));
-        }
+        // Characters beyond ASCII mostly come in runs (words of a language that needs them):
+        // the run is written whole before the plain scan takes over again.
+        do {
+          const crypto::Utf8Decoded point = DecodeUtf8(p, end);
+          p += point.length;
+          if (point.codePoint < 0x10000) {
+            out = WriteUnit(out, point.codePoint);
+          } else {
+            out = WriteUnit(out, crypto::HighSurrogateOf(point.codePoint));
+            out = WriteUnit(out, crypto::LowSurrogateOf(point.codePoint));
+          }
+        } while (p < sliceEnd && *p >= 0x80);
       }
     }
     if (p >= end) break;
@@ -1043,15 +1190,10 @@ void Json::Serializer::WriteString(std::string_view text) {
 }
 
 char* Json::Serializer::WriteUnit(char* out, char32_t unit) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const char escape[] = {'\\',
-                         'u',
-                         kHex[unit >> 12 & 0xF],
-                         kHex[unit >> 8 & 0xF],
-                         kHex[unit >> 4 & 0xF],
-                         kHex[unit & 0xF]};
-  std::memcpy(out, escape, sizeof escape);
-  return out + sizeof escape;
+  std::memcpy(out, "\\u", 2);
+  std::memcpy(out + 2, kHexPairs[unit >> 8 & 0xFF].data(), 2);
+  std::memcpy(out + 4, kHexPairs[unit & 0xFF].data(), 2);
+  return out + 6;
 }
 
 // ---- Json ----

@@ -179,6 +179,13 @@ class Json::Value {
   };
 };
 
+inline std::string_view Json::Value::Text() const {
+  if (storage_ >= kInline)
+    return {reinterpret_cast<const char*>(this) + 2, std::size_t{storage_} - kInline};
+  if (storage_ == kShared && size_ != kHugeText) return {chars_, size_};
+  return *string_;
+}
+
 // The key of a map member: a text.
 class Json::Key {
  public:

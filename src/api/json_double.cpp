@@ -156,7 +156,8 @@ Decimal Shortest(int q, std::uint64_t c) {
   return {cmp < 0 || (cmp == 0 && (s & 1) == 0) ? s : t, k};
 }
 
-// The shortest decimal of a finite, positive double.
+// The shortest decimal of a finite, positive double, trailing zeros of its significand included:
+// the writer counts them in the digits once written, which costs less than dividing them off.
 Decimal ShortestDecimal(double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const int biased = static_cast<int>(bits >> 52);
@@ -178,10 +179,6 @@ Decimal ShortestDecimal(double value) {
     int exponent = 0;
     std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
     decimal.exponent += exponent;
-  }
-  while (decimal.significand % 10 == 0) {
-    decimal.significand /= 10;
-    ++decimal.exponent;
   }
   return decimal;
 }
@@ -209,6 +206,18 @@ const char* PutDigits(char (&text)[64], std::uint64_t n, int length) {
     text[15] = static_cast<char>('0' + rest / 100000000);
   }
   return text + 32 - length;
+}
+
+// How many of the digits PutDigits left in `text` for a nonzero number are zeros at the end: the
+// digits lie in memory order, so in a word of eight the last ones are its top bytes.
+int TrailingZeros(const char (&text)[64]) {
+  constexpr std::uint64_t kZeros = 0x3030303030303030;
+  std::uint64_t word;
+  std::memcpy(&word, text + 24, 8);
+  if (word != kZeros) return std::countl_zero(word - kZeros) / 8;
+  std::memcpy(&word, text + 16, 8);  // written, as the number has more than eight digits
+  if (word != kZeros) return 8 + std::countl_zero(word - kZeros) / 8;
+  return 16;
 }
 
 int DigitCount(std::uint64_t n) {
@@ -239,6 +248,22 @@ int DigitCount(std::uint64_t n) {
 
 }  // namespace
 
+// Short ones as the library writes them (its digits come two at a time from a table, which is
+// fastest for them); from nine digits on, the last eight in one go.
+char* WriteInteger(char* out, std::int64_t value) {
+  std::uint64_t n = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    n = 0 - n;
+  }
+  if (n < 100000000) return std::to_chars(out, out + 20, static_cast<std::uint32_t>(n)).ptr;
+  if (n >= 10000000000000000) return std::to_chars(out, out + 20, n).ptr;
+  out = std::to_chars(out, out + 20, static_cast<std::uint32_t>(n / 100000000)).ptr;
+  const std::uint64_t low = EightDigits(static_cast<std::uint32_t>(n % 100000000));
+  std::memcpy(out, &low, 8);
+  return out + 8;
+}
+
 // Writes a finite double, always with a "." so that it reads back as a floating-point number:
 // plain notation from 1e-5 up to 1e21, else d.ddde±x. Needs kDoubleRoom bytes at out: the
 // pieces go in as fixed-size copies, which are cheaper than exact ones, and the text is shorter.
@@ -249,10 +274,11 @@ char* WriteDouble(char* out, double value) {
     return out + 3;
   }
   const Decimal decimal = ShortestDecimal(std::fabs(value));
-  const int length = DigitCount(decimal.significand);
+  int length = DigitCount(decimal.significand);
   const int point = length + decimal.exponent;  // digits before the decimal point
   char text[64];
   const char* digits = PutDigits(text, decimal.significand, length);
+  length -= TrailingZeros(text);
   if (point > 21 || point < -4) {
     out[0] = digits[0];
     out[1] = '.';

@@ -120,13 +120,6 @@ Json::Value& Json::Value::operator=(Value&& other) noexcept {
   return *this;
 }
 
-std::string_view Json::Value::Text() const {
-  if (storage_ >= kInline)
-    return {reinterpret_cast<const char*>(this) + 2, std::size_t{storage_} - kInline};
-  if (storage_ == kShared && size_ != kHugeText) return {chars_, size_};
-  return *string_;
-}
-
 std::optional<std::string_view> Json::Value::GetText() const {
   if (!IsText()) return std::nullopt;
   return Text();

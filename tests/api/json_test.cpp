@@ -4,12 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <locale>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -374,6 +376,94 @@ TEST(JsonWrite, StringsArePureAsciiWithEscapesPerUtf16Unit) {
   EXPECT_EQ(Json::Serialize(longText), "\"" + Repeat(R"(ab\u00e9\ud83d\ude00\n)", 3000) + "\"");
 }
 
+// Short texts are checked and copied a word at a time: a character to escape must be found
+// wherever it falls, in a key or a value, in a built tree and in one read.
+TEST(JsonWrite, ACharacterToEscapeIsFoundWhereverItFallsInAShortText) {
+  const std::pair<std::string_view, std::string_view> escapes[] = {
+      {"\"", R"(\")"},         {"\\", R"(\\)"},
+      {"\n", R"(\n)"},         {"\x01", R"(\u0001)"},
+      {"\x1f", R"(\u001f)"},   {"\x7f", R"(\u007f)"},
+      {"\u00e9", R"(\u00e9)"}, {"\U0001F600", R"(\ud83d\ude00)"},
+  };
+  for (std::size_t length = 0; length <= 18; ++length) {
+    const std::string plain(length, 'a');
+    EXPECT_EQ(Json::Serialize(plain), "\"" + plain + "\"");
+    for (const auto& [character, escape] : escapes) {
+      for (std::size_t at = 0; at + character.size() <= length; ++at) {
+        std::string text = plain;
+        text.replace(at, character.size(), character);
+        const std::string expected = "\"" + plain.substr(0, at) + std::string(escape) +
+                                     plain.substr(at + character.size()) + "\"";
+        const Map built{{text, text}};
+        const std::string written = Json::Serialize(built);
+        ASSERT_EQ(written, "{" + expected + ":" + expected + "}")
+            << "length " << length << " at " << at;
+        ASSERT_EQ(Json::Serialize(Json::Deserialize(written).value), written);
+      }
+    }
+  }
+}
+
+TEST(JsonWrite, IntegersAreWrittenWholeAtEveryLength) {
+  std::vector<std::int64_t> numbers = {0, std::numeric_limits<std::int64_t>::max()};
+  std::mt19937_64 random(7);
+  std::int64_t power = 1;
+  for (int digits = 1; digits <= 19; ++digits) {
+    numbers.insert(numbers.end(), {power - 1, power, power + 1,
+                                   power + static_cast<std::int64_t>(random() % power)});
+    if (digits < 19) power *= 10;
+  }
+  for (std::int64_t number : numbers) {
+    for (std::int64_t value : {number, -number}) {
+      EXPECT_EQ(Json::Serialize(value), std::to_string(value));
+    }
+  }
+  const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(Json::Serialize(least), std::to_string(least));
+}
+
+// A text past the writer's kept buffer is written in place in the string it returns, reserved
+// from how far the writing has come: it must come out whole whether that guess is long or short.
+TEST(JsonWrite, ALongTextComesOutWholeWhateverItsMembersLookLike) {
+  auto record = [](int i) {
+    return Map{{"game", "Train Arena"}, {"betAmount", i}, {"winAmount", i * 0.5}, {"n", List{}}};
+  };
+  auto recordText = [](int i) {
+    return R"({"game":"Train Arena","betAmount":)" + std::to_string(i) + R"(,"winAmount":)" +
+           Json::Serialize(i * 0.5) + R"(,"n":[]})";
+  };
+  const std::string big(300000, 'x');
+  struct Case {
+    const char* name;
+    std::function<Value(int)> member;
+    std::function<std::string(int)> text;
+  };
+  const Case cases[] = {
+      {"alike", [&](int i) { return Value(record(i)); }, recordText},
+      {"longer later",  // a guess from the first members falls short
+       [&](int i) { return i < 40000 ? Value(i) : Value(big); },
+       [&](int i) { return i < 40000 ? std::to_string(i) : "\"" + big + "\""; }},
+      {"shorter later",  // a guess from the first members is far too long
+       [&](int i) { return i < 4 ? Value(big) : Value(i); },
+       [&](int i) { return i < 4 ? "\"" + big + "\"" : std::to_string(i); }},
+  };
+  for (const Case& c : cases) {
+    List list;
+    std::string expected = R"({"status":1,"data":[)";
+    for (int i = 0; i < 40100; ++i) {
+      list.push_back(c.member(i));
+      expected += (i ? "," : "") + c.text(i);
+    }
+    expected += "]}";
+    const Map tree{{"status", 1}, {"data", std::move(list)}};
+    const std::string written = Json::Serialize(tree);
+    ASSERT_EQ(written.size(), expected.size()) << c.name;
+    EXPECT_TRUE(written == expected) << c.name;
+    EXPECT_EQ(Json::Serialize(Json::Deserialize(written).value), written) << c.name;
+    EXPECT_EQ(Json::Serialize(List{1, "a"}), R"([1,"a"])") << "after " << c.name;
+  }
+}
+
 TEST(JsonWrite, FloatingPointNumbersAlwaysCarryAPoint) {
   ExpectWrites({
       {1.5, "1.5"},
@@ -391,6 +481,31 @@ TEST(JsonWrite, FloatingPointNumbersAlwaysCarryAPoint) {
       {5e-324, "5.0e-324"},
       {2.2250738585072014e-308, "2.2250738585072014e-308"},
       {1.7976931348623157e308, "1.7976931348623157e308"},
+  });
+}
+
+TEST(JsonWrite, ShortDecimalsAreWrittenWithTheirOwnDigits) {
+  ExpectWrites({
+      {0.1, "0.1"},
+      {2.5, "2.5"},
+      {19.99, "19.99"},
+      {36.5, "36.5"},
+      {0.05, "0.05"},
+      {99.9, "99.9"},
+      {-0.45, "-0.45"},
+      {20.0, "20.0"},
+      {1000.0, "1000.0"},
+      {120000000000000000000.0, "120000000000000000000.0"},
+      {1e21, "1.0e21"},
+      {1.2e21, "1.2e21"},
+      {0.0000123, "0.0000123"},
+      {1.23e-6, "1.23e-6"},
+      {1e-5, "0.00001"},
+      {1e23, "1.0e23"},
+      {0x1p-20, "9.5367431640625e-7"},
+      {5e-324, "5.0e-324"},
+      {-0.0, "-0.0"},
+      {0.0, "0.0"},
   });
 }
 
@@ -443,6 +558,64 @@ TEST(JsonWrite, DoublesTakeTheFewestDigitsThatReadBackAsTheSameNumber) {
     };
     ASSERT_EQ(digits(written), digits({shortest, static_cast<std::size_t>(last - shortest)}))
         << written << " vs " << std::string_view(shortest, last - shortest);
+  }
+}
+
+// The text the writer must give for a double, laid out from the library's shortest digits: plain
+// from 1e-5 up to 1e21, else d.ddde±x, always with a ".".
+std::string ShortestText(double number) {
+  char text[32];
+  const char* last =
+      std::to_chars(text, text + sizeof text, number, std::chars_format::scientific).ptr;
+  const std::string_view scientific(text, last - text);
+  std::string digits;
+  for (char c : scientific.substr(0, scientific.find('e'))) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  while (digits.size() > 1 && digits.back() == '0')
+    digits.pop_back();
+  const int exponent = std::stoi(std::string(scientific.substr(scientific.find('e') + 1)));
+  const int length = static_cast<int>(digits.size());
+  const int point = exponent + 1;  // digits before the decimal point
+  const std::string sign = std::signbit(number) ? "-" : "";
+  if (point > 21 || point < -4) {
+    return sign + digits[0] + "." + (length == 1 ? "0" : digits.substr(1)) + "e" +
+           std::to_string(exponent);
+  }
+  if (point <= 0) return sign + "0." + std::string(-point, '0') + digits;
+  if (point < length) return sign + digits.substr(0, point) + "." + digits.substr(point);
+  return sign + digits + std::string(point - length, '0') + ".0";
+}
+
+// Byte for byte against the library's shortest form, over doubles of every kind: any bits, short
+// decimals of every size, whole numbers, and the neighbours of powers of ten and of two.
+TEST(JsonWrite, EveryDoubleIsWrittenAsTheLibrarysShortestFormLaidOut) {
+  std::mt19937_64 random(20251225);
+  std::vector<double> numbers;
+  for (int i = 0; i < 100000; ++i) {
+    const double any = std::bit_cast<double>(random());
+    if (std::isfinite(any)) numbers.push_back(any);
+    // A decimal of one to seven significant digits, read as the library reads it.
+    const std::string decimal = std::to_string(1 + random() % 9999999) + "e" +
+                                std::to_string(static_cast<int>(random() % 660) - 340);
+    double read = 0;
+    std::from_chars(decimal.data(), decimal.data() + decimal.size(), read);
+    if (std::isfinite(read) && read != 0) numbers.push_back(read);
+    numbers.push_back(static_cast<double>(random() >> (random() % 64)));
+  }
+  for (int exponent = -323; exponent <= 308; ++exponent) {
+    const double power = std::pow(10.0, exponent);
+    numbers.insert(numbers.end(), {power, std::nextafter(power, 0.0),
+                                   std::nextafter(power, HUGE_VAL), std::ldexp(1.0, exponent)});
+  }
+  for (int exponent = -1074; exponent <= 1023; ++exponent) {
+    const double power = std::ldexp(1.0, exponent);
+    numbers.insert(numbers.end(), {power, std::nextafter(power, 0.0)});
+  }
+  for (double number : numbers) {
+    for (double value : {number, -number}) {
+      ASSERT_EQ(Json::Serialize(value), ShortestText(value)) << std::bit_cast<std::uint64_t>(value);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "backend/local_backend.h"
 #include "fpsclient/menu/api_manager.h"
+#include "fpsclient/platform/engine/atomic_file.h"
 #include "fpsclient/platform/engine/temp_folder.h"
 #include "fpsclient/platform/engine/widgets.h"
 
@@ -93,6 +95,16 @@ TEST_F(GameTest, SignsInOnTheMainMenuAndShowsTheWallet) {
   EXPECT_NE(Text(**game, "profile_balanceText").find("75"), std::string::npos)
       << Text(**game, "profile_balanceText");
   EXPECT_FALSE(lines.empty());  // the callback saw the game's log
+}
+
+// Nothing is saved on the way to the main menu, so nothing is flushed to the disk.
+TEST_F(GameTest, TheWayToTheMainMenuFlushesNothingToTheDisk) {
+  const std::uint64_t before = engine::FlushesSoFar();
+  auto game = Game::Create(Options("MainMenu"));
+  ASSERT_TRUE(game) << game.error().message;
+  ASSERT_TRUE((*game)->RunUntilIdle());
+  ASSERT_NE(APIManager::Instance(), nullptr);
+  EXPECT_EQ(engine::FlushesSoFar(), before);
 }
 
 TEST_F(GameTest, AManagerOfASceneNeverLoadedIsNull) {

@@ -7,11 +7,13 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "fpsclient/platform/engine/log.h"
 
@@ -23,11 +25,18 @@ Error Fail(const std::string& what, const std::string& path) {
   return Error{ErrorCode::Io, what + " " + path + ": " + std::strerror(errno)};
 }
 
+std::atomic<std::uint64_t> flushes{0};
+
+bool Flush(int fd) {
+  flushes.fetch_add(1, std::memory_order_relaxed);
+  return ::fsync(fd) == 0;
+}
+
 // A rename is recorded in the folder, so the folder has to reach the disk as well.
 bool SyncFolder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
+  bool ok = Flush(fd);
   ::close(fd);
   return ok;
 }
@@ -47,6 +56,21 @@ constexpr std::string_view kTemporaryMark = ".tmp.";
 std::string TemporaryName(const std::string& path, unsigned save) {
   return path + std::string(kTemporaryMark) + std::to_string(::getpid()) + "." +
          std::to_string(save);
+}
+
+// A temporary file beside `path` that no other save shares: of this process (so a start after it
+// died removes it) and of this save.
+Result<std::pair<int, std::string>> CreateTemporary(const std::string& path) {
+  static std::atomic<unsigned> saves{0};
+  std::string tempPath;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    tempPath = TemporaryName(path, saves++);
+    fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return Fail("Cannot create a temporary file beside", path);
+  return std::pair{fd, tempPath};
 }
 
 // The process that writes a temporary named by TemporaryName; 0 for any other name.
@@ -91,17 +115,10 @@ bool Taken(const std::string& path) {
 Result<void> WriteFileAtomically(const std::string& path, std::string_view contents) {
   std::string folder = std::filesystem::path(path).parent_path().string();
   if (folder.empty()) folder = ".";
-  // A name of this process and this save, so two saves of one file never share a temporary.
-  static std::atomic<unsigned> saves{0};
-  std::string tempPath;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    tempPath = TemporaryName(path, saves++);
-    fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return Fail("Cannot create a temporary file beside", path);
-  bool written = WriteAll(fd, contents) && ::fsync(fd) == 0;
+  Result<std::pair<int, std::string>> temporary = CreateTemporary(path);
+  if (!temporary) return temporary.error();
+  const auto& [fd, tempPath] = *temporary;
+  bool written = WriteAll(fd, contents) && Flush(fd);
   if (::close(fd) != 0) written = false;
   if (!written) {
     Error failed = Fail("Cannot write", tempPath);
@@ -155,12 +172,24 @@ std::optional<std::string> FolderWriteProblem(const std::string& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return std::string("cannot create the folder ") + folder + ": " + ec.message();
-  const std::string probe = folder + "/.write-check";
-  if (Result<void> written = WriteFileAtomically(probe, ""); !written) {
-    return std::string("cannot write in the folder ") + folder + ": " + written.error().message;
+  // A file made, written and removed shows that saves can be made there. What it held is not
+  // kept, so nothing of it needs to reach the disk: a start that saves nothing flushes nothing.
+  Result<std::pair<int, std::string>> probe = CreateTemporary(folder + "/.write-check");
+  std::optional<Error> failed;
+  if (!probe) {
+    failed = probe.error();
+  } else {
+    const auto& [fd, probePath] = *probe;
+    if (!WriteAll(fd, "x")) failed = Fail("Cannot write", probePath);
+    if (::close(fd) != 0 && !failed) failed = Fail("Cannot write", probePath);
+    ::unlink(probePath.c_str());
   }
-  std::filesystem::remove(probe, ec);
+  if (failed) return std::string("cannot write in the folder ") + folder + ": " + failed->message;
   return std::nullopt;
+}
+
+std::uint64_t FlushesSoFar() {
+  return flushes.load(std::memory_order_relaxed);
 }
 
 }  // namespace fpsclient::engine

@@ -5,6 +5,7 @@
 // rename itself is durable. Every file the client keeps across runs is saved this way.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,9 +30,14 @@ std::size_t RemoveStaleTemporaries(const std::string& folder);
 // cannot destroy it. Gives the new path, or (code Io) why the file could not be moved.
 Result<std::string> KeepFileAside(const std::string& path);
 
-// Creates the folder when missing and saves (then removes) a small file in it. nullopt when that
-// works, else why not, naming the folder: a program checks its data folder this way at start, so
-// a folder it cannot write fails the run at once instead of every save failing later.
+// Creates the folder when missing and writes (then removes) a small file in it, flushing nothing to
+// the disk. nullopt when that works, else why not, naming the folder: a program checks its data
+// folder this way at start, so a folder it cannot write fails the run at once instead of every
+// save failing later.
 std::optional<std::string> FolderWriteProblem(const std::string& folder);
+
+// How many times this process has flushed a file or a folder to the disk through the functions
+// above: each save costs three, and a run that saved nothing has made none.
+std::uint64_t FlushesSoFar();
 
 }  // namespace fpsclient::engine

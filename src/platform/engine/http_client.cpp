@@ -139,6 +139,7 @@ struct SocketHooks {
       if (sockets.size() <= std::size_t(fd)) sockets.resize(std::size_t(fd) + 1);
       sockets[fd] = r->host_;
       ++r->host_->second.open;
+      ++r->host_->second.pool->open;
     }
     return fd;
   }
@@ -147,6 +148,7 @@ struct SocketHooks {
     if (std::size_t(fd) < client->sockets_.size() && client->sockets_[fd]) {
       detail::HostEntry* host = std::exchange(client->sockets_[fd], nullptr);
       --host->second.open;
+      --host->second.pool->open;
       client->Forget(host);
     }
     return close(fd);
@@ -217,26 +219,13 @@ void WebRequest::Start(Engine& engine, detail::Waiter w) {
 
 HttpClient::HttpClient(Scheduler& scheduler, Log& log, HttpOptions options)
     : scheduler_(scheduler), log_(log), options_(std::move(options)) {
-  multi_ = curl_multi_init();
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   if (CURLcode global = EnsureCurl(); global != CURLE_OK) {
     setupError_ = kSetUpFailed + curl_easy_strerror(global);
-  } else if (!multi_) {
-    setupError_ = kSetUpFailed + "no libcurl multi handle";
   } else if (epoll_ < 0) {
     setupError_ = kSetUpFailed + std::strerror(errno);
-  } else {
-    CURLMcode set = curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HttpClient::OnSocket);
-    if (set == CURLM_OK) set = curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-    if (set == CURLM_OK) {
-      set = curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpClient::OnTimer);
-    }
-    if (set == CURLM_OK) set = curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
-    if (set == CURLM_OK) {
-      set =
-          curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, options_.maxConnectionsPerHost);
-    }
-    if (set != CURLM_OK) setupError_ = kSetUpFailed + curl_multi_strerror(set);
+  } else if (Result<detail::Pool*> first = AddPool(); !first) {
+    setupError_ = first.error().message;
   }
   if (!setupError_.empty()) log_.Write(LogLevel::Error, setupError_);
 }
@@ -250,8 +239,53 @@ HttpClient::~HttpClient() {
     r->client_ = nullptr;
     r->waitingToStart_ = false;
   }
-  if (multi_) curl_multi_cleanup(multi_);
+  // Every handle goes before any pool: closing a cached connection counts it off its pool.
+  for (auto& pool : pools_)
+    curl_multi_cleanup(pool->multi);
   if (epoll_ >= 0) close(epoll_);
+}
+
+Result<detail::Pool*> HttpClient::AddPool() {
+  auto pool = std::make_unique<detail::Pool>();
+  pool->client = this;
+  pool->index = static_cast<std::uint32_t>(pools_.size());
+  pool->multi = curl_multi_init();
+  if (!pool->multi) return Error{ErrorCode::Io, kSetUpFailed + "no libcurl multi handle"};
+  CURLM* multi = pool->multi;
+  CURLMcode set = curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &HttpClient::OnSocket);
+  if (set == CURLM_OK) set = curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, pool.get());
+  if (set == CURLM_OK) set = curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &HttpClient::OnTimer);
+  if (set == CURLM_OK) set = curl_multi_setopt(multi, CURLMOPT_TIMERDATA, pool.get());
+  if (set == CURLM_OK) {
+    set = curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, options_.maxConnectionsPerHost);
+  }
+  if (set != CURLM_OK) {
+    curl_multi_cleanup(multi);
+    return Error{ErrorCode::Io, kSetUpFailed + curl_multi_strerror(set)};
+  }
+  pools_.push_back(std::move(pool));
+  return pools_.back().get();
+}
+
+// An exchange that may reuse a connection goes where one to its host is idle. Under a per-host
+// limit a host keeps to one handle, since libcurl holds the limit per handle. Otherwise new
+// connections fill one handle at a time, so a frame's starts meet at most one of libcurl's walks.
+Result<detail::Pool*> HttpClient::PoolFor(const std::string& hostKey, Delivery delivery) {
+  const bool limited = options_.maxConnectionsPerHost > 0;
+  detail::Pool* room = nullptr;
+  for (auto& pool : pools_) {
+    if (const auto it = pool->hosts.find(hostKey); it != pool->hosts.end()) {
+      const detail::HostUse& use = it->second;
+      if (limited || (delivery == Delivery::Repeatable && use.open > use.inFlight)) {
+        return pool.get();
+      }
+    }
+    if (!room && std::max(pool->open, pool->inFlight) < options_.connectionsPerMulti) {
+      room = pool.get();
+    }
+  }
+  if (room) return room;
+  return AddPool();
 }
 
 void HttpClient::Refuse(WebRequest* r, WebErrorKind kind, std::string why) {
@@ -290,7 +324,7 @@ void HttpClient::StartWaiting(std::chrono::steady_clock::time_point began) {
     Start(r);
     // The connect runs here rather than with the other timed work, so the budget covers it.
     int running = 0;
-    if (r->easy_) curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+    if (r->easy_) curl_multi_socket_action(r->pool_->multi, CURL_SOCKET_TIMEOUT, 0, &running);
     now = Clock::now();
     lastStart_ = now - before;
   } while (!waiting_.empty() && now + lastStart_ < until);
@@ -326,11 +360,16 @@ void HttpClient::Start(WebRequest* r) {
   option(CURLOPT_HTTP_CONTENT_DECODING, 0L);
   // An announced length past the limit fails before any of the body is read.
   option(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBytes_));
+  Result<detail::Pool*> pool = PoolFor(hostKey, r->delivery_);
+  if (!pool) {
+    curl_easy_cleanup(easy);
+    return Refuse(r, WebErrorKind::Connection, pool.error().message);
+  }
   if (r->delivery_ == Delivery::AtMostOnce) {
     // libcurl repeats a request only when a reused connection dies under it.
     option(CURLOPT_FRESH_CONNECT, 1L);
     option(CURLOPT_FORBID_REUSE, 1L);
-  } else if (NoneIdle(hostKey)) {
+  } else if (NoneIdle(**pool, hostKey)) {
     // libcurl looks through every connection to the host for an idle one, which costs a frame
     // hundreds of microseconds per start with thousands open.
     option(CURLOPT_FRESH_CONNECT, 1L);
@@ -360,12 +399,15 @@ void HttpClient::Start(WebRequest* r) {
   if (!headers && set == CURLE_OK) set = CURLE_OUT_OF_MEMORY;
   option(CURLOPT_HTTPHEADER, headers);
   std::string failed;
-  detail::HostEntry& host = *hosts_.try_emplace(hostKey).first;
+  detail::HostEntry& host = *(*pool)->hosts.try_emplace(hostKey).first;
+  host.second.pool = *pool;
   ++host.second.inFlight;
+  ++(*pool)->inFlight;
   r->host_ = &host;
+  r->pool_ = *pool;
   if (set != CURLE_OK) {
     failed = curl_easy_strerror(set);
-  } else if (CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
+  } else if (CURLMcode added = curl_multi_add_handle((*pool)->multi, easy); added != CURLM_OK) {
     failed = curl_multi_strerror(added);
   }
   if (!failed.empty()) {
@@ -379,9 +421,9 @@ void HttpClient::Start(WebRequest* r) {
   r->inFlightAt_ = active_.insert(active_.end(), r);
 }
 
-bool HttpClient::NoneIdle(const std::string& hostKey) const {
-  const auto it = hosts_.find(hostKey);
-  if (it == hosts_.end()) return true;
+bool HttpClient::NoneIdle(const detail::Pool& pool, const std::string& hostKey) const {
+  const auto it = pool.hosts.find(hostKey);
+  if (it == pool.hosts.end()) return true;
   const detail::HostUse& use = it->second;
   // Beyond the per-host limit an exchange waits for a connection of the few allowed, and the
   // search is short.
@@ -392,16 +434,20 @@ bool HttpClient::NoneIdle(const std::string& hostKey) const {
 void HttpClient::Release(WebRequest* r) {
   if (!r->host_) return;
   --r->host_->second.inFlight;
+  --r->host_->second.pool->inFlight;
   Forget(r->host_);
   r->host_ = nullptr;
+  r->pool_ = nullptr;
 }
 
 void HttpClient::Forget(detail::HostEntry* host) {
-  if (host->second.open == 0 && host->second.inFlight == 0) hosts_.erase(hosts_.find(host->first));
+  if (host->second.open != 0 || host->second.inFlight != 0) return;
+  std::unordered_map<std::string, detail::HostUse>& hosts = host->second.pool->hosts;
+  hosts.erase(hosts.find(host->first));
 }
 
 void HttpClient::Abandon(WebRequest* r) {
-  curl_multi_remove_handle(multi_, r->easy_);
+  curl_multi_remove_handle(r->pool_->multi, r->easy_);
   Release(r);
   curl_easy_cleanup(static_cast<CURL*>(r->easy_));
   curl_slist_free_all(static_cast<curl_slist*>(r->headers_));
@@ -431,7 +477,7 @@ void HttpClient::Finish(WebRequest* r, int curlCode) {
     r->errorKind_ = WebErrorKind::HttpStatus;
     r->error_ = "HTTP/1.1 " + std::to_string(r->responseCode_);
   }
-  curl_multi_remove_handle(multi_, easy);
+  curl_multi_remove_handle(r->pool_->multi, easy);
   Release(r);
   curl_easy_cleanup(easy);
   curl_slist_free_all(static_cast<curl_slist*>(r->headers_));
@@ -449,12 +495,14 @@ void HttpClient::Fail(WebRequest* r, std::string why) {
 }
 
 void HttpClient::ReadFinished() {
-  int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
-    if (msg->msg != CURLMSG_DONE) continue;
-    WebRequest* r = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &r);
-    if (r) Finish(r, msg->data.result);
+  for (auto& pool : pools_) {
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(pool->multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      WebRequest* r = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &r);
+      if (r) Finish(r, msg->data.result);
+    }
   }
 }
 
@@ -486,11 +534,16 @@ void HttpClient::DriveSockets() {
     if (events[i].events & EPOLLIN) mask |= CURL_CSELECT_IN;
     if (events[i].events & EPOLLOUT) mask |= CURL_CSELECT_OUT;
     if (events[i].events & (EPOLLERR | EPOLLHUP)) mask |= CURL_CSELECT_ERR;
-    curl_multi_socket_action(multi_, events[i].data.fd, mask, &running);
+    const std::uint64_t key = events[i].data.u64;
+    curl_multi_socket_action(pools_[key >> 32]->multi,
+                             static_cast<curl_socket_t>(key & 0xffffffffu), mask, &running);
   }
-  if (timerDue_ && std::chrono::steady_clock::now() >= *timerDue_) {
-    timerDue_.reset();
-    curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& pool : pools_) {
+    if (pool->timerDue && now >= *pool->timerDue) {
+      pool->timerDue.reset();
+      curl_multi_socket_action(pool->multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    }
   }
   ReadFinished();
 }
@@ -498,9 +551,10 @@ void HttpClient::DriveSockets() {
 void HttpClient::Wait(double maxSeconds) {
   if (!refused_.empty() || active_.empty()) return;
   double wait = maxSeconds;
-  if (timerDue_) {
-    const double due =
-        std::chrono::duration<double>(*timerDue_ - std::chrono::steady_clock::now()).count();
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& pool : pools_) {
+    if (!pool->timerDue) continue;
+    const double due = std::chrono::duration<double>(*pool->timerDue - now).count();
     wait = std::min(wait, std::max(0.0, due));
   }
   epoll_event event;
@@ -508,12 +562,14 @@ void HttpClient::Wait(double maxSeconds) {
 }
 
 int HttpClient::OnSocket(void*, int fd, int what, void* self, void* socketData) {
-  auto* client = static_cast<HttpClient*>(self);
+  auto* pool = static_cast<detail::Pool*>(self);
+  HttpClient* client = pool->client;
   epoll_event ev{};
-  ev.data.fd = fd;
+  // The event names the multi handle as well as the socket.
+  ev.data.u64 = std::uint64_t{pool->index} << 32 | static_cast<std::uint32_t>(fd);
   if (what == CURL_POLL_REMOVE) {
     epoll_ctl(client->epoll_, EPOLL_CTL_DEL, fd, nullptr);
-    curl_multi_assign(client->multi_, fd, nullptr);
+    curl_multi_assign(pool->multi, fd, nullptr);
     return 0;
   }
   ev.events = (what & CURL_POLL_IN ? unsigned(EPOLLIN) : 0u) |
@@ -522,18 +578,18 @@ int HttpClient::OnSocket(void*, int fd, int what, void* self, void* socketData) 
     if (epoll_ctl(client->epoll_, EPOLL_CTL_MOD, fd, &ev) != 0) return -1;
   } else {
     if (epoll_ctl(client->epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) return -1;
-    curl_multi_assign(client->multi_, fd, client);  // marks the socket as known
+    curl_multi_assign(pool->multi, fd, pool);  // marks the socket as known
   }
   // -1 above makes libcurl fail the transfers on that socket, which then finish as failures.
   return 0;
 }
 
 int HttpClient::OnTimer(void*, long timeoutMs, void* self) {
-  auto* client = static_cast<HttpClient*>(self);
+  auto* pool = static_cast<detail::Pool*>(self);
   if (timeoutMs < 0) {
-    client->timerDue_.reset();
+    pool->timerDue.reset();
   } else {
-    client->timerDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    pool->timerDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   }
   return 0;
 }

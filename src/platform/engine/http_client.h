@@ -1,13 +1,13 @@
 #pragma once
-// Web requests on one libcurl multi handle per engine, driven once per frame without blocking.
-// Connections are kept alive and reused per host; TLS peers are verified; every exchange has a
-// time-out, counted from its start, reported as a failed exchange. Exchanges start in the order
-// they were asked, as many per frame as fit in a small time budget. Only http and https are spoken,
-// and plain http only to a loopback address unless the settings allow cleartext; a request refused
-// so logs why.
+// Web requests on libcurl multi handles, driven once per frame without blocking. Connections are
+// kept alive and reused per host; TLS peers are verified; every exchange has a time-out, counted
+// from its start, reported as a failed exchange. Exchanges start in the order they were asked, as
+// many per frame as fit in a small time budget. Only http and https are spoken, and plain http
+// only to a loopback address unless the settings allow cleartext; a request refused so logs why.
 
 #include <chrono>
 #include <coroutine>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <optional>
@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "fpsclient/platform/engine/result.h"
 #include "fpsclient/platform/engine/task.h"
 #include "fpsclient/platform/engine/waiter.h"
 #include "fpsclient/platform/engine/web_form.h"
@@ -41,6 +42,10 @@ struct HttpOptions {
   // Time a frame's socket work and starts of exchanges (handles, connects) may take; the rest
   // start in later frames, in order, and each frame starts at least one.
   double startBudgetSeconds = 0.001;
+  // Connections one libcurl multi handle holds before new ones go to another. When a transfer
+  // starts, at most once a second, libcurl walks every connection of its multi handle looking for
+  // dead ones; with thousands on one handle that walk alone took a frame milliseconds.
+  long connectionsPerMulti = 500;
 };
 
 // Whether the HTTP library may send a request again by itself. It does so, once, when a kept-alive
@@ -50,13 +55,27 @@ struct HttpOptions {
 enum class Delivery { Repeatable, AtMostOnce };
 
 namespace detail {
-// The sockets open to one host and the exchanges in flight to it: when every socket may be in
-// use, no connection can be idle, so a new exchange skips libcurl's search for one to reuse.
+struct Pool;
+// The sockets open to one host on one multi handle and the exchanges in flight to it there: when
+// every socket may be in use, no connection can be idle, so a new exchange skips libcurl's search
+// for one to reuse.
 struct HostUse {
   int open = 0;
   int inFlight = 0;
+  Pool* pool = nullptr;
 };
 using HostEntry = std::pair<const std::string, HostUse>;  // host:port and its use
+
+// One libcurl multi handle, with its own cache of connections and its own timer.
+struct Pool {
+  HttpClient* client = nullptr;
+  void* multi = nullptr;
+  std::uint32_t index = 0;  // its place in the client, which the poller's events carry
+  std::optional<std::chrono::steady_clock::time_point> timerDue;
+  std::unordered_map<std::string, HostUse> hosts;
+  int open = 0;  // sockets
+  int inFlight = 0;
+};
 }  // namespace detail
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
@@ -118,6 +137,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   HttpClient* client_ = nullptr;
   void* easy_ = nullptr;
   void* headers_ = nullptr;
+  detail::Pool* pool_ = nullptr;       // while in flight
   detail::HostEntry* host_ = nullptr;  // while in flight
   detail::Waiter waiter_;
   std::list<WebRequest*>::iterator queued_;      // its place among those waiting to start
@@ -149,6 +169,8 @@ class HttpClient {
   std::size_t pending() const { return active_.size() + refused_.size() + waiting_.size(); }
   // Exchanges asked for that wait for a later frame's start budget.
   std::size_t waiting() const { return waiting_.size(); }
+  // libcurl multi handles made so far (one more each time the others hold connectionsPerMulti).
+  std::size_t multiHandles() const { return pools_.size(); }
 
  private:
   friend class WebRequest;
@@ -170,21 +192,23 @@ class HttpClient {
   static int OnSocket(void* easy, int fd, int what, void* self, void* socketData);
   static int OnTimer(void* multi, long timeoutMs, void* self);
   friend struct SocketHooks;  // libcurl's open and close socket callbacks (http_client.cpp)
-  bool NoneIdle(const std::string& hostKey) const;
+  // The multi handle a new exchange to the host goes to, made when none has room; the error
+  // says why libcurl could not make one.
+  Result<detail::Pool*> PoolFor(const std::string& hostKey, Delivery delivery);
+  Result<detail::Pool*> AddPool();
+  bool NoneIdle(const detail::Pool& pool, const std::string& hostKey) const;
   void Release(WebRequest* r);           // the exchange is out of flight
   void Forget(detail::HostEntry* host);  // once nothing is open or in flight to it
 
   Scheduler& scheduler_;
   Log& log_;
   HttpOptions options_;
-  void* multi_;
   int epoll_;
   std::string setupError_;  // why the client cannot send anything, when it cannot
-  std::optional<std::chrono::steady_clock::time_point> timerDue_;
-  std::list<WebRequest*> active_;     // in flight
-  std::vector<WebRequest*> refused_;  // completed with an error in the next Drive
-  std::list<WebRequest*> waiting_;    // asked for, not yet started, oldest first
-  std::unordered_map<std::string, detail::HostUse> hosts_;
+  std::vector<std::unique_ptr<detail::Pool>> pools_;
+  std::list<WebRequest*> active_;            // in flight
+  std::vector<WebRequest*> refused_;         // completed with an error in the next Drive
+  std::list<WebRequest*> waiting_;           // asked for, not yet started, oldest first
   std::vector<detail::HostEntry*> sockets_;  // by descriptor: the host of each open socket
   std::chrono::steady_clock::duration lastStart_{};
 };

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -144,6 +146,45 @@ TEST(AtomicFile, AStartRemovesTheTemporariesOfDeadWritersAndKeepsThoseOfLiveOnes
   // With its writer gone, the live writer's temporary goes at the next start.
   EXPECT_EQ(engine::RemoveStaleTemporaries(folder.path()), 1u);
   EXPECT_FALSE(std::filesystem::exists(named("settings.json.tmp." + l + ".3")));
+}
+
+// The check of a data folder at start writes a file and removes it, flushing nothing: a start
+// that saves nothing makes no flush. A save makes its three.
+TEST(AtomicFile, TheFolderCheckFlushesNothingAndRefusesAFolderItCannotWriteNamingIt) {
+  testing_support::TempFolder folder;
+  const std::string file = folder.path() + "/a-file";
+  std::ofstream(file) << "not a folder";
+  struct Case {
+    const char* what;
+    std::string folder;
+    std::string problem;  // empty when the folder is usable
+  };
+  const Case cases[] = {
+      {"a folder that is there", folder.path(), ""},
+      {"a folder to make", folder.path() + "/made/deeper", ""},
+      {"a file in its place", file, "cannot create the folder " + file},
+      // Not even the superuser may make a file there.
+      {"a folder that takes no files", "/proc", "cannot write in the folder /proc: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t before = engine::FlushesSoFar();
+    const std::optional<std::string> problem = engine::FolderWriteProblem(c.folder);
+    EXPECT_EQ(engine::FlushesSoFar(), before);
+    if (c.problem.empty()) {
+      EXPECT_FALSE(problem) << *problem;
+      EXPECT_TRUE(std::filesystem::is_directory(c.folder));
+    } else {
+      ASSERT_TRUE(problem);
+      EXPECT_EQ(problem->rfind(c.problem, 0), 0u) << *problem;
+    }
+  }
+  EXPECT_EQ(FilesIn(folder.path()), 2);  // the file and the folder made, nothing left in either
+  EXPECT_EQ(FilesIn(folder.path() + "/made/deeper"), 0);
+
+  const std::uint64_t before = engine::FlushesSoFar();
+  ASSERT_TRUE(engine::WriteFileAtomically(folder.path() + "/save.json", "{}"));
+  EXPECT_EQ(engine::FlushesSoFar(), before + 3);
 }
 
 }  // namespace

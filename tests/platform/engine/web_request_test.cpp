@@ -416,6 +416,61 @@ TEST_F(WebRequestTest, ConnectionsOpenedForABurstServeTheRequestsAfterIt) {
   EXPECT_EQ(server.Connections(), 3u);
 }
 
+// Small multi handles, so that a few exchanges fill several.
+engine::EngineOptions ConnectionsPerMulti(long connections, long perHost) {
+  engine::EngineOptions options;
+  options.http.connectionsPerMulti = connections;
+  options.http.maxConnectionsPerHost = perHost;
+  return options;
+}
+
+// Exchanges at once beyond what one multi handle holds go to further ones; each completes once,
+// and the requests after them reuse the connections idle on whichever handle holds them.
+TEST_F(WebRequestTest, ABurstFillsSeveralMultiHandlesWhoseConnectionsServeTheRequestsAfterIt) {
+  Restart(ConnectionsPerMulti(2, 0));
+  host = engine().CreateObject("host")->AddComponent<Host>();
+  ScriptedAnswer slow{200, "slow"};
+  slow.delay = std::chrono::milliseconds(100);
+  server.Answer("/slow", slow);
+  server.Answer("/a", 200, "a");
+  std::vector<int> calls(5, 0);
+  for (int i = 0; i < 5; ++i)
+    host->StartCoroutine(Count(WebRequest::Get(server.Url("/slow")), &calls[i]));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return engine().http().pending() == 0; }));
+  engine().Frame();
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(calls[i], 1) << "request " << i;
+  EXPECT_EQ(engine().http().multiHandles(), 3u);
+  EXPECT_EQ(server.Connections(), 5u);
+  int done = 0;
+  for (int i = 0; i < 5; ++i)
+    host->StartCoroutine(FetchInTurn(std::vector<std::string>(4, server.Url("/a")), &done));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done == 20; }));
+  EXPECT_EQ(server.Connections(), 5u);
+  EXPECT_EQ(engine().http().multiHandles(), 3u);
+}
+
+// libcurl holds the per-host limit per multi handle, so a host keeps to one however many
+// exchanges wait for its connections.
+TEST_F(WebRequestTest, ThePerHostLimitHoldsHoweverFewConnectionsAMultiHandleHolds) {
+  Restart(ConnectionsPerMulti(1, 2));
+  host = engine().CreateObject("host")->AddComponent<Host>();
+  ScriptedAnswer slow{200, "slow"};
+  slow.delay = std::chrono::milliseconds(50);
+  server.Answer("/slow", slow);
+  std::vector<std::shared_ptr<WebRequest>> done(6);
+  std::vector<long> frames(6, 0);
+  for (int i = 0; i < 6; ++i)
+    host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/slow")), &done[i], &frames[i]));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] {
+    return std::all_of(done.begin(), done.end(), [](auto& d) { return d != nullptr; });
+  }));
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(done[i]->text(), "slow") << i << ": " << done[i]->error();
+  EXPECT_EQ(server.Connections(), 2u);
+  EXPECT_EQ(engine().http().multiHandles(), 1u);
+}
+
 TEST_F(WebRequestTest, DroppingTheOwnerWhileWaitingReleasesTheRequest) {
   ScriptedAnswer slow{200, "ok"};
   slow.delay = std::chrono::milliseconds(200);
