@@ -1,6 +1,7 @@
 #include "fpsclient/datastore/qn_user_profile.h"
 #include "fpsclient/kit/lobby.h"
 #include "fpsclient/kit/ranking_window.h"
+#include "fpsclient/platform/engine/engine.h"
 #include "fpsclient/scenes/layout.h"
 #include "fpsclient/scenes/scenes.h"
 #include "fpsclient/scenes/store_layout.h"
@@ -74,6 +75,10 @@ void BuildLobbyScene(engine::Scene& scene) {
   layout::Bind(bar, "OpenRanking", "Ranking", profile, [](qn_UserProfile& p) { p.OpenRanking(); });
   layout::Bind(bar, "SignOut", "Sign out", profile, [](qn_UserProfile& p) { p.SignOut(); });
   LayOutProfileWindow(o, profile);
+
+  // Into a match from the lobby, under its windows.
+  layout::Button(root, "LoadMatch", "Play match",
+                 [] { engine::Engine::Current()->LoadSceneAsync(std::string("Match")); });
 
   auto* ranking = root->AddChild("RankingWindow")->AddComponent<kit::RankingWindow>();
   engine::GameObject* window = layout::Popup(ranking->gameObject(), "Window", layout::kWindow);

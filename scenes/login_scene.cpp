@@ -116,6 +116,7 @@ void LayOutPanels(engine::GameObject* root, qn_LoginPro* login) {
 
 void LayOutScreen(engine::GameObject* root, qn_LoginPro* login) {
   login->LoadingUI = layout::Popup(root, "LoadingUI", layout::kLoading);
+  layout::Spinner(login->LoadingUI.get(), "LoadingIcon");
   engine::GameObject* terms = layout::Popup(root, "TermsAndConditions", layout::kWindow);
   login->TermsAndConditions = terms;
   layout::Label(terms, "TermsText", "Play fair. Be kind. Have fun.");
@@ -135,6 +136,7 @@ void LayOutScreen(engine::GameObject* root, qn_LoginPro* login) {
   auto* window = root->AddChild("qn_VessaLoadingWindow")->AddComponent<qn_VessaLoadingWindow>();
   engine::GameObject* content = layout::Popup(window->gameObject(), "content", layout::kLoading);
   window->content = content;
+  layout::Spinner(content, "LoadingIcon");
   window->middleText = layout::Label(content, "middleText", "Loading...");
 
   auto* ban = root->AddChild("BanCheck")->AddComponent<kit::BanCheck>();
@@ -170,6 +172,7 @@ void LayOutSupport(engine::GameObject* root, qn_LoginPro* login) {
   support->CloseButton = layout::Bind(reply, "CloseTicket", "Close ticket", support,
                                       [](qn_UserSupport& s) { s.CloseTicket(); });
   support->Loading = layout::Popup(w, "Loading", layout::kLoading);
+  layout::Spinner(support->Loading.get(), "LoadingIcon");
   engine::GameObject* block = layout::Popup(w, "LoginBlock", layout::kWindow + 1, /*shown=*/true);
   support->LoginBlock = block;
   layout::Label(block, "LoginBlockText", "Sign in to write to the staff.");

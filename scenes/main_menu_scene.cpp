@@ -107,7 +107,7 @@ void LayOutPopups(engine::GameObject* canvas, UIManager& ui) {
 
   ui.loadingPopup = layout::Popup(canvas, "loadingPopup", layout::kLoading);
   ui.loadingPopup->AddComponent<IgnoreUiRaycastWhenInactive>();
-  ui.loadingPopup->AddChild("loadingIcon")->AddComponent<RotateIcon>();
+  layout::Spinner(ui.loadingPopup.get(), "loadingIcon")->gameObject()->AddComponent<RotateIcon>();
 
   ui.newVersionPopup = layout::Popup(canvas, "newVersionPopup", layout::kAlert);
   layout::Label(ui.newVersionPopup.get(), "newVersionText",

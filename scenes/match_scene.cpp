@@ -1,9 +1,11 @@
 // The "Match" scene: a small match against bots with the match presentation's widgets.
 
+#include <cmath>
 #include <memory>
 
 #include "fpsclient/kit/bot_manager.h"
 #include "fpsclient/kit/first_person_controller.h"
+#include "fpsclient/kit/game_data.h"
 #include "fpsclient/kit/health.h"
 #include "fpsclient/kit/match_manager.h"
 #include "fpsclient/kit/match_screen.h"
@@ -18,7 +20,9 @@
 #include "fpsclient/match/qn_jump_platform.h"
 #include "fpsclient/match/qn_kill_cam_ui.h"
 #include "fpsclient/platform/engine/collider.h"
+#include "fpsclient/platform/engine/engine.h"
 #include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/number_text.h"
 #include "fpsclient/scenes/layout.h"
 #include "fpsclient/scenes/scenes.h"
 
@@ -50,6 +54,54 @@ class ThirdPersonAnimation : public engine::Behaviour {
 
  private:
   engine::Subscription subscription_;
+};
+
+// What the match shows a player beside the teams: their own health as a bar, every actor's
+// health, the kills so far and the music's volume, read from the match once a frame.
+class MatchHud : public engine::Behaviour {
+ public:
+  engine::Ref<engine::Slider> healthBar;
+  engine::Ref<engine::Text> healthText;
+  engine::Ref<engine::GameObject> roster;
+  engine::Ref<engine::Text> killFeed;
+  engine::Ref<engine::Slider> musicVolume;
+  engine::Ref<engine::AudioSource> music;
+
+  void Killed(const std::string& killer, int gunID) {
+    const kit::GameData* data = kit::GameData::Instance();
+    const GunInfo* gun = data ? data->GetWeapon(gunID) : nullptr;
+    std::string name = killer;
+    if (auto at = name.find("(die)"); at != std::string::npos) name.erase(at);
+    if (!killFeed) return;
+    killFeed->text += (killFeed->text.empty() ? "" : "\n") + name + " [" +
+                      (gun ? gun->name : std::string("?")) + "] you";
+  }
+
+ protected:
+  void Update() override {
+    const kit::MatchManager* match = kit::MatchManager::Instance();
+    if (!match) return;
+    for (const kit::MatchActor& actor : match->actors()) {
+      engine::GameObject* object = actor.actor();
+      if (!object) continue;
+      float health = 0;
+      if (auto* h = object->GetComponent<kit::PlayerHealth>()) health = h->health;
+      if (auto* h = object->GetComponent<kit::BotHealth>()) health = h->health;
+      if (actor.isRealPlayer) {
+        if (healthBar) healthBar->value = health;
+        if (healthText) healthText->text = "HEALTH " + engine::WholeNumberText(std::floor(health));
+      }
+      if (!roster) continue;
+      engine::GameObject* row = nullptr;
+      for (auto& child : roster->children()) {
+        if (child->name == actor.name) row = child.get();
+      }
+      if (!row) row = layout::Label(roster.get(), actor.name, "")->gameObject();
+      row->GetComponent<engine::Text>()->text =
+          actor.name + "  " + engine::WholeNumberText(std::floor(health));
+    }
+    if (musicVolume && music) musicVolume->value = music->volume;
+  }
 };
 
 void Decal(engine::GameObject* parent, bool shown) {
@@ -93,6 +145,29 @@ void BuildKillCam(engine::GameObject* canvas, kit::MatchScreen* screen) {
       [camera = engine::Ref<qn_KillCamUI>(killCam)](const std::string& killer, int gunID) {
         if (camera) camera->Show(killer, gunID);
       });
+}
+
+void BuildHud(engine::GameObject* canvas, kit::MatchScreen* screen, engine::AudioSource* music) {
+  auto* hud = canvas->AddComponent<MatchHud>();
+  canvas->AddChild("Team1Emblem")->AddComponent<engine::Image>()->sprite = "team_delta";
+  canvas->AddChild("Team2Emblem")->AddComponent<engine::Image>()->sprite = "team_reaper";
+  auto* bar = canvas->AddChild("PlayerHealthBar")->AddComponent<engine::Slider>();
+  bar->maxValue = 100;
+  bar->value = 100;
+  hud->healthBar = bar;
+  hud->healthText = layout::Label(canvas, "PlayerHealthText", "HEALTH 100");
+  hud->roster = layout::Panel(canvas, "Actors", true);
+  hud->killFeed = layout::Label(canvas, "KillFeed", "");
+  auto* volume = canvas->AddChild("MusicVolume")->AddComponent<engine::Slider>();
+  hud->musicVolume = volume;
+  hud->music = music;
+  screen->onKillCam.AddPersistentListener(
+      [ref = engine::Ref<MatchHud>(hud)](const std::string& killer, int gunID) {
+        if (ref) ref->Killed(killer, gunID);
+      });
+  // Out of the match, back to the after-sign-in scene.
+  layout::Button(canvas, "LeaveMatch", "Leave match",
+                 [] { engine::Engine::Current()->LoadSceneAsync(std::string("Lobby")); });
 }
 
 void TeamLabel(engine::GameObject* canvas, const char* name, kit::Team team) {
@@ -143,6 +218,7 @@ void BuildMatchScene(engine::Scene& scene) {
   TeamLabel(canvas, "Team1Label", kit::Team::Team1);
   TeamLabel(canvas, "Team2Label", kit::Team::Team2);
   BuildKillCam(canvas, screen);
+  BuildHud(canvas, screen, source);
 }
 
 }  // namespace fpsclient

@@ -157,6 +157,7 @@ void LayOutCoinShop(engine::GameObject* window, kit::Lobby& lobby) {
   }
   engine::GameObject* overlay = layout::Popup(window, "loadingOverlay", layout::kLoading);
   shop->loadingOverlay = overlay;
+  layout::Spinner(overlay, "loadingIcon");
   layout::Label(overlay, "loadingText", "Please wait...");
   engine::GameObject* notification = window->AddChild("notification");
   auto* widget = notification->AddComponent<kit::NotificationWidget>();
