@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fpsclient/platform/engine/json_text.h"
-#include "scenario.h"
+#include "fpsclient/scenario/scenario.h"
 
 namespace fpsclient {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "scenario.h"
+#include "fpsclient/scenario/scenario.h"
 #include "scenario_given.h"
 
 namespace fpsclient {
@@ -20,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const engine::Result<ScenarioStep> again = ParseStep(written);
       if (!again || WrittenStep(*again) != written) std::abort();
     }
+    const engine::Result<ScenarioGiven> given = ScenarioGiven::Parse(scenario->fixtures);
+    if (!given && given.error().message.empty()) std::abort();
   } else if (scenario.error().message.empty()) {
     std::abort();
   }
-  const engine::Result<ScenarioGiven> given = ScenarioGiven::Parse(text);
-  if (!given && given.error().message.empty()) std::abort();
   return 0;
 }
 

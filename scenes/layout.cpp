@@ -158,4 +158,10 @@ engine::Toggle* Toggle(engine::GameObject* parent, const std::string& name,
   return object->AddComponent<engine::Toggle>();
 }
 
+engine::Image* Spinner(engine::GameObject* parent, const std::string& name) {
+  auto* image = parent->AddChild(name)->AddComponent<engine::Image>();
+  image->sprite = "loading_icon";
+  return image;
+}
+
 }  // namespace fpsclient::layout

@@ -92,6 +92,9 @@ engine::Button* Button(engine::GameObject* parent, const std::string& name,
 engine::Toggle* Toggle(engine::GameObject* parent, const std::string& name,
                        const std::string& label);
 
+// The busy indicator's picture, a spinner, on an object of that name under the parent.
+engine::Image* Spinner(engine::GameObject* parent, const std::string& name);
+
 // A button that calls target's operation while target lives.
 template <class T, class F>
 engine::Button* Bind(engine::GameObject* parent, const std::string& name, const std::string& label,

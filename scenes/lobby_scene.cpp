@@ -1,6 +1,7 @@
 #include "fpsclient/datastore/qn_user_profile.h"
 #include "fpsclient/kit/lobby.h"
 #include "fpsclient/kit/ranking_window.h"
+#include "fpsclient/platform/engine/engine.h"
 #include "fpsclient/scenes/layout.h"
 #include "fpsclient/scenes/scenes.h"
 #include "fpsclient/scenes/store_layout.h"
@@ -112,6 +113,10 @@ void BuildLobbyScene(engine::Scene& scene) {
         layout::Box(0, 0, layout::kMargin + i++ * (third + layout::kGap), 140, third, 120));
   }
   LayOutProfileWindow(o, profile);
+
+  // Into a match from the lobby, under its windows.
+  layout::Button(root, "LoadMatch", "Play match",
+                 [] { engine::Engine::Current()->LoadSceneAsync(std::string("Match")); });
 
   auto* ranking = root->AddChild("RankingWindow")->AddComponent<kit::RankingWindow>();
   ranking->gameObject()->rect = layout::Fill();

@@ -150,6 +150,7 @@ void Notice(engine::GameObject* screen, const std::string& name, const std::stri
 
 void LayOutScreen(engine::GameObject* root, qn_LoginPro* login) {
   login->LoadingUI = layout::Popup(root, "LoadingUI", layout::kLoading);
+  layout::Spinner(login->LoadingUI.get(), "LoadingIcon");
   engine::GameObject* terms = layout::Popup(root, "TermsAndConditions", layout::kWindow);
   login->TermsAndConditions = terms;
   layout::Place(terms, layout::Box(0.5f, 0.5f, 0, 0, layout::kWidth, 520));
@@ -177,6 +178,7 @@ void LayOutScreen(engine::GameObject* root, qn_LoginPro* login) {
   window->gameObject()->rect = layout::Fill();
   engine::GameObject* content = layout::Popup(window->gameObject(), "content", layout::kLoading);
   window->content = content;
+  layout::Spinner(content, "LoadingIcon");
   window->middleText = layout::Label(content, "middleText", "Loading...");
   layout::Place(window->middleText.get(), layout::Box(0.5f, 0.5f, 0, 200, layout::kWidth, 100));
   layout::Style(window->middleText.get(), 48, engine::TextAnchor::MiddleCenter);
@@ -228,6 +230,7 @@ void LayOutSupport(engine::GameObject* root, qn_LoginPro* login) {
   support->CloseButton = layout::Bind(reply, "CloseTicket", "Close ticket", support,
                                       [](qn_UserSupport& s) { s.CloseTicket(); });
   support->Loading = layout::Popup(w, "Loading", layout::kLoading);
+  layout::Spinner(support->Loading.get(), "LoadingIcon");
   engine::GameObject* block = layout::Popup(w, "LoginBlock", layout::kWindow + 1, /*shown=*/true);
   support->LoginBlock = block;
   Notice(block, "LoginBlockText", "Sign in to write to the staff.");

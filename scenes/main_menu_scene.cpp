@@ -160,8 +160,8 @@ void LayOutPopups(engine::GameObject* canvas, UIManager& ui) {
   // Over the whole screen, with the turning icon in its middle.
   ui.loadingPopup = layout::Popup(canvas, "loadingPopup", layout::kLoading);
   ui.loadingPopup->AddComponent<IgnoreUiRaycastWhenInactive>();
-  engine::GameObject* icon = ui.loadingPopup->AddChild("loadingIcon");
-  icon->AddComponent<RotateIcon>();
+  auto* icon = layout::Spinner(ui.loadingPopup.get(), "loadingIcon");
+  icon->gameObject()->AddComponent<RotateIcon>();
   layout::Place(icon, layout::Box(0.5f, 0.5f, 0, 0, 180, 180));
 
   ui.newVersionPopup = layout::Popup(canvas, "newVersionPopup", layout::kAlert);

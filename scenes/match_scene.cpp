@@ -1,9 +1,11 @@
 // The "Match" scene: a small match against bots with the match presentation's widgets.
 
+#include <cmath>
 #include <memory>
 
 #include "fpsclient/kit/bot_manager.h"
 #include "fpsclient/kit/first_person_controller.h"
+#include "fpsclient/kit/game_data.h"
 #include "fpsclient/kit/health.h"
 #include "fpsclient/kit/match_manager.h"
 #include "fpsclient/kit/match_screen.h"
@@ -18,7 +20,9 @@
 #include "fpsclient/match/qn_jump_platform.h"
 #include "fpsclient/match/qn_kill_cam_ui.h"
 #include "fpsclient/platform/engine/collider.h"
+#include "fpsclient/platform/engine/engine.h"
 #include "fpsclient/platform/engine/log.h"
+#include "fpsclient/platform/engine/number_text.h"
 #include "fpsclient/scenes/layout.h"
 #include "fpsclient/scenes/scenes.h"
 
@@ -50,6 +54,54 @@ class ThirdPersonAnimation : public engine::Behaviour {
 
  private:
   engine::Subscription subscription_;
+};
+
+// What the match shows a player beside the teams: their own health as a bar, every actor's
+// health, the kills so far and the music's volume, read from the match once a frame.
+class MatchHud : public engine::Behaviour {
+ public:
+  engine::Ref<engine::Slider> healthBar;
+  engine::Ref<engine::Text> healthText;
+  engine::Ref<engine::GameObject> roster;
+  engine::Ref<engine::Text> killFeed;
+  engine::Ref<engine::Slider> musicVolume;
+  engine::Ref<engine::AudioSource> music;
+
+  void Killed(const std::string& killer, int gunID) {
+    const kit::GameData* data = kit::GameData::Instance();
+    const GunInfo* gun = data ? data->GetWeapon(gunID) : nullptr;
+    std::string name = killer;
+    if (auto at = name.find("(die)"); at != std::string::npos) name.erase(at);
+    if (!killFeed) return;
+    killFeed->text += (killFeed->text.empty() ? "" : "\n") + name + " [" +
+                      (gun ? gun->name : std::string("?")) + "] you";
+  }
+
+ protected:
+  void Update() override {
+    const kit::MatchManager* match = kit::MatchManager::Instance();
+    if (!match) return;
+    for (const kit::MatchActor& actor : match->actors()) {
+      engine::GameObject* object = actor.actor();
+      if (!object) continue;
+      float health = 0;
+      if (auto* h = object->GetComponent<kit::PlayerHealth>()) health = h->health;
+      if (auto* h = object->GetComponent<kit::BotHealth>()) health = h->health;
+      if (actor.isRealPlayer) {
+        if (healthBar) healthBar->value = health;
+        if (healthText) healthText->text = "HEALTH " + engine::WholeNumberText(std::floor(health));
+      }
+      if (!roster) continue;
+      engine::GameObject* row = nullptr;
+      for (auto& child : roster->children()) {
+        if (child->name == actor.name) row = child.get();
+      }
+      if (!row) row = layout::Label(roster.get(), actor.name, "")->gameObject();
+      row->GetComponent<engine::Text>()->text =
+          actor.name + "  " + engine::WholeNumberText(std::floor(health));
+    }
+    if (musicVolume && music) musicVolume->value = music->volume;
+  }
 };
 
 void Decal(engine::GameObject* parent, bool shown) {
@@ -103,11 +155,50 @@ void BuildKillCam(engine::GameObject* canvas, kit::MatchScreen* screen) {
       });
 }
 
-// The two teams' names in the top corners.
+// The emblems in the top corners beside the teams' names, the kills under the player's team,
+// every actor's health down the right, the player's health at the bottom left, the music's volume
+// at the bottom right and the way out between them.
+void BuildHud(engine::GameObject* canvas, kit::MatchScreen* screen, engine::AudioSource* music) {
+  auto* hud = canvas->AddComponent<MatchHud>();
+  layout::Place(layout::Picture(canvas, "Team1Emblem", "team_delta"),
+                layout::Box(0, 0, 40, 30, 90, 90));
+  layout::Place(layout::Picture(canvas, "Team2Emblem", "team_reaper"),
+                layout::Box(1, 0, -40, 30, 90, 90));
+  engine::GameObject* health = canvas->AddChild("PlayerHealthBar");
+  layout::Place(health, layout::Box(0, 1, 40, -40, 600, 70));
+  auto* bar = health->AddComponent<engine::Slider>();
+  bar->maxValue = 100;
+  bar->value = 100;
+  hud->healthBar = bar;
+  hud->healthText = layout::Label(canvas, "PlayerHealthText", "HEALTH 100");
+  layout::Place(hud->healthText.get(), layout::Box(0, 1, 40, -120, 600, 70));
+  hud->roster = layout::Panel(canvas, "Actors", true);
+  layout::Place(hud->roster.get(), layout::Box(1, 0, -40, 150, 560, 560));
+  layout::Column(hud->roster.get(), 0, 8);
+  hud->killFeed = layout::Label(canvas, "KillFeed", "");
+  layout::Place(hud->killFeed.get(), layout::Box(0, 0, 40, 150, 800, 400));
+  layout::Style(hud->killFeed.get(), engine::Text::kDefaultFontSize, engine::TextAnchor::UpperLeft);
+  engine::GameObject* volumeObject = canvas->AddChild("MusicVolume");
+  layout::Place(volumeObject, layout::Box(1, 1, -40, -40, 500, 80));
+  auto* volume = volumeObject->AddComponent<engine::Slider>();
+  hud->musicVolume = volume;
+  hud->music = music;
+  screen->onKillCam.AddPersistentListener(
+      [ref = engine::Ref<MatchHud>(hud)](const std::string& killer, int gunID) {
+        if (ref) ref->Killed(killer, gunID);
+      });
+  // Out of the match, back to the after-sign-in scene.
+  layout::Place(
+      layout::Button(canvas, "LeaveMatch", "Leave match",
+                     [] { engine::Engine::Current()->LoadSceneAsync(std::string("Lobby")); }),
+      layout::Box(0.5f, 1, 0, -40, 400, 120));
+}
+
+// The two teams' names in the top corners, beside their emblems.
 void TeamLabel(engine::GameObject* canvas, const char* name, kit::Team team) {
   engine::GameObject* object = canvas->AddChild(name);
   const bool left = team == kit::Team::Team1;
-  layout::Place(object, layout::Box(left ? 0 : 1, 0, left ? 40 : -40, 30, 600, 90));
+  layout::Place(object, layout::Box(left ? 0 : 1, 0, left ? 150 : -150, 30, 600, 90));
   layout::Style(object->AddComponent<engine::Text>(), 52,
                 left ? engine::TextAnchor::MiddleLeft : engine::TextAnchor::MiddleRight);
   auto* widget = object->AddComponent<qn_GraphicTeamColor>();
@@ -156,6 +247,7 @@ void BuildMatchScene(engine::Scene& scene) {
   TeamLabel(canvas, "Team1Label", kit::Team::Team1);
   TeamLabel(canvas, "Team2Label", kit::Team::Team2);
   BuildKillCam(canvas, screen);
+  BuildHud(canvas, screen, source);
 }
 
 }  // namespace fpsclient

@@ -6,7 +6,8 @@
 //   1 "MainMenu"            the main-menu screen (below)
 //   2 "TutorialMode"        TutorialSequence: after 3 s of game time stores
 //                           "TutorialComplete" = 1 and loads "MainMenu"
-//   3 "TrainSelectionPage"  loaded after an accepted game bet; LoadLogin leads to "Login"
+//   3 "TrainSelectionPage"  loaded after an accepted game bet or a granted game session;
+//                           LoadLogin leads to "Login"
 //   4 "Login"               the login server's screen (below)
 //   5 "Lobby"               the after-sign-in scene: the kit's lobby with the armory and the
 //                           coin shop (store_layout.h), the profile window and the ranking window
@@ -39,7 +40,7 @@
 //     NativeAds          NativeAdsActivator with NativeAds1, NativeAds2, NativeAds3
 //   popupCanvas          enabled, above both: the popups used on either canvas
 //     loginErrorPopup    hidden: loginPromptText, CloseLoginErrorPopup
-//     loadingPopup       hidden: loadingIcon (RotateIcon)
+//     loadingPopup       hidden: loadingIcon (RotateIcon, the spinner's picture)
 //     newVersionPopup    hidden: newVersionText, NewVersionOpen, QuitApp
 //
 // Every button object carries a Text with its label.
@@ -69,7 +70,10 @@
 //   MatchMusic           "match_theme", faded in from silence over 1 s
 //   MatchCanvas          Team1Label, Team2Label (team names in team colours); KillCam (hidden):
 //                        KillerNameText, KillerHealthText, GunNameText, GunImage,
-//                        KillCamSpectatingText
+//                        KillCamSpectatingText; Team1Emblem, Team2Emblem, PlayerHealthBar and
+//                        PlayerHealthText, Actors (a text per actor: its name and health),
+//                        KillFeed ("KILLER [GUN] you" per death), MusicVolume (a meter of the
+//                        music's volume), LeaveMatch (back to "Lobby")
 //
 // The login screen ("Login"), named after the qn_LoginPro members and the operations of the
 // controller and the kit's forms (a panel button is named after its call, "ChangePanel(6)"):
@@ -95,6 +99,9 @@
 // PlayTimeText, CoinsText, ClanPanel/ClanText, LogText, OnSettings, ChangeNameButton;
 // ChangeNameWindow: CurrentPassNick, NewNickInput, ChangeName; SettingsWindow: CurrentPassInput,
 // NewPassInput, RePassInput, ChangePass; SuccessWindow), RankingWindow/Window.
+// Lobby/LoadMatch leads to "Match".
+//
+// Every busy indicator carries the spinner's picture, an image of the sprite "loading_icon".
 
 #include <vector>
 

@@ -214,8 +214,10 @@ void LayOutCoinShop(engine::GameObject* window, kit::Lobby& lobby) {
   }
   engine::GameObject* overlay = layout::Popup(window, "loadingOverlay", layout::kLoading);
   shop->loadingOverlay = overlay;
+  layout::Place(layout::Spinner(overlay, "loadingIcon"),
+                layout::Box(0.5f, 0.5f, 0, -120, 180, 180));
   engine::Text* wait = layout::Label(overlay, "loadingText", "Please wait...");
-  layout::Place(wait, layout::Box(0.5f, 0.5f, 0, 0, layout::kWidth, 120));
+  layout::Place(wait, layout::Box(0.5f, 0.5f, 0, 80, layout::kWidth, 120));
   layout::Style(wait, 48, engine::TextAnchor::MiddleCenter);
   engine::GameObject* notification = window->AddChild("notification");
   notification->rect = layout::Fill();

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds and installs the client as a game project gets it (Release, static and shared
-# libraries), deletes the build tree, moves the install to another prefix, and builds and runs
-# examples/embed against it there: with find_package and, for the static one, with pkg-config.
+# libraries), deletes the build tree, moves the install to another prefix, and builds and runs the
+# three examples against it there, each against a local backend its run.sh starts with the
+# installed program: examples/embed (the main menu's sign-in, a game with its own namespace engine
+# and global class Json), examples/login_server (a sign-in on the login server, coins added) and
+# examples/headless_test (a GoogleTest test of the game's own through the scenario runner, run
+# with ctest). With find_package, and examples/embed with pkg-config too for the static one.
 # The installed program must find its own data and say its version. Debug too with
 # FPS_EMBED_DEBUG=1. Some 15 s when ccache has the objects, 2.5 min on 8 cores without (Debug
 # adds about 1.5 min more).
@@ -79,14 +83,20 @@ for variant in "${variants[@]}"; do
     say "the shared libraries export $count names, every one in namespace fpsclient (nm -DC)"
   fi
 
-  say "building examples/embed with find_package(fpsclient)"
-  quiet cmake -S examples/embed -B "$work/embed-$name" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-    -DCMAKE_PREFIX_PATH="$prefix"
-  quiet cmake --build "$work/embed-$name"
-  # The example signs in against a local backend that its runner starts with the installed
-  # program.
+  for example in embed login_server headless_test; do
+    say "building examples/$example with find_package(fpsclient)"
+    quiet cmake -S "examples/$example" -B "$work/$example-$name" -G Ninja \
+      -DCMAKE_BUILD_TYPE="$type" -DCMAKE_PREFIX_PATH="$prefix"
+    quiet cmake --build "$work/$example-$name"
+  done
+  # Each runs against a local backend that its runner starts with the installed program.
   ran=$(bash examples/embed/run.sh "$prefix/bin/fpsclient" "$work/embed-$name/embed_example")
-  say "running it: $ran"
+  say "running examples/embed: ${ran//$'\n'/; }"
+  ran=$(bash examples/login_server/run.sh "$prefix/bin/fpsclient" \
+    "$work/login_server-$name/login_server_example")
+  say "running examples/login_server: ${ran//$'\n'/; }"
+  quiet bash examples/headless_test/run.sh "$prefix/bin/fpsclient" "$work/headless_test-$name"
+  say "running examples/headless_test with ctest: $(grep -E 'tests passed' "$work/step.log")"
 
   if [[ $libs == static ]]; then
     pc=$(dirname "$(find "$prefix" -name fpsclient.pc)")
@@ -98,7 +108,7 @@ for variant in "${variants[@]}"; do
       $(pkg-config --cflags --libs fpsclient)
     unset PKG_CONFIG_PATH
     ran=$(bash examples/embed/run.sh "$prefix/bin/fpsclient" "$work/embed-pc-$name")
-    say "running it: $ran"
+    say "running it: ${ran//$'\n'/; }"
   fi
 done
 say "passed: ${variants[*]}"

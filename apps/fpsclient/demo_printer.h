@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scenario_play.h"
+#include "fpsclient/scenario/scenario_play.h"
 
 namespace fpsclient {
 

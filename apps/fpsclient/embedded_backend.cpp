@@ -33,7 +33,11 @@ engine::Error EngineError(const backend::Error& error) {
 EmbeddedBackend::EmbeddedBackend(const std::string& folder,
                                  std::function<void(const std::string&)> log,
                                  const engine::DeploymentSettings& client)
-    : apiKey_(RandomSecret()), loginSecretKey_(RandomSecret()) {
+    // A deployment's own login secret key is kept, as its salt is (PointAt): what the phone
+    // remembers, encrypted under both, then reads again at its next launch.
+    : apiKey_(RandomSecret()),
+      loginSecretKey_(client.loginServer.secretKey.empty() ? RandomSecret()
+                                                           : client.loginServer.secretKey) {
   backend::Options options;
   options.dbPath = folder + "/backend.db";
   options.apiKey = apiKey_;

@@ -14,7 +14,7 @@
 #include "commands.h"
 #include "demo_printer.h"
 #include "fpsclient/platform/engine/resources.h"
-#include "scenario_play.h"
+#include "scenario_run.h"
 
 namespace fpsclient {
 

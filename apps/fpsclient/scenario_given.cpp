@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "embedded_backend.h"
-#include "fpsclient/platform/engine/json_text.h"
 
 namespace fpsclient {
 
@@ -75,14 +74,8 @@ engine::Result<void> EachEntry(const Json& given, const char* key, Read read) {
 
 }  // namespace
 
-engine::Result<ScenarioGiven> ScenarioGiven::Parse(std::string_view scenario) {
-  const engine::Result<Json> parsed = engine::json::Parse<Json>(scenario);
-  if (!parsed) return parsed.error();
-  const Json& doc = *parsed;
+engine::Result<ScenarioGiven> ScenarioGiven::Parse(const ScenarioJson& given) {
   ScenarioGiven out;
-  if (!doc.is_object() || !doc.contains("given")) return out;
-  const Json& given = doc["given"];
-  if (!given.is_object()) return Malformed("\"given\" is an object, not " + given.dump());
   for (auto& [key, value] : given.items()) {
     if (key != "accounts" && key != "players" && key != "tickets" && key != "settings") {
       return Malformed("given: unknown member " + QuotedText(key) +
@@ -120,11 +113,6 @@ engine::Result<ScenarioGiven> ScenarioGiven::Parse(std::string_view scenario) {
     out.tickets.push_back(std::move(ticket));
   });
   if (!tickets) return tickets.error();
-  if (given.contains("settings")) {
-    auto step = ParseStep(Json{{"setting", given["settings"]}});
-    if (!step) return engine::Error{step.error().code, "given.settings: " + step.error().message};
-    out.settings = std::get<steps::Setting>(std::move(*step));
-  }
   return out;
 }
 

@@ -15,15 +15,14 @@
 //
 // `fpsclient run --local-backend` starts the local backend seeded with the accounts, players and
 // tickets; without it they are taken to be on the servers of the settings already. The stored
-// settings are set before the first step either way.
+// settings are the runner's (Scenario::settings), set before the first step either way.
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "backend/local_backend.h"
 #include "fpsclient/platform/engine/result.h"
-#include "scenario.h"
+#include "fpsclient/scenario/scenario.h"
 
 namespace fpsclient {
 
@@ -38,11 +37,10 @@ struct ScenarioGiven {
   std::vector<backend::RestAccount> accounts;
   std::vector<Player> players;
   std::vector<Ticket> tickets;
-  steps::Setting settings;
 
-  // The fixtures from the "given" member of the scenario file (none when it has none), or why
-  // they do not read, naming the entry and its key.
-  static engine::Result<ScenarioGiven> Parse(std::string_view scenario);
+  // The fixtures from the "given" member of the scenario (Scenario::fixtures, its members but the
+  // stored settings), or why they do not read, naming the entry and its key.
+  static engine::Result<ScenarioGiven> Parse(const ScenarioJson& fixtures);
   // Puts the accounts, players and tickets into the backend, up to the first it refuses, named.
   engine::Result<void> Seed(backend::LocalBackend& server) const;
 };

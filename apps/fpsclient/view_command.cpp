@@ -19,8 +19,8 @@
 #include "fpsclient/platform/engine/screen.h"
 #include "fpsclient/platform/engine/snapshot.h"
 #include "fpsclient/platform/engine/temp_folder.h"
+#include "fpsclient/scenario/scenario.h"
 #include "fpsclient/scenes/scenes.h"
-#include "scenario.h"
 #include "view_server.h"
 
 namespace fpsclient {
@@ -36,7 +36,9 @@ constexpr const char* kUsage =
     "  SIGINT or SIGTERM; under --json the address goes to standard error and the envelope\n"
     "  ({\"address\"}, the page's last log lines) to standard output when it stops\n"
     "  --demo: the servers are a local backend of the program's own; a registered player gets a\n"
-    "  deposit of Rs. 500 to play with\n";
+    "  deposit of Rs. 500 to play with\n"
+    "  --scene: the first scene, by name or build index: Start (0), MainMenu (1), TutorialMode,\n"
+    "  TrainSelectionPage, Login, Lobby, Match, AdminPanel, ClanMenu\n";
 
 // Log lines the page keeps; older ones scroll away.
 constexpr std::size_t kLogLines = 400;
@@ -210,7 +212,7 @@ int ViewCommand(const Args& args, CommonOptions options) {
   if (auto result = runner.Run(*load); result.stopped) {
     return out.Usage("--scene: " + result.failures.front());
   }
-  ViewServer server(page);
+  ViewServer server(page, engine::InstalledDataFolder() + "/resources/pictures");
   if (auto started = server.Start(std::stoi(port)); !started) {
     return out.Fail("failed", started.error().message);
   }

@@ -12,11 +12,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <regex>
 #include <utility>
 
 #include "fpsclient/platform/crypto/crypto.h"
 #include "fpsclient/platform/engine/json_text.h"
 #include "fpsclient/platform/engine/local_file.h"
+#include "fpsclient/scenes/scenes.h"
 
 namespace fpsclient {
 
@@ -66,6 +69,23 @@ constexpr PageFile kPageFiles[] = {
     {"/", "index.html", "text/html; charset=utf-8"},
     {"/view.css", "view.css", "text/css; charset=utf-8"},
     {"/view.js", "view.js", "text/javascript; charset=utf-8"},
+};
+
+// A picture is asked for by a name of the screens' own kind, never by a path: "coin_icon".
+const std::regex kPicturePath(R"(/pictures/([a-z0-9_]{1,64})\.svg)");
+constexpr const char* kPictureType = "image/svg+xml";
+// A picture is drawn, never run: an SVG opened on its own may hold no script.
+constexpr const char* kPicturePolicy = "default-src 'none'; style-src 'unsafe-inline'";
+
+// What a person at the page may do to a match, as the scenario steps of the same effect: the
+// practice bot's shot takes the player's health and kills with the bot's gun (the Hornet).
+const std::pair<const char*, const char*> kMatchActions[] = {
+    {"shot",
+     R"j([{"health": {"actor": "Player", "health": 0}}, {"kill": {"by": "Bot(die)", "gun": 8}}])j"},
+    {"jump", R"j([{"trigger": {"object": "JumpPad", "tag": "Player"}}])j"},
+    {"reload",
+     R"j([{"enterState": {"object": "PlayerAnimator", "state": "Reload", "layer": 1}}])j"},
+    {"reloaded", R"j([{"leaveState": {"object": "PlayerAnimator", "layer": 1}}])j"},
 };
 
 std::string ErrorBody(const std::string& message) {
@@ -277,20 +297,22 @@ std::optional<std::string> Refusal(const httplib::Request& req, int port,
       return "requests from another site's page are refused";
     }
   }
+  // A picture is fetched by an <img>, which carries no header of the page's.
   const bool pageFile =
-      req.method == "GET" && std::any_of(std::begin(kPageFiles), std::end(kPageFiles),
-                                         [&](auto& page) { return req.path == page.path; });
+      req.method == "GET" && (std::any_of(std::begin(kPageFiles), std::end(kPageFiles),
+                                          [&](auto& page) { return req.path == page.path; }) ||
+                              std::regex_match(req.path, kPicturePath));
   if (!pageFile && !crypto::ConstantTimeEqual(req.get_header_value(kTokenHeader), token)) {
     return "no page token: only the page served here may ask; reload it";
   }
   return std::nullopt;
 }
 
-// The action's body as the scenario step it stands for, or nullopt after refusing it. `members`
-// are the body's members, every one a text, none other allowed.
-std::optional<ScenarioStep> ReadAction(const httplib::Request& req, httplib::Response& res,
-                                       const std::vector<std::string>& members,
-                                       const std::function<Json(const Json&)>& written) {
+// The action's body as the scenario steps it stands for (a list, or one step), or nullopt after
+// refusing it. `members` are the body's members, every one a text, none other allowed.
+std::optional<std::vector<ScenarioStep>> ReadAction(
+    const httplib::Request& req, httplib::Response& res, const std::vector<std::string>& members,
+    const std::function<std::optional<Json>(const Json&)>& written) {
   auto parsed = engine::json::Parse<Json>(req.body);
   if (!parsed && parsed.error().code == engine::ErrorCode::TooLarge) {
     Refuse(res, 400, "the body: " + parsed.error().message);
@@ -319,12 +341,35 @@ std::optional<ScenarioStep> ReadAction(const httplib::Request& req, httplib::Res
            "the text is longer than " + std::to_string(kTypedTextLimit) + " bytes, a field's most");
     return std::nullopt;
   }
-  auto step = ParseStep(written(body));
-  if (!step) {
-    Refuse(res, 400, step.error().message);
+  const std::optional<Json> steps = written(body);
+  if (!steps) {
+    Refuse(res, 400, "no such action " + ViewServer::Quoted(body.begin()->get<std::string>()));
     return std::nullopt;
   }
-  return std::move(*step);
+  std::vector<ScenarioStep> read;
+  for (const Json& one : steps->is_array() ? *steps : Json::array({*steps})) {
+    auto step = ParseStep(one);
+    if (!step) {
+      Refuse(res, 400, step.error().message);
+      return std::nullopt;
+    }
+    read.push_back(std::move(*step));
+  }
+  return read;
+}
+
+// The names of the pictures in the folder: NAME of each NAME.svg that may be asked for.
+Json PictureNames(const std::string& folder) {
+  Json names = Json::array();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string path = "/pictures/" + entry.path().filename().string();
+    if (entry.is_regular_file(ec) && std::regex_match(path, kPicturePath)) {
+      names.push_back(entry.path().stem().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool IsLoopback(const std::string& address) {
@@ -333,8 +378,9 @@ bool IsLoopback(const std::string& address) {
 
 }  // namespace
 
-ViewServer::ViewServer(std::string pageFolder)
+ViewServer::ViewServer(std::string pageFolder, std::string picturesFolder)
     : pageFolder_(std::move(pageFolder)),
+      picturesFolder_(std::move(picturesFolder)),
       token_(crypto::ToHex(crypto::RandomBytes(16))),
       http_(std::make_unique<BoundedServer>()) {}
 
@@ -397,6 +443,25 @@ engine::Result<void> ViewServer::Start(int port) {
       res.set_content(text, page.type);
     });
   }
+  http.Get("/pictures", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(PictureNames(picturesFolder_).dump(), "application/json");
+  });
+  http.Get(R"(/pictures/([a-z0-9_]{1,64})\.svg)",
+           [this](const httplib::Request& req, httplib::Response& res) {
+             const std::string name = req.matches[1];
+             auto file = engine::ReadLocalFile(picturesFolder_ + "/" + name + ".svg",
+                                               engine::kResourceFileLimit);
+             if (!file) return Refuse(res, 404, "no picture " + Quoted(name));
+             res.set_header("Content-Security-Policy", kPicturePolicy);
+             res.set_content(std::move(*file), kPictureType);
+           });
+  http.Get("/scenes", [](const httplib::Request&, httplib::Response& res) {
+    Json names = Json::array();
+    for (const engine::SceneEntry& scene : GameScenes())
+      names.push_back(scene.name);
+    res.set_content(names.dump(), "application/json");
+  });
   http.Get("/state", [this](const httplib::Request& req, httplib::Response& res) {
     long after = -1;
     if (req.has_param("after")) {
@@ -424,21 +489,33 @@ engine::Result<void> ViewServer::Start(int port) {
     res.set_content("{\"version\":" + std::to_string(version_) + ",\"state\":" + state_ + "}",
                     "application/json");
   });
-  auto action = [this](std::vector<std::string> members, std::function<Json(const Json&)> written) {
+  using Written = std::function<std::optional<Json>(const Json&)>;
+  auto action = [this](std::vector<std::string> members, Written written) {
     return [this, members, written](const httplib::Request& req, httplib::Response& res) {
-      auto step = ReadAction(req, res, members, written);
-      if (!step) return;
-      const Answer answer = Submit(std::move(*step));
+      auto steps = ReadAction(req, res, members, written);
+      if (!steps) return;
+      const Answer answer = Submit(std::move(*steps));
       if (answer.status != 200) return Refuse(res, answer.status, answer.message);
       res.set_content("{\"ok\":true}", "application/json");
     };
   };
-  http.Post("/tap", action({"object"}, [](const Json& b) { return Json{{"tap", b["object"]}}; }));
-  http.Post("/type", action({"object", "text"}, [](const Json& b) {
+  http.Post("/tap", action({"object"}, [](const Json& b) -> std::optional<Json> {
+              return Json{{"tap", b["object"]}};
+            }));
+  http.Post("/type", action({"object", "text"}, [](const Json& b) -> std::optional<Json> {
               return Json{{"type", {{b["object"].get<std::string>(), b["text"]}}}};
             }));
-  http.Post("/orientation", action({"name"}, [](const Json& b) {
+  http.Post("/orientation", action({"name"}, [](const Json& b) -> std::optional<Json> {
               return Json{{"orientation", b["name"]}};
+            }));
+  http.Post("/load", action({"scene"}, [](const Json& b) -> std::optional<Json> {
+              return Json{{"load", b["scene"]}};
+            }));
+  http.Post("/match", action({"action"}, [](const Json& b) -> std::optional<Json> {
+              for (const auto& [name, steps] : kMatchActions) {
+                if (b["action"] == name) return Json::parse(steps);
+              }
+              return std::nullopt;
             }));
   http.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
     // Called for every refusal; only one without a message of its own is cpp-httplib's.
@@ -476,8 +553,8 @@ void ViewServer::Publish(std::string state) {
   published_.notify_all();
 }
 
-ViewServer::Answer ViewServer::Submit(ScenarioStep step) {
-  auto pending = std::make_shared<Pending>(Pending{std::move(step), {}});
+ViewServer::Answer ViewServer::Submit(std::vector<ScenarioStep> steps) {
+  auto pending = std::make_shared<Pending>(Pending{std::move(steps), {}});
   auto answer = pending->answer.get_future();
   {
     std::lock_guard lock(mutex_);
@@ -502,8 +579,15 @@ std::size_t ViewServer::RunPending(const StepRunner& run) {
     std::lock_guard lock(mutex_);
     batch.swap(pending_);
   }
-  for (auto& p : batch)
-    p->answer.set_value(run(p->step));
+  for (auto& p : batch) {
+    // An action's steps stop at the first that is refused.
+    Answer answer;
+    for (const ScenarioStep& step : p->steps) {
+      answer = run(step);
+      if (answer.status != 200) break;
+    }
+    p->answer.set_value(std::move(answer));
+  }
   return batch.size();
 }
 

@@ -4,7 +4,15 @@
 // one), and takes the player's actions as POST /tap {"object"}, /type {"object", "text"} and
 // /orientation {"name"}. An action becomes the scenario step of the same kind and waits for the
 // engine's thread to run it (RunPending); a bad request is answered 4xx with a message and
-// reaches the engine not at all.
+// reaches the engine not at all. POST /load {"scene"} loads a scene of the build by name (GET
+// /scenes lists them, in the build's order). POST /match {"action"} is what a match lets a person
+// at the page do to it as a scenario can: "shot" (the practice bot shoots the player dead with its
+// gun), "jump" (the player steps on the jump pad), "reload" and "reloaded" (the reload animation
+// begins and ends), each the scenario steps of the same effect, run one after the other.
+//
+// The pictures the screens name are served from their own folder as GET /pictures/NAME.svg (a
+// name of letters, digits and "_" only), and GET /pictures lists the names there are, so the
+// page draws a neutral tile for any other without asking for it.
 //
 // Only the page's own script drives it: every request but those for the page's files carries the
 // run's token (the page has it, in the header X-Fpsclient-Token), none comes from another origin
@@ -21,9 +29,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fpsclient/platform/engine/result.h"
-#include "scenario.h"
+#include "fpsclient/scenario/scenario.h"
 
 namespace httplib {
 class Server;
@@ -40,7 +49,7 @@ class ViewServer {
   // Runs on the engine's thread.
   using StepRunner = std::function<Answer(const ScenarioStep&)>;
 
-  explicit ViewServer(std::string pageFolder);
+  ViewServer(std::string pageFolder, std::string picturesFolder);
   ~ViewServer();
   ViewServer(const ViewServer&) = delete;
   ViewServer& operator=(const ViewServer&) = delete;
@@ -60,13 +69,14 @@ class ViewServer {
 
  private:
   struct Pending {
-    ScenarioStep step;
+    std::vector<ScenarioStep> steps;
     std::promise<Answer> answer;
   };
 
-  Answer Submit(ScenarioStep step);
+  Answer Submit(std::vector<ScenarioStep> steps);
 
   std::string pageFolder_;
+  std::string picturesFolder_;
   const std::string token_;
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;

@@ -9,6 +9,9 @@
 //   if (!game) return Report(game.error().message);
 //   while (running) (*game)->Frame();
 //
+// A host drives the screens as a finger does, by the objects' names (Tap, Type), and reads them
+// through Find; the scenario runner (scenario/scenario.h) plays whole scripts of such steps.
+//
 // The frame loop. Everything runs on the thread that calls Create and Frame: the scenes'
 // behaviours, the request handlers, timers and tasks; nothing is locked and nothing may be called
 // from another thread. One Frame is, in order: wait until the frame is due (on the real clock,
@@ -43,6 +46,7 @@
 #include <string>
 #include <string_view>
 
+#include "fpsclient/host/touch.h"
 #include "fpsclient/platform/engine/deployment_settings.h"
 #include "fpsclient/platform/engine/engine.h"
 #include "fpsclient/platform/engine/log.h"
@@ -95,6 +99,16 @@ class Game {
   engine::Scene* activeScene() const { return engine_->activeScene(); }
   // The object at a path across the loaded scenes ("loginPanel/usernamePotrait"), or null.
   engine::GameObject* Find(std::string_view path) const { return engine_->Find(path); }
+
+  // A finger on the screen (touch.h), between frames: presses the button or flips the toggle at
+  // the path, or types the text into the input field there, as a player does. What a press sets
+  // off runs at once; its requests are answered in later frames. Refused, naming the path and
+  // why, where a finger could not reach: no such object, hidden, not interactable, covered by a
+  // popup, or not a button (a field) at all.
+  engine::Result<void> Tap(std::string_view path) { return TapOn(*engine_, path); }
+  engine::Result<void> Type(std::string_view path, const std::string& text) {
+    return TypeInto(*engine_, path, text);
+  }
 
   // The engine's log: add further sinks, or write to it.
   engine::Log& log() { return engine_->log(); }

@@ -260,6 +260,9 @@ void UIManager::RequestGameSessionResponse(
     api->isPlayerOne = response->status;
     api->sessionId = response->sessionId;
   }
+  // The paid match goes on where an accepted bet leads, under the loading popup until that
+  // scene replaces this one, so Play cannot be tapped again meanwhile.
+  RequestToLoadNextScene("TrainSelectionPage");
 }
 
 // ---- outside the game ----------------------------------------------------------------------

@@ -4,6 +4,8 @@
 const { test, expect } = require("@playwright/test");
 const { spawn } = require("child_process");
 const http = require("http");
+const fs = require("fs");
+const os = require("os");
 const path = require("path");
 
 const root = path.resolve(__dirname, "../..");
@@ -11,8 +13,9 @@ const binary = process.env.FPSCLIENT || path.join(root, "build/debug/apps/fpscli
 const shots = process.env.SCREENSHOTS || path.join(__dirname, "test-results/screenshots");
 
 // Starts `fpsclient view --demo [ARGS]`; the page's address, or null when it did not start.
-function startView(args) {
-  const child = spawn(binary, ["view", "--demo", ...args], { stdio: ["ignore", "pipe", "pipe"] });
+function startView(args, env = {}) {
+  const child = spawn(binary, ["view", "--demo", ...args], {
+    stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, ...env } });
   let output = "";
   const address = new Promise((done) => {
     const look = (chunk) => {
@@ -42,6 +45,31 @@ async function type(page, name, text) {
 async function tap(page, name) {
   await object(page, name).locator("button").first().click();
 }
+
+// A button of a window over the lobby, pressed as the button itself is: where the windows sit
+// over the bar is the screens' layout, not what these tests look at.
+async function press(page, name) {
+  await object(page, name).locator("button").first().dispatchEvent("click");
+}
+
+// The page's console, kept for the test to show it stayed clean: errors, failed requests and
+// uncaught exceptions, each with where it came from.
+function watchConsole(page) {
+  const errors = [];
+  page.on("console", (m) => {
+    if (m.type() === "error") errors.push(`${m.text()} (${m.location().url})`);
+  });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  return errors;
+}
+
+// No test leaves an error in the page's console.
+let consoleErrors = [];
+test.beforeEach(({ page }) => { consoleErrors = watchConsole(page); });
+test.afterEach(() => { expect(consoleErrors).toEqual([]); });
+
+// The log panel's lines holding the text.
+const logLines = (page, text) => page.locator("#log li", { hasText: text });
 
 test("a newcomer registers, signs in and sees the balance", async ({ page }) => {
   const view = startView([]);
@@ -130,15 +158,11 @@ test("a button that is not interactable does nothing", async ({ page }) => {
       const version = await page.evaluate(() => document.body.dataset.version);
       const before = await page.locator("#screen").innerHTML();
       await greyed.click({ force: true });
-      const refused = await page.evaluate(async (object) => {
-        const token = document.querySelector('meta[name="fpsclient-token"]').content;
-        const answer = await fetch("/tap", {
-          method: "POST",
-          headers: { "X-Fpsclient-Token": token },
-          body: JSON.stringify({ object }),
-        });
-        return { status: answer.status, body: await answer.json() };
-      }, name);
+      // Sent from beside the page, with its token: the refusal is the test's, not the page's.
+      const token = await page.locator('meta[name="fpsclient-token"]').getAttribute("content");
+      const answer = await page.request.post(url + "tap", {
+        headers: { "X-Fpsclient-Token": token, Connection: "close" }, data: { object: name } });
+      const refused = { status: answer.status(), body: await answer.json() };
       expect(refused.status).toBe(409);
       expect(refused.body.error).toContain("not interactable");
       await page.waitForTimeout(1000);
@@ -282,6 +306,7 @@ test("the page draws every widget kind", async ({ page }) => {
           node("faded", [60, 600, 1800, 400], { group: { alpha: 0.4, interactable: true } }, [
             node("fadedText", [60, 600, 600, 80], { text: "at 40 % alpha" }),
             node("picture", [60, 700, 300, 200], { image: { sprite: "hornet_icon", color: "#3070D0FF" } }),
+            node("unknownPicture", [400, 700, 200, 200], { image: { sprite: "no_such_sprite", color: "#FFFFFFFF" } }),
             node("volume", [700, 700, 600, 100], { slider: { value: 0.7, min: 0, max: 1 } }),
           ]),
         ]),
@@ -336,21 +361,292 @@ test("the page draws every widget kind", async ({ page }) => {
     await expect(greyed).toBeDisabled();
     await greyed.evaluate((button) => button.click());
     await object(page, "goButton").locator("button").evaluate((button) => button.click());
-    await expect.poll(() => taps.length).toBe(2);
+    await object(page, "soundToggle").locator("input").evaluate((box) => box.click());
+    await expect.poll(() => taps.length).toBe(3);
     expect(taps.map((t) => JSON.parse(t).object)).toEqual([
-      "popupCanvas/popup/OK", "screenCanvas/actions/goButton"]);
+      "popupCanvas/popup/OK", "screenCanvas/actions/goButton", "screenCanvas/actions/soundToggle"]);
+    // A field sends what was typed when it is left, and nothing when it was only visited: a
+    // password field shows empty while focused, which is no new password.
+    const typed = [];
+    await page.route("**/type", (route) => {
+      typed.push(JSON.parse(route.request().postData()));
+      route.fulfill({ contentType: "application/json", body: '{"ok":true}' });
+    });
+    await field(page, "secretField").focus();
+    await field(page, "secretField").blur();
+    await field(page, "nameField").fill("Ravi");
+    await field(page, "nameField").press("Enter");
+    await expect.poll(() => typed.length).toBe(1);
+    expect(typed).toEqual([{ object: "screenCanvas/header/nameField", text: "Ravi" }]);
+    // A picture the program has is drawn; another is a neutral tile, never its name.
+    await expect(object(page, "picture").locator("img")).toHaveAttribute(
+      "src", "/pictures/hornet_icon.svg");
+    await expect(object(page, "unknownPicture").locator(".tile")).toBeVisible();
+    await expect(object(page, "unknownPicture")).not.toContainText("no_such_sprite");
   } finally {
     stop(view);
   }
 });
 
-// Every console error of the page, to be none at the end of a test.
-function consoleErrors(page) {
-  const errors = [];
-  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-  page.on("pageerror", (e) => errors.push(e.message));
-  return errors;
+// The whole way a player goes, through the screens' own buttons: registered and signed in at
+// the main menu, the tutorial, Play tapped twice while the session is asked for (the second tap
+// lands under the loading popup: one entry fee), the train selection, the multiplayer account
+// registered and signed in with remember-me, the lobby's coin shop and armory, and a match where
+// a bot shoots the player dead; then the program starts again on the same phone and the
+// remembered account signs in without being typed.
+test("the whole path pays the entry fee once and ends in the kill camera", async ({ page }) => {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), "fpsclient-path-"));
+  // The phone's deployment keeps its own salt and login secret key across launches, as a phone's
+  // does (the demo makes up both for a run otherwise).
+  const phone = {
+    FPSCLIENT_ENCRYPTIONSALT: Buffer.from("path-salt-13b").toString("base64"),
+    FPSCLIENT_LOGINSERVER_SECRETKEY: "path-login-secret-5e1d",
+  };
+  let view = startView(["--data", data], phone);
+  try {
+    let url = await view.address;
+    expect(url, view.output()).not.toBeNull();
+    await page.goto(url);
+    await expect(object(page, "loginPanel")).toBeVisible({ timeout: 20000 });
+    // Every picture the first screen names is drawn; the site's icon is one of them.
+    await expect(page.locator('link[rel="icon"]')).toHaveAttribute("href", "/pictures/coin_icon.svg");
+
+    const number = "9123456780";
+    await tap(page, "ShowRegisterPanel");
+    await type(page, "phoneNumberText", number);
+    await type(page, "passwordText", "pw-path-7d1e");
+    await type(page, "fullNameText", "Kavi Menon");
+    await type(page, "emailIdText", "kavi@example.com");
+    await tap(page, "OnSignUpButtonClick");
+    await expect(object(page, "verifyOTPPanel")).toBeVisible({ timeout: 20000 });
+    const codeLine = logLines(page, `one-time code for ${number}`);
+    await expect(codeLine).toHaveCount(1, { timeout: 20000 });
+    await type(page, "OTPText", (await codeLine.textContent()).match(/: (\d+)\s*$/)[1]);
+    await tap(page, "VerifyOTPButton");
+    await expect(object(page, "CloseLoginErrorPopup")).toBeVisible({ timeout: 20000 });
+    await tap(page, "CloseLoginErrorPopup");
+    await type(page, "usernamePotrait", number);
+    await type(page, "passwordPotrait", "pw-path-7d1e");
+    await tap(page, "OnLoginButtonClick");
+    await expect(object(page, "profile_balanceText")).toHaveText(/Rs\. 500/, { timeout: 20000 });
+
+    // The tutorial first, which comes back to the profile by itself.
+    await tap(page, "LoadGame");
+    await expect(page.locator("#scene")).toHaveText("TutorialMode", { timeout: 20000 });
+    await expect(object(page, "LoadGame")).toBeVisible({ timeout: 20000 });
+
+    // Play twice at once, as a quick finger does: the first shows the loading popup while the
+    // session is asked for, and the second lands under it and is refused. The page sends its own
+    // taps one after the other, so both are sent together from beside it, with its token; the
+    // refusal is no error of the page's.
+    const play = await object(page, "LoadGame").getAttribute("data-path");
+    const token = await page.locator('meta[name="fpsclient-token"]').getAttribute("content");
+    const tapPlay = () => page.request.post(url + "tap", {
+      headers: { "X-Fpsclient-Token": token, Connection: "close" }, data: { object: play } })
+      .then(async (a) => ({ status: a.status(), body: await a.json() }));
+    const answers = await Promise.all([tapPlay(), tapPlay()]);
+    answers.sort((a, b) => a.status - b.status);
+    expect(answers.map((a) => a.status), JSON.stringify(answers)).toEqual([200, 409]);
+    expect(answers[1].body.error).toBe(`cannot tap "${play}": covered by "loadingPopup"`);
+    await expect(object(page, "LoadLogin")).toBeVisible({ timeout: 20000 });
+    await expect(logLines(page, "paid Rs. 20")).toHaveCount(1);
+    await page.waitForTimeout(1000);
+    await expect(logLines(page, "paid Rs. 20")).toHaveCount(1);
+    await expect(logLines(page, "cannot pay the fee")).toHaveCount(0);
+
+    // The multiplayer account.
+    await tap(page, "LoadLogin");
+    await expect(object(page, "Panel0")).toBeVisible({ timeout: 20000 });
+    await changePanel(page, 1);
+    await type(page, "SignUpUserName", "kavi");
+    await type(page, "SignUpNickName", "KaviM");
+    await type(page, "SignUpPassword", "pw-path-login-3");
+    await type(page, "SignUpRePassword", "pw-path-login-3");
+    await type(page, "SignUpEmail", "kavi@example.com");
+    await tap(page, "SignUpAccount");
+    await expect(object(page, "Panel4")).toBeVisible({ timeout: 20000 });
+    await confirmMail(page, "kavi@example.com");
+    await changePanel(page, 0);
+    await type(page, "SignInUserName", "kavi");
+    await type(page, "SignInPassword", "pw-path-login-3");
+    const remember = object(page, "RememberMe").locator('input[type="checkbox"]');
+    await expect(remember).not.toBeChecked();
+    await remember.click();
+    await expect(remember).toBeChecked({ timeout: 20000 });
+    await tap(page, "SignInAccount");
+    await expect(object(page, "Panel3")).toBeVisible({ timeout: 20000 });
+    // Remembered on the phone, for the next launch.
+    const stored = JSON.parse(fs.readFileSync(path.join(data, "settings.json"), "utf8"));
+    expect(Object.keys(stored)).toContain("fpsclient.login.remember");
+
+    // The lobby: a coin pack from the phone's store, then a weapon from the armory.
+    await tap(page, "Continue");
+    await expect(object(page, "LoadMatch")).toBeVisible({ timeout: 20000 });
+    await tap(page, "ShowShop");
+    await expect(object(page, "coins_500")).toBeVisible({ timeout: 20000 });
+    await press(page, "coins_500");
+    await expect(logLines(page, "coins_500")).not.toHaveCount(0, { timeout: 20000 });
+    await press(page, "CloseWindows");
+    await press(page, "ShowArmory");
+    await press(page, "WeaponTypeSelector(2)");
+    await press(page, "s_Medic Kit#10");
+    await expect(object(page, "weaponSprite").locator("img")).toHaveAttribute(
+      "src", "/pictures/medickit_icon.svg", { timeout: 20000 });
+    await press(page, "Buy_OR_Select_Weapon(buy)");
+    await expect(object(page, "Buy_OR_Select_Weapon(equip)")).toBeVisible({ timeout: 20000 });
+    await press(page, "CloseWindows");
+
+    // The match: the teams' emblems, the health bar; a bot's shot opens the kill camera.
+    await tap(page, "LoadMatch");
+    await expect(page.locator("#match-controls")).toBeVisible({ timeout: 20000 });
+    await expect(object(page, "Team1Emblem").locator("img")).toHaveAttribute(
+      "src", "/pictures/team_delta.svg");
+    await expect(object(page, "PlayerHealthText")).toHaveText("HEALTH 100");
+    await page.locator('#match-controls button[data-action="jump"]').click();
+    await expect(logLines(page, "jumps from a platform")).toHaveCount(1, { timeout: 20000 });
+    await page.locator('#match-controls button[data-action="shot"]').click();
+    await expect(object(page, "KillCam")).toBeVisible({ timeout: 20000 });
+    await expect(object(page, "GunNameText")).toHaveText("HORNET");
+    await expect(object(page, "GunImage").locator("img")).toHaveAttribute(
+      "src", "/pictures/hornet_icon.svg");
+    await expect(object(page, "KillFeed")).toHaveText("Bot [Hornet] you");
+    await expect(object(page, "PlayerHealthText")).toHaveText("HEALTH 0");
+    await page.screenshot({ path: path.join(shots, "kill-camera.png") });
+    await tap(page, "LeaveMatch");
+    await expect(object(page, "LoadMatch")).toBeVisible({ timeout: 20000 });
+
+    // Again on the same phone. The demo's backend is a new one that knows no account yet: the
+    // remembered sign-in is tried at once and refused; the account is made again, and the
+    // remembered name and password, never typed again, sign in.
+    await page.goto("about:blank");
+    stop(view);
+    await new Promise((done) => (view.child.exitCode === null ? view.child.on("exit", done) : done()));
+    view = startView(["--data", data, "--scene", "Login"], phone);
+    url = await view.address;
+    expect(url, view.output()).not.toBeNull();
+    await page.goto(url);
+    await expect(object(page, "LogText")).toHaveText("User with this name not exist", {
+      timeout: 20000 });
+    await expect(field(page, "SignInUserName")).toHaveValue("kavi");
+    await changePanel(page, 1);
+    await type(page, "SignUpUserName", "kavi");
+    await type(page, "SignUpNickName", "KaviM");
+    await type(page, "SignUpPassword", "pw-path-login-3");
+    await type(page, "SignUpRePassword", "pw-path-login-3");
+    await type(page, "SignUpEmail", "kavi@example.com");
+    await tap(page, "SignUpAccount");
+    await expect(object(page, "Panel4")).toBeVisible({ timeout: 20000 });
+    await confirmMail(page, "kavi@example.com");
+    await changePanel(page, 0);
+    await expect(field(page, "SignInUserName")).toHaveValue("kavi");
+    await tap(page, "SignInAccount");
+    await expect(object(page, "Panel3")).toBeVisible({ timeout: 20000 });
+    await expect(object(page, "SignedInName")).toHaveText("KaviM");
+
+  } finally {
+    stop(view);
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+});
+
+// The login screen's panels slide in for half a second, and what is typed meanwhile is cleared
+// when the panel settles; a player types after it has.
+async function changePanel(page, panel) {
+  await tap(page, `ChangePanel(${panel})`);
+  await expect(object(page, `Panel${panel}`)).toBeVisible({ timeout: 20000 });
+  await page.waitForTimeout(1000);
 }
+
+// The confirmation link of the mail the backend logged, opened as the player opens it.
+async function confirmMail(page, address) {
+  const mail = logLines(page, `mail to ${address}: Confirm your e-mail`).last();
+  await expect(mail).toBeVisible({ timeout: 20000 });
+  const link = (await mail.textContent()).match(/https?:\/\/\S+/)[0];
+  const answer = await page.request.get(link, { headers: { Connection: "close" } });
+  expect(answer.ok(), await answer.text()).toBe(true);
+}
+
+// A busy indicator from a state of the page's own: its spinner turns over the screen, the
+// screen's button beneath it takes no click, and an action in flight shows beside the scene.
+test("the loading popup spins over the screen and takes the clicks meant for it", async ({ page }) => {
+  const view = startView(["--scene", "MainMenu"]);
+  try {
+    const url = await view.address;
+    expect(url, view.output()).not.toBeNull();
+    const state = {
+      screen: { scenes: [{ name: "MainMenu", objects: [
+        { name: "userProfileCanvas", canvas: true, size: [100, 100], children: [
+          { name: "LoadGame", text: "Play", button: { interactable: true }, size: [100, 100] }] },
+        { name: "popupCanvas", canvas: true, sortingOrder: 20, size: [100, 100], children: [
+          { name: "loadingPopup", canvas: true, sortingOrder: 30, blocksRaycasts: true,
+            size: [100, 100], children: [{ name: "loadingIcon", size: [100, 100],
+              image: { sprite: "loading_icon", color: "#FFFFFFFF" } }] }] },
+      ] }] },
+      orientation: { screen: "Portrait", device: "Portrait", landscape: false },
+      log: [],
+    };
+    let served = false;
+    await page.route("**/state*", (route) => {
+      if (served) return;
+      served = true;
+      route.fulfill({ contentType: "application/json", body: JSON.stringify({ version: 1, state }) });
+    });
+    let answerTap;
+    const taps = [];
+    await page.route("**/tap", (route) => {
+      taps.push(route.request().postData());
+      answerTap = () => route.fulfill({ contentType: "application/json", body: '{"ok":true}' });
+    });
+    await page.goto(url);
+    const spinner = object(page, "loadingIcon").locator("img.spinner");
+    await expect(spinner).toHaveAttribute("src", "/pictures/loading_icon.svg");
+    await expect(spinner).toHaveCSS("animation-name", "spin");
+    expect(await page.evaluate(() => {
+      const play = document.querySelector('[data-path$="/LoadGame"] button').getBoundingClientRect();
+      const top = document.elementFromPoint(play.x + play.width / 2, play.y + play.height / 2);
+      return top.closest(".popup") !== null;
+    })).toBe(true);
+    await page.mouse.click(...(await (async () => {
+      const box = await object(page, "LoadGame").locator("button").boundingBox();
+      return [box.x + box.width / 2, box.y + box.height / 2];
+    })()));
+    await expect(page.locator("#busy")).toBeHidden();
+    expect(taps).toEqual([]);
+    // A tap the program has not answered yet shows as busy until it does.
+    await object(page, "LoadGame").locator("button").evaluate((b) => b.click());
+    await expect(page.locator("#busy")).toBeVisible();
+    await expect.poll(() => taps.length).toBe(1);
+    answerTap();
+    await expect(page.locator("#busy")).toBeHidden();
+  } finally {
+    stop(view);
+  }
+});
+
+// The scene list holds the build's scenes in its order and jumps to the one chosen; it follows
+// the scene a button loads.
+test("the scene list jumps to any scene of the build", async ({ page }) => {
+  const view = startView(["--scene", "MainMenu"]);
+  try {
+    const url = await view.address;
+    expect(url, view.output()).not.toBeNull();
+    await page.goto(url);
+    await expect(object(page, "loginPanel")).toBeVisible({ timeout: 20000 });
+    await expect(page.locator("#scenes option")).toHaveText([
+      "Start", "MainMenu", "TutorialMode", "TrainSelectionPage", "Login", "Lobby", "Match",
+      "AdminPanel", "ClanMenu"]);
+    await expect(page.locator("#scenes")).toHaveValue("MainMenu");
+    await page.locator("#scenes").selectOption("Lobby");
+    await expect(object(page, "LoadMatch")).toBeVisible({ timeout: 20000 });
+    await expect(page.locator("#match-controls")).toBeHidden();
+    await tap(page, "LoadMatch");
+    await expect(page.locator("#match-controls")).toBeVisible({ timeout: 20000 });
+    await expect(page.locator("#scenes")).toHaveValue("Match");
+    await expect(object(page, "MusicVolume").locator('input[type="range"]')).toBeVisible();
+  } finally {
+    stop(view);
+  }
+});
 
 // The object's box on the page, measured at once: the page redraws the screen as it changes.
 const box = (page, name) => page.evaluate((path) => {
@@ -375,7 +671,6 @@ const reached = (page, name) => page.evaluate((path) => {
 // opens as a window over the lobby's buttons and under the profile bar, so Profile and Sign out
 // stay in the frame and can still be clicked while the lobby's own buttons cannot.
 test("the lobby's windows open over it, its bar stays in a frame 360 pixels wide", async ({ page }) => {
-  const errors = consoleErrors(page);
   await page.setViewportSize({ width: 360, height: 780 });
   const view = startView(["--scene", "Lobby"]);
   try {
@@ -427,7 +722,6 @@ test("the lobby's windows open over it, its bar stays in a frame 360 pixels wide
     await tap(page, "r_Viper#0");
     await expect(object(page, "reloadTime")).toHaveText("Reload time 2.1 of 0..5", { timeout: 20000 });
     expect(within(await box(page, "reloadTime"), frame)).toBe(true);
-    expect(errors).toEqual([]);
   } finally {
     stop(view);
   }
@@ -436,7 +730,6 @@ test("the lobby's windows open over it, its bar stays in a frame 360 pixels wide
 // The login screen: the support window waits out of the frame until it is opened; the fields say
 // what to type; the panel's widgets stand in a column, none over another.
 test("the login screen's column, and its support window only when opened", async ({ page }) => {
-  const errors = consoleErrors(page);
   const view = startView(["--scene", "Login"]);
   try {
     const url = await view.address;
@@ -466,7 +759,6 @@ test("the login screen's column, and its support window only when opened", async
       { timeout: 20000 }).toBe(true);
     await tap(page, "Show");
     await expect(object(page, "WindowTransform")).toHaveCount(0, { timeout: 20000 });
-    expect(errors).toEqual([]);
   } finally {
     stop(view);
   }

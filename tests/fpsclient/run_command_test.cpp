@@ -62,10 +62,11 @@ TEST_F(RunCommandTest, EveryStepKindDrivesTheMainMenuAndJsonReportsIt) {
                 "log": ["Login successful", "login JSON REQUEST"], "nolog": "pw-123"}},
     {"setting": {"TutorialComplete": 1}},
     {"tap": "LoadGame"}, {"idle": true},
-    {"expect": {"log": "Loading multiplayer mode", "loadingPopup.active": true}},
+    {"expect": {"log": ["Loading multiplayer mode", "Loading next scene: TrainSelectionPage"],
+                "LoadLogin.active": true}},
     {"orientation": "LandscapeLeft"}, {"frames": 3}, {"seconds": 0.5},
-    {"snapshot": true},
     {"load": "MainMenu"}, {"idle": true},
+    {"snapshot": true},
     {"setting": {"TutorialComplete": null}},
     {"tap": "LoadGame"}, {"idle": true},
     {"expect": {"TutorialMode.active": true, "log": "Loading next scene: TutorialMode"}}
@@ -79,7 +80,7 @@ TEST_F(RunCommandTest, EveryStepKindDrivesTheMainMenuAndJsonReportsIt) {
   EXPECT_TRUE(doc["result"]["failures"].empty()) << doc["result"]["failures"].dump(2);
 
   ASSERT_EQ(doc["result"]["snapshots"].size(), 1u);
-  EXPECT_EQ(doc["result"]["snapshots"][0]["step"], 14);
+  EXPECT_EQ(doc["result"]["snapshots"][0]["step"], 16);
   const std::string screen = doc["result"]["snapshots"][0]["screen"].dump();
   EXPECT_NE(screen.find("Balance\\nRs. 400"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("loginPanel"), std::string::npos) << "a disabled canvas is off the screen";
@@ -221,8 +222,9 @@ TEST_F(RunCommandTest, TouchesARealScreenWouldRefuseStopTheScenario) {
   }
 }
 
-// A popup takes the taps meant for the screen below it: Play under the loading popup of a granted
-// session pays no second entry fee, and a message covers the panel it was shown over.
+// A popup takes the taps meant for the screen below it: Play under the loading popup of a refused
+// session (a granted one leaves the menu) pays no second entry fee, and a message covers the
+// panel it was shown over.
 TEST_F(RunCommandTest, ATapUnderAPopupFailsNamingThePopupAndSendsNothing) {
   struct Case {
     std::string steps;
@@ -240,6 +242,7 @@ TEST_F(RunCommandTest, ATapUnderAPopupFailsNamingThePopupAndSendsNothing) {
          {"tap": "ShowRegisterPanel"})",
        R"(failed step 6: cannot tap "ShowRegisterPanel": covered by "forgotPasswordPopup")", 0},
   };
+  server.Answer("/api/requestGameSession", 200, R"({"status":0})");
   for (auto& c : cases) {
     server.ClearRequests();
     auto run = Run("[" + c.steps + R"(, {"expect": {"log": "never written"}}])");

@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fpsclient/program.h"
+#include "fpsclient/scenes/scenes.h"
 #include "support/engine_fixture.h"
 
 namespace fpsclient {
@@ -266,6 +267,74 @@ TEST_F(ViewCommandTest, ThePageIsServedFromItsFiles) {
     EXPECT_EQ(answer->status, 200) << path;
     EXPECT_FALSE(answer->body.empty()) << path;
     EXPECT_EQ(answer->body.find("{{token}}"), std::string::npos) << path;
+  }
+}
+
+// A picture is fetched by the page's <img>, which sends no token: by a name only, never a path,
+// and one the folder does not hold is a clean 404, which the page never asks for (it is listed).
+TEST_F(ViewCommandTest, PicturesAreListedAndServedByNameAlone) {
+  auto list = client_.Get("/pictures");
+  ASSERT_TRUE(list && list->status == 200);
+  const Json names = Json::parse(list->body);
+  for (const char* name : {"coin_icon", "loading_icon", "hornet_icon", "team_delta"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << list->body;
+  }
+  httplib::Client bare("127.0.0.1", program_.port());
+  auto coin = bare.Get("/pictures/coin_icon.svg");
+  ASSERT_TRUE(coin);
+  EXPECT_EQ(coin->status, 200);
+  EXPECT_EQ(coin->get_header_value("Content-Type"), "image/svg+xml");
+  EXPECT_NE(coin->get_header_value("Content-Security-Policy").find("default-src 'none'"),
+            std::string::npos);
+  EXPECT_EQ(coin->body.rfind("<svg", 0), 0u);
+  // What is not a picture's name is no file of the page's: it needs the token.
+  const std::pair<const char*, int> cases[] = {{"/pictures/no_such_icon.svg", 404},
+                                               {"/pictures/../view.js", 403},
+                                               {"/pictures/Coin_Icon.svg", 403},
+                                               {"/pictures/%2e%2e%2fview.svg", 403}};
+  for (const auto& [path, status] : cases) {
+    auto answer = bare.Get(path);
+    ASSERT_TRUE(answer) << path;
+    EXPECT_EQ(answer->status, status) << path << ": " << answer->body;
+  }
+  EXPECT_EQ(bare.Get("/pictures")->status, 403) << "the list is the page's own";
+}
+
+TEST_F(ViewCommandTest, TheScenesAreListedAndTheMatchTakesThePagesActions) {
+  auto list = client_.Get("/scenes");
+  ASSERT_TRUE(list && list->status == 200);
+  Json expected = Json::array();
+  for (const engine::SceneEntry& scene : GameScenes())
+    expected.push_back(scene.name);
+  EXPECT_EQ(Json::parse(list->body), expected);
+
+  auto post = [&](const char* path, const Json& body) {
+    auto answer = client_.Post(path, body.dump(), "application/json");
+    return answer ? std::make_pair(answer->status, answer->body) : std::make_pair(0, std::string());
+  };
+  EXPECT_EQ(post("/match", {{"action", "shot"}}).first, 409) << "no match yet";
+  EXPECT_EQ(post("/load", {{"scene", "NoSuchScene"}}).first, 409);
+  EXPECT_EQ(post("/load", {{"scene", "Match"}}).first, 200);
+  ASSERT_TRUE(WaitFor([&](const Json& s) { return Holds(s, "PlayerHealthBar"); })) << Screen();
+  EXPECT_EQ(post("/match", {{"action", "dance"}}).first, 400);
+  EXPECT_EQ(post("/match", {{"action", "jump"}}).first, 200);
+  EXPECT_EQ(post("/match", {{"action", "reload"}}).first, 200);
+  EXPECT_EQ(post("/match", {{"action", "reloaded"}}).first, 200);
+  EXPECT_EQ(post("/match", {{"action", "shot"}}).first, 200);
+  ASSERT_TRUE(WaitFor([&](const Json& s) { return Holds(s, "KillCam"); })) << Screen();
+  const std::string shown = Settled().dump();
+  for (const char* text :
+       {R"("sprite":"hornet_icon")", R"("text":"HORNET")", R"("text":"HEALTH 0")",
+        R"("text":"Bot [Hornet] you")", "Player jumps from a platform with force 14",
+        "PlayerAnimator reload started (Reload)", "PlayerAnimator reload ended (Reload)"}) {
+    EXPECT_NE(shown.find(text), std::string::npos) << text << " in " << shown;
+  }
+}
+
+TEST(ViewCommand, TheHelpListsTheScenes) {
+  auto run = testing_support::RunFpsclient("", "view --help");
+  for (const engine::SceneEntry& scene : GameScenes()) {
+    EXPECT_NE((run.out + run.err).find(scene.name), std::string::npos) << scene.name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,18 +22,13 @@ namespace {
 
 // The host's side of the main menu: type and press as a player does, read what it shows.
 void Type(Game& game, const std::string& path, const std::string& text) {
-  engine::GameObject* o = game.Find(path);
-  ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not shown";
-  auto* field = o->GetComponent<engine::InputField>();
-  ASSERT_NE(field, nullptr) << path;
-  field->text = text;
-  field->onValueChanged.Invoke(text);
+  const engine::Result<void> typed = game.Type(path, text);
+  ASSERT_TRUE(typed) << typed.error().message;
 }
 
 void Tap(Game& game, const std::string& path) {
-  engine::GameObject* o = game.Find(path);
-  ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not shown";
-  o->GetComponent<engine::Button>()->onClick.Invoke();
+  const engine::Result<void> tapped = game.Tap(path);
+  ASSERT_TRUE(tapped) << tapped.error().message;
 }
 
 std::string Text(Game& game, const std::string& path) {
@@ -95,6 +91,47 @@ TEST_F(GameTest, SignsInOnTheMainMenuAndShowsTheWallet) {
   EXPECT_NE(Text(**game, "profile_balanceText").find("75"), std::string::npos)
       << Text(**game, "profile_balanceText");
   EXPECT_FALSE(lines.empty());  // the callback saw the game's log
+}
+
+// A host's finger is a player's: what a finger could not reach is refused, saying why, and
+// nothing is pressed or typed.
+TEST_F(GameTest, TapsAndTypingAFingerCouldNotReachAreRefusedNamingWhy) {
+  auto game = Game::Create(Options("MainMenu"));
+  ASSERT_TRUE(game) << game.error().message;
+  Game& g = **game;
+  ASSERT_TRUE(g.RunUntilIdle());
+  struct Case {
+    std::function<engine::Result<void>()> touch;
+    engine::ErrorCode code;
+    const char* message;
+  };
+  const Case before[] = {
+      {[&] { return g.Tap("LoadGame"); }, engine::ErrorCode::Missing,
+       R"(cannot tap "LoadGame": "userProfileCanvas" is disabled)"},
+      {[&] { return g.Type("OTPText", "123456"); }, engine::ErrorCode::Missing,
+       R"(cannot type into "OTPText": "verifyOTPPanel" is inactive)"},
+      {[&] { return g.Tap("loginPromptText"); }, engine::ErrorCode::WrongType,
+       R"("loginPromptText" is not a button or toggle)"},
+      {[&] { return g.Type("OnLoginButtonClick", "x"); }, engine::ErrorCode::WrongType,
+       R"("OnLoginButtonClick" is not an input field)"},
+      {[&] { return g.Tap("loginPanel/#9"); }, engine::ErrorCode::Missing,
+       R"(no object "loginPanel/#9")"},
+  };
+  auto check = [](const Case& c) {
+    const engine::Result<void> touched = c.touch();
+    ASSERT_FALSE(touched) << c.message;
+    EXPECT_EQ(touched.error().code, c.code) << c.message;
+    EXPECT_EQ(touched.error().message, c.message);
+  };
+  for (const Case& c : before)
+    check(c);
+
+  // A sign-in with an empty form shows its error popup over the form.
+  Tap(g, "OnLoginButtonClick");
+  ASSERT_TRUE(g.RunUntilIdle());
+  check({[&] { return g.Type("usernamePotrait", "9000000001"); }, engine::ErrorCode::Missing,
+         R"(cannot type into "usernamePotrait": covered by "loginErrorPopup")"});
+  EXPECT_EQ(g.Find("usernamePotrait")->GetComponent<engine::InputField>()->text, "");
 }
 
 // Nothing is saved on the way to the main menu, so nothing is flushed to the disk.

@@ -202,12 +202,11 @@ TEST_F(MainMenuSceneTest, ASecondTapWhileTheRequestWaitsSendsNothing) {
   ASSERT_TRUE(engine().settings().SetInt("TutorialComplete", 1));
   EXPECT_TRUE(FingerTap("LoadGame").reaches());
   EXPECT_EQ(FingerTap("LoadGame").Why(), "covered by \"loadingPopup\"");
+  EXPECT_EQ(FingerTap("OnLogoutButtonClick").Why(), "covered by \"loadingPopup\"");
+  // The granted session keeps the loading popup up until the next scene replaces the menu.
   Idle();
   EXPECT_EQ(Api().sessionId, "s-1");
-  ASSERT_TRUE(Shown("loadingPopup")) << "the granted session keeps the loading popup up";
-  EXPECT_EQ(FingerTap("LoadGame").Why(), "covered by \"loadingPopup\"");
-  EXPECT_EQ(FingerTap("OnLogoutButtonClick").Why(), "covered by \"loadingPopup\"");
-  Idle();
+  EXPECT_EQ(engine().activeScene()->name(), "TrainSelectionPage");
   EXPECT_EQ(server.Count("/api/requestGameSession"), 1u) << "one entry fee";
   EXPECT_EQ(server.Count("/api/logout"), 0u);
 }

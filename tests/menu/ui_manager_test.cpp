@@ -203,7 +203,8 @@ TEST_F(PlayTest, TheEntryFeeRuleNeedsTwentyRupees) {
   Idle();
   EXPECT_EQ(OnlyRequest("requestGameSession"),
             (json{{"apiKey", kApiKey}, {"userId", 42}, {"gameId", 3}, {"betAmount", 20}}));
-  EXPECT_EQ(engine().activeScene()->name(), "MainMenu");
+  EXPECT_TRUE(Logged("Loading next scene: TrainSelectionPage"));
+  EXPECT_EQ(engine().activeScene()->name(), "TrainSelectionPage");
 }
 
 TEST_F(PlayTest, AGrantedSessionRecordsTheSlotAndARefusedOneIsOnlyLogged) {
@@ -213,21 +214,27 @@ TEST_F(PlayTest, AGrantedSessionRecordsTheSlotAndARefusedOneIsOnlyLogged) {
     const char* body;
     int slot;
     const char* sessionId;
+    const char* scene;  // a granted session goes on towards the match
   };
   const Case cases[] = {
-      {R"({"status":2,"sessionId":"s-2"})", 2, "s-2"},
-      {R"({"status":1,"sessionId":"s-1"})", 1, "s-1"},
-      {R"({"status":3,"sessionId":"s-3"})", 1, "s-1"},
+      {R"({"status":2,"sessionId":"s-2"})", 2, "s-2", "TrainSelectionPage"},
+      {R"({"status":1,"sessionId":"s-1"})", 1, "s-1", "TrainSelectionPage"},
+      {R"({"status":3,"sessionId":"s-3"})", 1, "s-1", "MainMenu"},
   };
   for (const Case& c : cases) {
-    Ui().CloseLoginErrorPopup();
+    // Back at the main menu, the signed-in player sees the profile again.
+    engine().LoadScene(1);
+    Idle();
     server.Answer("/api/requestGameSession", 200, c.body);
     Tap("LoadGame");
     Idle();
     EXPECT_EQ(Api().isPlayerOne, c.slot) << c.body;
     EXPECT_EQ(Api().sessionId, c.sessionId) << c.body;
-    EXPECT_TRUE(Shown("loadingPopup")) << c.body;
-    EXPECT_FALSE(Shown("loginErrorPopup")) << c.body;
+    EXPECT_EQ(engine().activeScene()->name(), std::string(c.scene)) << c.body;
+    if (std::string(c.scene) == "MainMenu") {
+      EXPECT_TRUE(Shown("loadingPopup")) << c.body;
+      EXPECT_FALSE(Shown("loginErrorPopup")) << c.body;
+    }
   }
   EXPECT_TRUE(Logged(R"(Some error: {"status":3,"sessionId":"s-3"})"));
   EXPECT_FALSE(Logged(R"(Some error: {"status":2)"));

@@ -9,6 +9,9 @@ const logEl = document.getElementById("log");
 const refusalEl = document.getElementById("refusal");
 const sceneEl = document.getElementById("scene");
 const orientationEl = document.getElementById("orientation");
+const scenesEl = document.getElementById("scenes");
+const busyEl = document.getElementById("busy");
+const matchEl = document.getElementById("match-controls");
 
 // Sent with every request: the program serves only the page that holds this run's token.
 const TOKEN = document.querySelector('meta[name="fpsclient-token"]').content;
@@ -57,8 +60,17 @@ function richText(parent, text) {
 // Actions go one after the other, so a tap never overtakes the typing before it.
 let sending = Promise.resolve();
 function send(action, body) {
-  sending = sending.then(() => post(action, body));
+  inFlight(+1);
+  sending = sending.then(() => post(action, body)).finally(() => inFlight(-1));
   return sending;
+}
+
+// An action the program has not answered yet shows beside the scene's name.
+let pending = 0;
+function inFlight(change) {
+  pending += change;
+  busyEl.hidden = pending === 0;
+  document.body.dataset.pending = String(pending);
 }
 
 async function post(action, body) {
@@ -89,13 +101,8 @@ function drawObject(node, path, parentRect) {
   const rect = placeObject(el, node, parentRect);
   if (offStage(rect)) return null;
   if (node.group) el.style.opacity = String(node.group.alpha);
-  if (node.image) {
-    const image = document.createElement("div");
-    image.className = "image";
-    image.style.background = cssColor(node.image.color);
-    image.textContent = node.image.sprite || "";
-    el.appendChild(image);
-  }
+  if (node.image) el.appendChild(drawPicture(node.image));
+  raisePopup(el, node, path);
   if (node.button) {
     const button = document.createElement("button");
     richText(button, node.text !== undefined ? node.text : node.name);
@@ -120,17 +127,16 @@ function drawObject(node, path, parentRect) {
     input.dataset.path = path;
     // The screen shows a password as stars only; what is typed replaces the whole of it.
     if (node.input.password) input.addEventListener("focus", () => { input.value = ""; });
-    input.addEventListener("change", () => send("type", { object: path, text: input.value }));
+    // Sent when the field is left after typing: a field redrawn while typed into holds the
+    // typing (data-typed) without a change of its own to report.
+    input.addEventListener("input", () => { input.dataset.typed = "yes"; });
+    input.addEventListener("blur", () => {
+      if (input.dataset.typed) send("type", { object: path, text: input.value });
+    });
     input.addEventListener("keydown", (e) => { if (e.key === "Enter") input.blur(); });
     el.appendChild(input);
   }
-  if (node.toggle) {
-    const toggle = document.createElement("input");
-    toggle.type = "checkbox";
-    toggle.checked = node.toggle.isOn;
-    toggle.disabled = true;
-    el.appendChild(toggle);
-  }
+  if (node.toggle) el.appendChild(drawToggle(node.toggle, path));
   if (node.slider) {
     const slider = document.createElement("input");
     slider.type = "range";
@@ -154,11 +160,56 @@ function drawObject(node, path, parentRect) {
   return el.childNodes.length ? el : null;
 }
 
+// The pictures the program has, by sprite name; any other sprite is drawn as a neutral tile.
+let pictures = new Set();
+const SPINNER = "loading_icon";
+
+function drawPicture(image) {
+  const sprite = image.sprite || "";
+  if (!pictures.has(sprite)) {
+    const tile = document.createElement("div");
+    tile.className = "image tile";
+    tile.dataset.sprite = sprite;
+    return tile;
+  }
+  const picture = document.createElement("img");
+  picture.className = sprite === SPINNER ? "image picture spinner" : "image picture";
+  picture.src = `/pictures/${sprite}.svg`;
+  picture.alt = "";
+  picture.dataset.sprite = sprite;
+  picture.draggable = false;
+  return picture;
+}
+
+// A canvas is drawn at its order; one that takes the taps below it (a popup, a window, a busy
+// indicator) covers what the engine says it covers: the screen, or, inside a canvas that is not
+// a root object, that canvas alone (engine::CheckTap).
+function raisePopup(el, node, path) {
+  if (!node.canvas) return;
+  el.style.zIndex = String(node.sortingOrder || 0);
+  if (path.includes("/")) el.classList.add("area");
+  if (node.blocksRaycasts) el.classList.add("popup");
+}
+
+// A toggle flips as a button is tapped: the engine flips it, and the next state shows it.
+function drawToggle(toggle, path) {
+  const box = document.createElement("input");
+  box.type = "checkbox";
+  box.checked = toggle.isOn;
+  box.disabled = !toggle.interactable;
+  box.addEventListener("click", (e) => {
+    e.preventDefault();
+    send("tap", { object: path });
+  });
+  return box;
+}
+
 // The first canvas is the screen; each later one is drawn above it, and dims what it covers
 // when it shows anything (a popup).
 function drawScreen(snapshot) {
   const focused = document.activeElement && document.activeElement.dataset.path;
   const typing = focused ? document.activeElement.value : null;
+  const typed = focused ? document.activeElement.dataset.typed : undefined;
   const stage = frameStage(snapshot);
   let base = null;
   const names = [];
@@ -179,11 +230,14 @@ function drawScreen(snapshot) {
   }
   // The active scene; the one kept across loads comes after it.
   sceneEl.textContent = names[0] || "no scene";
+  showScene(names[0] || "");
   if (focused) {
     const again = screenEl.querySelector(`input[data-path="${CSS.escape(focused)}"]`);
     if (again && !again.disabled) {
-      again.value = typing;
+      // Focused first: a password field clears itself when it takes the focus.
       again.focus();
+      again.value = typing;
+      if (typed) again.dataset.typed = typed;
     }
   }
 }
@@ -297,7 +351,7 @@ function isVeil(node, parentRect) {
 function coverFor(node, parentRect) {
   if (!node.canvas || !node.blocksRaycasts) return [];
   const veil = document.createElement("div");
-  veil.className = "veil";
+  veil.className = "veil popup";
   veil.style.zIndex = String(node.sortingOrder || 0);
   veil.style.width = parentRect[2] + "px";
   veil.style.height = parentRect[3] + "px";
@@ -313,6 +367,33 @@ function offStage(rect) {
 let lastOrientation = null;
 
 orientationEl.addEventListener("change", () => send("orientation", { name: orientationEl.value }));
+
+// The build's scenes, to jump to any of them; the list follows the scene shown.
+async function listScenes() {
+  const answer = await fetch("/scenes", { headers: HEADERS });
+  for (const name of await answer.json()) {
+    const option = document.createElement("option");
+    option.textContent = name;
+    scenesEl.appendChild(option);
+  }
+}
+scenesEl.addEventListener("change", () => send("load", { scene: scenesEl.value }));
+
+// What a match lets a person do to it, shown while a match is the scene.
+function showScene(name) {
+  if (document.activeElement !== scenesEl && [...scenesEl.options].some((o) => o.value === name)) {
+    scenesEl.value = name;
+  }
+  matchEl.hidden = name !== "Match";
+}
+for (const button of matchEl.querySelectorAll("button")) {
+  button.addEventListener("click", () => send("match", { action: button.dataset.action }));
+}
+
+async function listPictures() {
+  const answer = await fetch("/pictures", { headers: HEADERS });
+  pictures = new Set(await answer.json());
+}
 
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 async function follow() {
@@ -341,4 +422,5 @@ async function follow() {
   }
 }
 
-follow();
+// The lists come first, so the first screen is drawn with its pictures.
+Promise.all([listPictures(), listScenes()]).catch(() => {}).then(follow);

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "fpsclient/platform/engine/json_text.h"
-#include "scenario.h"
+#include "fpsclient/scenario/scenario.h"
 
 namespace fpsclient {
 
@@ -410,6 +410,21 @@ engine::Result<Scenario> Scenario::Parse(std::string_view text) {
                            "step " + std::to_string(i + 1) + ": " + step.error().message};
     }
     scenario.steps.push_back(std::move(*step));
+  }
+  if (doc.contains("given")) {
+    const Json& given = doc["given"];
+    if (!given.is_object()) {
+      return engine::Error{engine::ErrorCode::Malformed,
+                           "\"given\" is an object, not " + given.dump()};
+    }
+    for (auto& [key, value] : given.items()) {
+      if (key != "settings") {
+        scenario.fixtures[key] = value;
+        continue;
+      }
+      Why why = Read(value, scenario.settings);
+      if (why) return engine::Error{engine::ErrorCode::WrongType, "given.settings: " + *why};
+    }
   }
   return scenario;
 }

@@ -1,16 +1,11 @@
-#include "scenario_play.h"
+#include "fpsclient/scenario/scenario_play.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <system_error>
 
-#include "client_setup.h"
-#include "embedded_backend.h"
 #include "fpsclient/platform/engine/local_file.h"
 #include "fpsclient/platform/engine/snapshot.h"
-#include "fpsclient/platform/engine/temp_folder.h"
-#include "fpsclient/scenes/scenes.h"
 
 namespace fpsclient {
 
@@ -32,9 +27,7 @@ engine::Result<ScenarioFile> ReadScenarioFile(const std::string& path) {
   };
   auto scenario = Scenario::Parse(*text);
   if (!scenario) return named(scenario.error());
-  auto given = ScenarioGiven::Parse(*text);
-  if (!given) return named(given.error());
-  return ScenarioFile{path, std::move(*scenario), std::move(*given)};
+  return ScenarioFile{path, std::move(*scenario)};
 }
 
 class Text : public ScenarioReport {
@@ -183,72 +176,30 @@ std::unique_ptr<ScenarioReport> JsonReport(std::FILE* out, bool severalFiles) {
   return std::make_unique<Document>(out, severalFiles);
 }
 
-int Unreadable(const CommonOptions& options, const char*, const std::string& reason) {
-  return Out(options).Usage(reason);
-}
-
-int PlayScenarioFiles(const std::vector<ScenarioFile>& files, const CommonOptions& options,
-                      const PlayOptions& play, ScenarioReport& report) {
-  auto deployment = LoadDeployment(options);
-  if (!deployment) return 2;
-  std::optional<engine::TempFolder> backendFolder;
-  std::optional<EmbeddedBackend> backend;
-  auto seed = [&](const ScenarioFile& file) -> engine::Result<void> {
-    if (!backend) return {};
-    auto seeded = file.given.Seed(backend->server());
-    if (!seeded)
-      return engine::Error{seeded.error().code, file.path + ": " + seeded.error().message};
-    return {};
-  };
-  if (play.localBackend) {
-    backendFolder.emplace("fpsclient-backend-");
-    backend.emplace(
-        backendFolder->path(), play.backendLog ? play.backendLog : [](const std::string&) {},
-        *deployment);
-    if (auto started = backend->Start(); !started) {
-      return Out(options).Fail("failed",
-                               "the local backend did not start: " + started.error().message);
-    }
-    // The first file's fixtures are there before the game starts.
-    if (auto seeded = seed(files.front()); !seeded) {
-      return Unreadable(options, play.command, seeded.error().message);
-    }
-    backend->PointAt(*deployment);
-  }
-  // A run starts from a phone with nothing stored, so it runs the same every time.
-  std::optional<engine::TempFolder> data;
-  CommonOptions engineOptions = options;
-  if (engineOptions.dataDir.empty()) {
-    data.emplace("fpsclient-run-");
-    engineOptions.dataDir = data->path();
-  }
-  std::unique_ptr<engine::Engine> engine;
-  auto launch = [&]() -> engine::Engine* {
-    engine.reset();  // a restart ends the running game first
-    engine = MakeEngine(engineOptions, *deployment);
-    if (engine) engine->SetBuildList(GameScenes());
-    return engine.get();
-  };
-  if (!launch()) return 2;
-  ScenarioRunner runner(*engine, launch);
-  if (backend) runner.UseBackend(*backend);
+engine::Result<int> PlayScenarios(ScenarioRunner& runner, const std::vector<ScenarioFile>& files,
+                                  ScenarioReport& report, const ScenarioFixtures& fixtures) {
   report.Begin(runner);
-
   bool failed = false, stopped = false;
   for (std::size_t i = 0; i < files.size() && !stopped; ++i) {
     const ScenarioFile& file = files[i];
-    if (i > 0) {
-      if (auto seeded = seed(file); !seeded) {
-        return Unreadable(options, play.command, seeded.error().message);
+    const int number = static_cast<int>(i + 1);
+    const std::string named = file.path.empty() ? "" : file.path + ": ";
+    if (fixtures) {
+      if (auto set = fixtures(file, number); !set) {
+        return engine::Error{set.error().code, named + set.error().message};
       }
+    } else if (!file.scenario.fixtures.empty()) {
+      return engine::Error{engine::ErrorCode::Missing,
+                           named + "given." + file.scenario.fixtures.begin().key() +
+                               ": fixtures on servers need a program that seeds them"};
     }
-    if (!file.given.settings.values.empty()) runner.Run(file.given.settings);
-    report.File(file, static_cast<int>(i + 1));
-    int number = 0;
-    for (const ScenarioStep& step : file.scenario.steps) {
-      report.Before(step, ++number, runner);
-      const StepResult result = runner.Run(step);
-      report.After(step, number, result, runner);
+    if (!file.scenario.settings.values.empty()) runner.Run(file.scenario.settings);
+    report.File(file, number);
+    int step = 0;
+    for (const ScenarioStep& s : file.scenario.steps) {
+      report.Before(s, ++step, runner);
+      const StepResult result = runner.Run(s);
+      report.After(s, step, result, runner);
       failed = failed || !result.failures.empty();
       // Later steps, and later files, count on what this one could not do.
       stopped = result.stopped;
@@ -258,6 +209,11 @@ int PlayScenarioFiles(const std::vector<ScenarioFile>& files, const CommonOption
   const int exitCode = failed ? 1 : 0;
   report.End(exitCode);
   return exitCode;
+}
+
+engine::Result<int> PlayScenario(ScenarioRunner& runner, const Scenario& scenario,
+                                 ScenarioReport& report) {
+  return PlayScenarios(runner, {ScenarioFile{"", scenario}}, report);
 }
 
 }  // namespace fpsclient

@@ -42,7 +42,8 @@
 //                                store has N purchases charged and not confirmed, N deferred, N
 //                                charged of the product on this device (any of the three)
 //
-// On the run's local backend (`run --local-backend`; scenario_backend.cpp):
+// On servers the runner cannot reach by itself, which the program that has them handles
+// (ScenarioServers; `fpsclient run --local-backend` registers its local backend's):
 //
 //   {"typeTextedCode": {OBJECT: PHONE}}   types the last one-time code texted to PHONE
 //   {"typeMailedKey": {OBJECT: ADDRESS}}  types the last word of the last mail to ADDRESS, where a
@@ -60,12 +61,18 @@
 //   {"wallets": {PHONE: RUPEES}}          holds when each wallet holds RUPEES
 //   {"mailed": {ADDRESS: TEXT}}           holds when the last mail to ADDRESS contains TEXT
 //
+// Beside "steps", a scenario may have a "title" and "given": what the phone and the servers hold
+// before the first step. Its "settings" ({KEY: VALUE}, as the "setting" step takes them) are
+// stored by the runner; the rest (the servers' accounts, players and tickets) is for the program
+// that seeds its servers (the fixtures of PlayScenarios, scenario_play.h).
+//
 // An OBJECT is a name or a "/"-path of names where "#N" is the N-th child (from 0); of several
 // objects that match, the first visible one is taken, as a player touches what they see. Typing
 // into a field or tapping a button that a finger could not reach (hidden, not interactable, or
 // covered by a popup: engine::CheckTap) fails the step, naming what stops it, as a real touch
-// would fail. Everything runs on the engine's thread.
+// would fail (host/touch.h, as Game::Tap). Everything runs on the engine's thread.
 
+#include <concepts>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -89,7 +96,7 @@ namespace fpsclient {
 
 using ScenarioJson = nlohmann::ordered_json;
 
-class EmbeddedBackend;
+class ScenarioRunner;
 
 // The entries of an expect step, one type each with its typed value, read once from the file
 // (scenario_reading.cpp) and printed back from the type. OBJECT maps to the text of its text widget
@@ -199,7 +206,8 @@ using Expectation = std::variant<  //
 // ScenarioStep. The build then fails until it is handled everywhere: Read (scenario_reading.cpp)
 // turns the JSON value into the type or says why not, Written (same file) prints it back, and
 // ScenarioRunner::Do (scenario.cpp) runs it. A kind without members is read from and written as
-// true already, and needs only Do.
+// true already, and needs only Do. A kind on the servers derives from ServerSide and has no Do:
+// the program's ScenarioServers runs it.
 namespace steps {
 
 struct Load {
@@ -338,22 +346,23 @@ struct Purchases {
 std::optional<std::string> Read(const ScenarioJson& v, Purchases& out);
 ScenarioJson Written(const Purchases& step);
 
-// The backend's side, on the run's local backend (scenario_backend.cpp): what the staff does with
-// its tools, what another phone does through the operator's API, what the backend texted, mailed
-// and keeps in its wallets.
-struct TypeTextedCode {
+// The servers' side, done by the program's ScenarioServers (read and printed back in
+// scenario_servers.cpp): what the staff does with its tools, what another phone does through the
+// operator's API, what the backend texted, mailed and keeps in its wallets.
+struct ServerSide {};
+struct TypeTextedCode : ServerSide {
   static constexpr std::string_view kName = "typeTextedCode";
   std::vector<std::pair<std::string, std::string>> fields;  // OBJECT, PHONE; in order
 };
-struct TypeMailedKey {
+struct TypeMailedKey : ServerSide {
   static constexpr std::string_view kName = "typeMailedKey";
   std::vector<std::pair<std::string, std::string>> fields;  // OBJECT, ADDRESS; in order
 };
-struct ApiRegister {
+struct ApiRegister : ServerSide {
   static constexpr std::string_view kName = "apiRegister";
   std::string phone, password, fullName, email;
 };
-struct ApiMatches {
+struct ApiMatches : ServerSide {
   static constexpr std::string_view kName = "apiMatches";
   struct Report {  // what a player's phone tells the backend of the game
     std::string phone;
@@ -365,32 +374,32 @@ struct ApiMatches {
   // Each game: the first opens the session, the second joins it; both report in that order.
   std::vector<std::pair<Report, Report>> games;
 };
-struct CreditWallet {
+struct CreditWallet : ServerSide {
   static constexpr std::string_view kName = "creditWallet";
   std::vector<std::pair<std::string, int>> credits;  // PHONE, RUPEES; in order
 };
-struct Activate {
+struct Activate : ServerSide {
   static constexpr std::string_view kName = "activate";
   std::string name;
 };
-struct Ban {
+struct Ban : ServerSide {
   static constexpr std::string_view kName = "ban";
   std::string name;
 };
-struct Unban {
+struct Unban : ServerSide {
   static constexpr std::string_view kName = "unban";
   std::string name;
 };
-struct ReplyTicket {
+struct ReplyTicket : ServerSide {
   static constexpr std::string_view kName = "replyTicket";
   int id = 0;
   std::string text;
 };
-struct Wallets {
+struct Wallets : ServerSide {
   static constexpr std::string_view kName = "wallets";
   std::vector<std::pair<std::string, int>> balances;  // PHONE, RUPEES
 };
-struct Mailed {
+struct Mailed : ServerSide {
   static constexpr std::string_view kName = "mailed";
   std::vector<std::pair<std::string, std::string>> texts;  // ADDRESS, a text of its last mail
 };
@@ -446,11 +455,20 @@ engine::Result<ScenarioStep> ParseStep(const ScenarioJson& step);
 // The step as written: {NAME: VALUE}.
 ScenarioJson WrittenStep(const ScenarioStep& step);
 
+// The kinds done on the servers, by the program's ScenarioServers.
+template <class Step>
+concept OnTheServers = std::derived_from<Step, steps::ServerSide>;
+
 struct Scenario {
   std::string title;  // its "title", if it has one: a chapter of the demo
   std::vector<ScenarioStep> steps;
+  // From "given": the stored settings before the first step, and the rest as written (an empty
+  // object when there is none), the servers' fixtures for the program to seed.
+  steps::Setting settings;
+  ScenarioJson fixtures = ScenarioJson::object();
 
-  // The whole scenario, or why it does not read (naming the step, counted from 1).
+  // The whole scenario, or why it does not read (naming the step, counted from 1, or the member
+  // of "given").
   static engine::Result<Scenario> Parse(std::string_view text);
 };
 
@@ -460,6 +478,18 @@ struct StepResult {
   std::vector<std::string> held;      // what a check beside the screens found as it should be
   std::string note;                   // something worth telling that is not a failure
   std::optional<ScenarioJson> snapshot;
+};
+
+// The steps the runner cannot do by itself (OnTheServers), handled by the program that has the
+// servers, which registers it on the runner (UseServers) and keeps it alive as long as the runner.
+class ScenarioServers {
+ public:
+  virtual ~ScenarioServers() = default;
+  // Does a step of a kind on the servers, on the runner's thread; it may type into the screen and
+  // name the secrets it handled through the runner (Type, Secret).
+  virtual StepResult Run(const ScenarioStep& step, ScenarioRunner& runner) = 0;
+  // The servers' own secrets (what, for a reader; the value), which no log line may show.
+  virtual std::vector<std::pair<std::string, std::string>> Secrets() const = 0;
 };
 
 class ScenarioRunner {
@@ -473,15 +503,16 @@ class ScenarioRunner {
   // not be made.
   using Relaunch = std::function<engine::Engine*()>;
 
-  // Without relaunch a restart step cannot be done; without a backend (UseBackend) neither can
-  // the backend's steps.
+  // Without relaunch a restart step cannot be done; without servers (UseServers) neither can the
+  // steps on them.
   explicit ScenarioRunner(engine::Engine& engine, Relaunch relaunch = {});
   ScenarioRunner(const ScenarioRunner&) = delete;
   ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
   StepResult Run(const ScenarioStep& step);
-  // The run's local backend, which outlives the runner.
-  void UseBackend(EmbeddedBackend& backend) { backend_ = &backend; }
+  // The handler of the steps on the servers, which outlives the runner.
+  void UseServers(ScenarioServers& servers) { servers_ = &servers; }
+  bool hasServers() const { return servers_ != nullptr; }
   // A sink that follows the runner's engine across restarts, until the runner ends.
   void AddSink(std::shared_ptr<engine::LogSink> sink);
   // The engine the steps run on: the latest launch.
@@ -495,6 +526,13 @@ class ScenarioRunner {
   std::string Shown(const std::string& path, const std::string& text) const;
   // The step as written, compact and cut short, with typed passwords as stars.
   std::string Describe(const ScenarioStep& step) const;
+
+  // Types into the field as a finger does (host/touch.h), keeping a password typed as a secret;
+  // nullopt when it was typed, else why not.
+  std::optional<std::string> Type(const std::string& path, const std::string& text);
+  // A secret the run handled, named for a reader ("the password typed into X"), which the log
+  // must never show.
+  void Secret(const std::string& what, const std::string& value);
 
  private:
   StepResult Do(const steps::Load& step);
@@ -522,29 +560,13 @@ class ScenarioRunner {
   StepResult Do(const steps::LogCount& step);
   StepResult Do(const steps::NoSecretInLog& step);
   StepResult Do(const steps::Purchases& step);
-  StepResult Do(const steps::TypeTextedCode& step);
-  StepResult Do(const steps::TypeMailedKey& step);
-  StepResult Do(const steps::ApiRegister& step);
-  StepResult Do(const steps::ApiMatches& step);
-  StepResult Do(const steps::CreditWallet& step);
-  StepResult Do(const steps::Activate& step);
-  StepResult Do(const steps::Ban& step);
-  StepResult Do(const steps::Unban& step);
-  StepResult Do(const steps::ReplyTicket& step);
-  StepResult Do(const steps::Wallets& step);
-  StepResult Do(const steps::Mailed& step);
-
-  std::optional<std::string> Type(const std::string& path, const std::string& text);
-  // A secret the run handled, named for a reader ("the password typed into X"), which the log
-  // must never show.
-  void Secret(const std::string& what, const std::string& value);
 
   engine::Engine* engine_;
   std::shared_ptr<engine::MemorySink> log_;
   Relaunch relaunch_;
   std::vector<std::shared_ptr<engine::LogSink>> sinks_;  // the log's first
   std::vector<engine::Subscription> attached_;
-  EmbeddedBackend* backend_ = nullptr;
+  ScenarioServers* servers_ = nullptr;
   std::vector<std::pair<std::string, std::string>> secrets_;  // what, value; each value once
 };
 
@@ -573,8 +595,5 @@ struct ExpectationCheck {
   Failure operator()(const expect::Coins& e) const;
   Failure operator()(const expect::Loadout& e) const;
 };
-
-// The document --json prints for a scenario that cannot be read (exit code 2).
-ScenarioJson UnreadableScenarioDocument(const std::string& reason);
 
 }  // namespace fpsclient

@@ -14,7 +14,7 @@
 #include "fpsclient/platform/engine/collider.h"
 #include "fpsclient/platform/engine/material.h"
 #include "fpsclient/platform/engine/widgets.h"
-#include "scenario.h"
+#include "fpsclient/scenario/scenario.h"
 
 namespace fpsclient {
 

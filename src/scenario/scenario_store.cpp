@@ -8,7 +8,7 @@
 #include "fpsclient/kit/class_loadout.h"
 #include "fpsclient/kit/coin_purse.h"
 #include "fpsclient/platform/net/network_service.h"
-#include "scenario.h"
+#include "fpsclient/scenario/scenario.h"
 
 namespace fpsclient {
 

@@ -1,10 +1,10 @@
-#include "scenario.h"
-#include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/scenario/scenario.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "embedded_backend.h"
+#include "fpsclient/host/touch.h"
+#include "fpsclient/platform/engine/runner.h"
 #include "fpsclient/platform/engine/screen.h"
 #include "fpsclient/platform/engine/snapshot.h"
 #include "fpsclient/platform/engine/tap_check.h"
@@ -83,20 +83,7 @@ void ScenarioRunner::AddSink(std::shared_ptr<engine::LogSink> sink) {
 }
 
 engine::GameObject* ScenarioRunner::Resolve(const std::string& path) const {
-  const std::size_t slash = path.find('/');
-  const std::string first = path.substr(0, slash);
-  const std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
-  engine::GameObject* firstMatch = nullptr;
-  engine::GameObject* visible = nullptr;
-  engine_->ForEachObject([&](engine::GameObject& o) {
-    if (o.name != first || o.pendingDestroy()) return false;
-    engine::GameObject* target = rest.empty() ? &o : o.Find(rest);
-    if (!target || target->pendingDestroy()) return false;
-    if (!firstMatch) firstMatch = target;
-    if (engine::IsVisible(*target)) visible = target;
-    return visible != nullptr;
-  });
-  return visible ? visible : firstMatch;
+  return FindOnScreen(*engine_, path);
 }
 
 std::string ScenarioRunner::Shown(const std::string& path, const std::string& text) const {
@@ -108,19 +95,14 @@ std::string ScenarioRunner::Shown(const std::string& path, const std::string& te
 }
 
 std::optional<std::string> ScenarioRunner::Type(const std::string& path, const std::string& text) {
+  // Read before typing: what the typing sets off may change which object the path finds.
   engine::GameObject* o = Resolve(path);
-  if (!o) return NoObject(path);
-  auto* field = o->GetComponent<engine::InputField>();
-  if (!field) return QuotedText(path) + " is not an input field";
-  // A field is typed into after a tap on it.
-  if (const engine::TapCheck tap = engine::CheckTap(*o); !tap.reaches()) {
-    return "cannot type into " + QuotedText(path) + ": " + tap.Why();
+  auto* field = o ? o->GetComponent<engine::InputField>() : nullptr;
+  const bool password = field && field->contentType == engine::InputField::ContentType::Password;
+  if (engine::Result<void> typed = TypeInto(*engine_, path, text); !typed) {
+    return typed.error().message;
   }
-  field->text = text;
-  field->onValueChanged.Invoke(field->text);
-  if (field->contentType == engine::InputField::ContentType::Password) {
-    Secret("the password typed into " + path, text);
-  }
+  if (password) Secret("the password typed into " + path, text);
   return std::nullopt;
 }
 
@@ -262,7 +244,20 @@ std::string ScenarioRunner::Describe(const ScenarioStep& step) const {
 }
 
 StepResult ScenarioRunner::Run(const ScenarioStep& step) {
-  return std::visit([this](auto& s) { return Do(s); }, step);
+  return std::visit(
+      [&](auto& s) {
+        using Step = std::decay_t<decltype(s)>;
+        if constexpr (OnTheServers<Step>) {
+          if (!servers_) {
+            return Stopped("\"" + std::string(Step::kName) +
+                           "\" needs the run's own local backend (fpsclient run --local-backend)");
+          }
+          return servers_->Run(step, *this);
+        } else {
+          return Do(s);
+        }
+      },
+      step);
 }
 
 StepResult ScenarioRunner::Do(const steps::Load& step) {
@@ -282,19 +277,8 @@ StepResult ScenarioRunner::Do(const steps::Type& step) {
 }
 
 StepResult ScenarioRunner::Do(const steps::Tap& step) {
-  const std::string& path = step.object;
-  engine::GameObject* o = Resolve(path);
-  if (!o) return Stopped(NoObject(path));
-  auto* button = o->GetComponent<engine::Button>();
-  auto* toggle = o->GetComponent<engine::Toggle>();
-  if (!button && !toggle) return Stopped(QuotedText(path) + " is not a button or toggle");
-  if (const engine::TapCheck tap = engine::CheckTap(*o); !tap.reaches()) {
-    return Stopped("cannot tap " + QuotedText(path) + ": " + tap.Why());
-  }
-  if (button) {
-    button->onClick.Invoke();
-  } else {
-    toggle->isOn = !toggle->isOn;
+  if (engine::Result<void> tapped = TapOn(*engine_, step.object); !tapped) {
+    return Stopped(tapped.error().message);
   }
   return {};
 }
@@ -411,9 +395,9 @@ StepResult ScenarioRunner::Do(const steps::LogCount& step) {
 
 StepResult ScenarioRunner::Do(const steps::NoSecretInLog&) {
   std::vector<std::pair<std::string, std::string>> secrets = secrets_;
-  if (backend_) {
-    secrets.emplace_back("the API key", backend_->apiKey());
-    secrets.emplace_back("the login server's secret key", backend_->loginSecretKey());
+  if (servers_) {
+    for (auto& secret : servers_->Secrets())
+      secrets.push_back(std::move(secret));
   }
   StepResult result;
   for (auto& [what, value] : secrets) {
@@ -426,10 +410,6 @@ StepResult ScenarioRunner::Do(const steps::NoSecretInLog&) {
                    " in the clear");
   }
   return result;
-}
-
-ScenarioJson UnreadableScenarioDocument(const std::string& reason) {
-  return {{"ok", false}, {"exitCode", 2}, {"error", reason}};
 }
 
 }  // namespace fpsclient
