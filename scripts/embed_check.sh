@@ -7,8 +7,9 @@
 # examples/headless_test (a GoogleTest test of the game's own through the scenario runner, run
 # with ctest). With find_package, and examples/embed with pkg-config too for the static one.
 # The installed program must find its own data and say its version. Debug too with
-# FPS_EMBED_DEBUG=1. Some 15 s when ccache has the objects, 2.5 min on 8 cores without (Debug
-# adds about 1.5 min more).
+# FPS_EMBED_DEBUG=1. The static and the shared build of one type compile alike (position-
+# independent code, no per-library export macro) in one build folder, so ccache makes the second
+# out of the first's objects: one build's time per type, not two.
 # Usage: scripts/embed_check.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,7 @@ root=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 variants=("Release static" "Release shared")
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 [[ "${FPS_EMBED_DEBUG:-0}" == 1 ]] && variants+=("Debug static" "Debug shared")
 
 say() { echo "embed_check: $*"; }
@@ -34,10 +36,11 @@ for variant in "${variants[@]}"; do
   name=$(echo "$type-$libs" | tr '[:upper:]' '[:lower:]')
   shared=$([[ $libs == shared ]] && echo ON || echo OFF)
   # The build tree sits in build/ (ccache's base folder covers it), the install outside it.
-  build=$root/build/embed-$name
+  build=$root/build/embed-${type,,}
   rm -rf "$build"
   say "$type build, $libs libraries: building the client in $build"
   quiet cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DBUILD_SHARED_LIBS="$shared" \
+    -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DFPS_BUILD_TESTS=OFF -DFPS_WERROR="${FPS_WERROR:-OFF}"
   quiet cmake --build "$build"
   quiet cmake --install "$build" --prefix "$work/first-$name"
