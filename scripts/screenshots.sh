@@ -1,5 +1,11 @@
 #!/usr/bin/env bash
-# Refreshes the README's pictures of `fpsclient view` in docs/ by running the browser test.
+# Refreshes the stored pictures of the screens in tests/browser/screens, which the browser test
+# compares with, and the README's pictures in docs/view, taken from them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/browser_test.sh docs/view
+bash scripts/browser_test.sh --update-snapshots
+rm -f docs/view/*.png
+mkdir -p docs/view
+for name in main-menu login armory shop kill-camera; do
+  cp "tests/browser/screens/$name.png" docs/view/
+done

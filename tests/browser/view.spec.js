@@ -1,6 +1,7 @@
 // fpsclient view --demo in a real browser: a newcomer registers with the code from the log
-// panel, signs in and sees the balance; a greyed button does nothing; screenshots of the screens
-// go to $SCREENSHOTS (default test-results/screenshots).
+// panel, signs in and sees the balance; a greyed button does nothing; each screen, as the phone
+// shows it, is compared with its stored picture in screens/, and other pictures of the page go to
+// $SCREENSHOTS (default test-results/screenshots).
 const { test, expect } = require("@playwright/test");
 const { spawn } = require("child_process");
 const http = require("http");
@@ -68,6 +69,13 @@ let consoleErrors = [];
 test.beforeEach(({ page }) => { consoleErrors = watchConsole(page); });
 test.afterEach(() => { expect(consoleErrors).toEqual([]); });
 
+// The screen as the phone shows it, without the page around it, compared with its stored picture
+// (screens/NAME). The spinner stands still and the caret is hidden (the config's defaults), and
+// the comparison waits for two pictures alike, so a panel still sliding in is not taken.
+async function compareScreen(page, name) {
+  await expect(page.locator("#phone")).toHaveScreenshot(name);
+}
+
 // The log panel's lines holding the text.
 const logLines = (page, text) => page.locator("#log li", { hasText: text });
 
@@ -79,7 +87,7 @@ test("a newcomer registers, signs in and sees the balance", async ({ page }) => 
     await page.goto(url);
     // The start-up scene opens the main menu after 2 s.
     await expect(object(page, "loginPanel")).toBeVisible({ timeout: 20000 });
-    await page.screenshot({ path: path.join(shots, "main-menu.png") });
+    await compareScreen(page, "main-menu.png");
 
     const phone = "9876543210";
     await tap(page, "ShowRegisterPanel");
@@ -109,7 +117,7 @@ test("a newcomer registers, signs in and sees the balance", async ({ page }) => 
       timeout: 20000,
     });
     await expect(object(page, "profile_fullNameText")).toHaveText("Asha Rao");
-    await page.screenshot({ path: path.join(shots, "profile.png") });
+    await compareScreen(page, "profile.png");
 
     // The tutorial comes first; its scene is announced as a warning, coloured as one.
     await tap(page, "LoadGame");
@@ -265,12 +273,17 @@ for (const [scene, file, device] of [
       await page.locator("#orientation").selectOption(device);
       await expect(page.locator("#orientation")).toHaveValue(device);
       await page.waitForTimeout(1500);
-      await page.screenshot({ path: path.join(shots, file) });
+      await compareScreen(page, file);
       if (scene === "Lobby") {
         // The armory: a weapon's picture and its figures as sliders.
         await tap(page, "ShowArmory");
         await expect(page.locator(".slider").first()).toBeVisible({ timeout: 20000 });
-        await page.screenshot({ path: path.join(shots, "armory.png") });
+        await compareScreen(page, "armory.png");
+        // The coin shop's packs, in a window of their own over the lobby.
+        await press(page, "CloseWindows");
+        await tap(page, "ShowShop");
+        await expect(object(page, "coins_500")).toBeVisible({ timeout: 20000 });
+        await compareScreen(page, "shop.png");
       }
     } finally {
       stop(view);
@@ -511,7 +524,7 @@ test("the whole path pays the entry fee once and ends in the kill camera", async
       "src", "/pictures/hornet_icon.svg");
     await expect(object(page, "KillFeed")).toHaveText("Bot [Hornet] you");
     await expect(object(page, "PlayerHealthText")).toHaveText("HEALTH 0");
-    await page.screenshot({ path: path.join(shots, "kill-camera.png") });
+    await compareScreen(page, "kill-camera.png");
     await tap(page, "LeaveMatch");
     await expect(object(page, "LoadMatch")).toBeVisible({ timeout: 20000 });
 
