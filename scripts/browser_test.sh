@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The page of `fpsclient view --demo` in a real browser (Playwright driving Debian's chromium).
-# Usage: scripts/browser_test.sh [SCREENSHOT_DIR] [PLAYWRIGHT_OPTION...]
-#   (SCREENSHOT_DIR default: tests/browser/test-results/screenshots)
+# Usage: scripts/browser_test.sh [PLAYWRIGHT_OPTION...]  (--update-snapshots: see scripts/screenshots.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup_browser.sh
@@ -16,9 +15,5 @@ if [ ! -x build/debug/apps/fpsclient/fpsclient ]; then
 fi
 export CHROMIUM=$chromium PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 export FPSCLIENT=$PWD/build/debug/apps/fpsclient/fpsclient
-if [ $# -ge 1 ] && [ "${1#-}" = "$1" ]; then
-  export SCREENSHOTS=$(realpath -m "$1")
-  shift
-fi
 cd tests/browser
 exec npx --no-install playwright test "$@"

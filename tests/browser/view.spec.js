@@ -1,7 +1,6 @@
 // fpsclient view --demo in a real browser: a newcomer registers with the code from the log
 // panel, signs in and sees the balance; a greyed button does nothing; each screen, as the phone
-// shows it, is compared with its stored picture in screens/, and other pictures of the page go to
-// $SCREENSHOTS (default test-results/screenshots).
+// shows it, is compared with its stored picture in screens/.
 const { test, expect } = require("@playwright/test");
 const { spawn } = require("child_process");
 const http = require("http");
@@ -11,7 +10,6 @@ const path = require("path");
 
 const root = path.resolve(__dirname, "../..");
 const binary = process.env.FPSCLIENT || path.join(root, "build/debug/apps/fpsclient/fpsclient");
-const shots = process.env.SCREENSHOTS || path.join(__dirname, "test-results/screenshots");
 
 // Starts `fpsclient view --demo [ARGS]`; the page's address, or null when it did not start.
 function startView(args, env = {}) {
@@ -107,7 +105,7 @@ test("a newcomer registers, signs in and sees the balance", async ({ page }) => 
     await tap(page, "VerifyOTPButton");
     await expect(object(page, "loginPromptText")).toHaveText(
       "User successfully registered. Please login", { timeout: 20000 });
-    await page.screenshot({ path: path.join(shots, "registered-popup.png") });
+    await compareScreen(page, "registered-popup.png");
     await tap(page, "CloseLoginErrorPopup");
 
     await type(page, "usernamePotrait", phone);
@@ -361,7 +359,7 @@ test("the page draws every widget kind", async ({ page }) => {
     for (const level of ["normal", "warning", "error"]) {
       await expect(page.locator(`#log li.level-${level}`).first()).toBeVisible();
     }
-    await page.screenshot({ path: path.join(shots, "widgets.png") });
+    await compareScreen(page, "widgets.png");
 
     // The popup covers the screen: the screen's buttons are beneath it, its own takes a click.
     expect(await page.evaluate(() => {
