@@ -165,6 +165,7 @@ void BuildHud(engine::GameObject* canvas, kit::MatchScreen* screen, engine::Audi
   layout::Place(layout::Picture(canvas, "Team2Emblem", "team_reaper"),
                 layout::Box(1, 0, -40, 30, 90, 90));
   engine::GameObject* health = canvas->AddChild("PlayerHealthBar");
+  health->AddComponent<engine::Text>()->text = "Health";
   layout::Place(health, layout::Box(0, 1, 40, -40, 600, 70));
   auto* bar = health->AddComponent<engine::Slider>();
   bar->maxValue = 100;
@@ -179,6 +180,7 @@ void BuildHud(engine::GameObject* canvas, kit::MatchScreen* screen, engine::Audi
   layout::Place(hud->killFeed.get(), layout::Box(0, 0, 40, 150, 800, 400));
   layout::Style(hud->killFeed.get(), engine::Text::kDefaultFontSize, engine::TextAnchor::UpperLeft);
   engine::GameObject* volumeObject = canvas->AddChild("MusicVolume");
+  volumeObject->AddComponent<engine::Text>()->text = "Music";
   layout::Place(volumeObject, layout::Box(1, 1, -40, -40, 500, 80));
   auto* volume = volumeObject->AddComponent<engine::Slider>();
   hud->musicVolume = volume;

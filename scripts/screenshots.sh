@@ -3,7 +3,8 @@
 # compares with, and the README's pictures in docs/view, taken from them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/browser_test.sh --update-snapshots
+# Every picture, not only those past the comparison's threshold.
+bash scripts/browser_test.sh --update-snapshots=all
 rm -f docs/view/*.png
 mkdir -p docs/view
 for name in main-menu login armory shop kill-camera; do

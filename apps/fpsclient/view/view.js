@@ -149,7 +149,9 @@ function drawObject(node, path, parentRect) {
     label.className = "slider";
     // The slider's own text names it where the screen gives one.
     const name = node.text !== undefined ? node.text : node.name;
-    label.textContent = `${name} ${node.slider.value} of ${node.slider.min}..${node.slider.max}`;
+    // A level as a player reads it: two decimals at most (a volume of 0.968349 reads 0.97).
+    const shown = (v) => Number(Number(v).toFixed(2));
+    label.textContent = `${name} ${shown(node.slider.value)} of ${node.slider.min}..${node.slider.max}`;
     label.appendChild(slider);
     el.appendChild(label);
   }
