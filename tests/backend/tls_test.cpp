@@ -17,6 +17,7 @@
 #include "fpsclient/platform/engine/runner.h"
 #include "fpsclient/platform/engine/temp_folder.h"
 #include "fpsclient/platform/engine/widgets.h"
+#include "support/backend_with_player.h"
 
 namespace fpsclient {
 
@@ -38,19 +39,11 @@ class TlsTest : public ::testing::Test {
     backend::Options options;
     options.apiKey = "tls-key";
     options.loginSecretKey = "tls-secret";
-    options.log = [](const std::string&) {};
     options.tls = true;
     options.certificateFile = data.path() + "/certificate.pem";
     options.latency = 10ms;
     options.bandwidth = 10'000'000;
-    server = std::make_unique<backend::LocalBackend>(options);
-    const auto started = server->Start();
-    ASSERT_TRUE(started) << started.error().message;
-    ASSERT_TRUE(server->AddAccount({.phone = "9000000001",
-                                    .fullName = "Asha Rao",
-                                    .email = "asha@example.com",
-                                    .password = "pw-1234",
-                                    .rupees = 75}));
+    testing_support::StartBackendWithPlayer(std::move(options), server);
   }
 
   std::unique_ptr<Game> Launch(const std::string& caFile) {

@@ -15,6 +15,7 @@
 #include "fpsclient/platform/engine/atomic_file.h"
 #include "fpsclient/platform/engine/temp_folder.h"
 #include "fpsclient/platform/engine/widgets.h"
+#include "support/backend_with_player.h"
 
 namespace fpsclient {
 
@@ -44,16 +45,7 @@ class GameTest : public ::testing::Test {
     backend::Options options;
     options.apiKey = "host-key";
     options.loginSecretKey = "host-secret";
-    options.log = [](const std::string&) {};
-    server = std::make_unique<backend::LocalBackend>(options);
-    const auto started = server->Start();
-    ASSERT_TRUE(started) << started.error().message;
-    const auto added = server->AddAccount({.phone = "9000000001",
-                                           .fullName = "Asha Rao",
-                                           .email = "asha@example.com",
-                                           .password = "pw-1234",
-                                           .rupees = 75});
-    ASSERT_TRUE(added) << added.error().message;
+    testing_support::StartBackendWithPlayer(std::move(options), server);
   }
 
   // Options for a game on the simulated clock against the backend, its lines kept.

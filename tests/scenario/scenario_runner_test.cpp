@@ -13,6 +13,7 @@
 #include "fpsclient/platform/engine/temp_folder.h"
 #include "fpsclient/scenario/scenario.h"
 #include "fpsclient/scenario/scenario_play.h"
+#include "support/backend_with_player.h"
 
 namespace fpsclient {
 
@@ -66,16 +67,8 @@ class ScenarioRunnerTest : public ::testing::Test {
     backend::Options options;
     options.apiKey = "runner-key";
     options.loginSecretKey = "runner-secret";
-    options.log = [](const std::string&) {};
-    server = std::make_unique<backend::LocalBackend>(options);
-    const auto started = server->Start();
-    ASSERT_TRUE(started) << started.error().message;
-    const auto added = server->AddAccount({.phone = "9000000001",
-                                           .fullName = "Asha Rao",
-                                           .email = "asha@example.com",
-                                           .password = "pw-1234",
-                                           .rupees = 75});
-    ASSERT_TRUE(added) << added.error().message;
+    testing_support::StartBackendWithPlayer(std::move(options), server);
+    if (HasFatalFailure()) return;
 
     engine::DeploymentSettings deployment;
     deployment.apiBaseURL = server->ApiBaseURL();
