@@ -20,7 +20,8 @@ class Histogram {
   std::uint64_t max() const { return max_; }
   std::uint64_t sum() const { return sum_; }
   // The smallest bucket's upper bound below which `fraction` (0..1) of the values lie, never above
-  // max(); 0 when empty.
+  // max(); 0 when empty. The bound is the bucket's last value (BucketHigh - 1), so a value below
+  // kSubBuckets comes back exact and any other at most 1/kSubBuckets above the true one.
   std::uint64_t Percentile(double fraction) const;
 
   // The buckets for a report: the bucket of a value, its bounds [low, high), and the counts.
