@@ -11,8 +11,9 @@ ProgressLine::ProgressLine(std::FILE* out, std::uint64_t players)
 
 std::string ProgressLine::Text(const swarm::SwarmProgress& p, std::uint64_t players) {
   auto n = [](std::uint64_t v) { return std::to_string(v); };
-  return "swarm: " + n(static_cast<std::uint64_t>(p.seconds)) + " s, " + n(p.started) + " of " +
-         n(players) + " started, " + n(p.done) + " done, " + n(p.failed) + " failed, " +
+  // Plays, not players: under --duration a player plays again and again.
+  return "swarm: " + n(players) + " players, " + n(static_cast<std::uint64_t>(p.seconds)) +
+         " s: " + n(p.started) + " started, " + n(p.done) + " done, " + n(p.failed) + " failed, " +
          n(static_cast<std::uint64_t>(std::llround(p.requestsPerSecond))) + " requests/s, " +
          n(p.errors) + " errors";
 }

@@ -21,7 +21,7 @@ class ProgressLine {
   void Show(const swarm::SwarmProgress& progress);
   // After the swarm: the last progress shown, if a quiet spell held it back, and the line ended.
   void End();
-  // "swarm: 12 s, 1200 of 2000 started, 1100 done, 3 failed, 350 requests/s, 4 errors"
+  // "swarm: 2000 players, 12 s: 1200 started, 1100 done, 3 failed, 350 requests/s, 4 errors"
   static std::string Text(const swarm::SwarmProgress& progress, std::uint64_t players);
   const std::string& last() const { return last_; }
 

@@ -150,7 +150,7 @@ TEST_F(SwarmCommandTest, ASwarmOnItsOwnBackendCountsEachRequestOncePerPlayer) {
   EXPECT_EQ(Counts(swarm), times3);
   // The progress went to standard error as it went, the page to its file.
   EXPECT_NE(three.err.find("swarm: "), std::string::npos) << three.err;
-  EXPECT_NE(three.err.find("3 of 3 started, 3 done, 0 failed"), std::string::npos) << three.err;
+  EXPECT_NE(three.err.find("3 started, 3 done, 0 failed"), std::string::npos) << three.err;
   std::stringstream html;
   html << std::ifstream(page).rdbuf();
   EXPECT_NE(html.str().find("<svg class=\"latency\""), std::string::npos);
