@@ -71,7 +71,12 @@ TEST(ReportTextTest, PlaysRequestsAndStepsPrintInColumns) {
                       std::to_string(report.failed) + " failed, 0 stopped"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("the profile said 503"), std::string::npos) << text;
+  // The first ten failures by player; the rest are in the document.
+  EXPECT_NE(text.find("player 66: the profile said 503"), std::string::npos) << text;
+  EXPECT_EQ(text.find("player 73:"), std::string::npos) << text;
+  EXPECT_NE(text.find("(" + std::to_string(report.failures.size() - 10) + " more in the report"),
+            std::string::npos)
+      << text;
 
   // Each figure ends under the end of its column's head.
   const std::string head = LineOf(text, "request ");
