@@ -319,7 +319,7 @@ TEST(CommandLine, ASettingsFileThatIsNotThereIsRefusedByEveryCommandThatTakesOne
   for (const std::string& command :
        {std::string("demo"), "run " + scenario, std::string("api login"),
         std::string("account init"), std::string("account signin a b"), std::string("view"),
-        std::string("backend")}) {
+        std::string("backend"), "swarm " + scenario + " --players 1"}) {
     ProgramRun run = RunFpsclient("", command + " --config /nonexistent");
     const std::string name = command.substr(0, command.find(' '));
     EXPECT_EQ(run.status, 2) << command << "\n" << run.err;
