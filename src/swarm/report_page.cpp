@@ -106,8 +106,7 @@ std::string Empty(const std::string& svg) {
 std::string Decade(int power) {
   static const char* units[] = {"µs", "ms", "s"};
   const int unit = std::min(power / 3, 2);
-  const double value = std::pow(10.0, power - 3 * unit);
-  return Figures(value) + " " + units[unit];
+  return "1" + std::string(power - 3 * unit, '0') + " " + units[unit];
 }
 
 // Bars per bucket over a time axis in powers of ten, so that 1 ms and 1 s answers both show; the
@@ -136,7 +135,7 @@ std::string LatencyPicture(const std::string& name, const Histogram& h) {
   for (int power = low; power <= high; ++power) {
     const double at = x(std::pow(10.0, power) - 1);
     svg += Line(at, kTop, at, bottom, "grid");
-    svg += Label(at, bottom + 16, Decade(power), "middle");
+    svg += Label(at, bottom + 16, Decade(power), power == high ? "end" : "middle");
   }
   svg += Line(kLeft, bottom, kLeft + kPlotWidth, bottom, "axis");
   svg += Line(kLeft, kTop, kLeft, bottom, "axis");
@@ -187,7 +186,7 @@ std::string RatePicture(const std::vector<std::uint64_t>& perSecond) {
   for (int tick = 0; tick <= 4; ++tick) {
     const double second = n * tick / 4;
     svg += Line(x(second), kTop, x(second), bottom, "grid");
-    svg += Label(x(second), bottom + 16, Figures(second) + " s", "middle");
+    svg += Label(x(second), bottom + 16, Figures(second) + " s", tick == 4 ? "end" : "middle");
   }
   svg += Line(kLeft, y(peak), kLeft + kPlotWidth, y(peak), "grid");
   svg += Line(kLeft, bottom, kLeft + kPlotWidth, bottom, "axis");

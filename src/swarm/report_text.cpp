@@ -14,6 +14,9 @@ namespace {
 
 using namespace detail;
 
+// A terminal shows the first few; the document and the page keep all that were kept.
+constexpr std::size_t kFailuresPrinted = 10;
+
 // Request names and failure messages come from outside: no control character of theirs reaches
 // the terminal.
 std::string Clean(const std::string& text) {
@@ -55,6 +58,7 @@ class Table {
         if (i > 0) line += "  ";
         line += flushLeft ? row[i] + (i + 1 == row.size() ? "" : pad) : pad + row[i];
       }
+      line.erase(line.find_last_not_of(' ') + 1);
       std::fprintf(out, "%s\n", line.c_str());
     }
   }
@@ -87,13 +91,18 @@ void PrintReport(std::FILE* out, const SwarmReport& report) {
                static_cast<unsigned long long>(report.stopped));
 
   if (!report.failures.empty()) {
-    std::fprintf(out, "\nFirst failures (%zu of %llu):\n", report.failures.size(),
+    std::fprintf(out, "\nFirst failures (%llu plays failed):\n",
                  static_cast<unsigned long long>(report.failed));
     Table failures({"player", "step", "failure"}, 0, true);
-    for (const PlayerFailure& f : report.failures) {
+    const std::size_t shown = std::min(report.failures.size(), kFailuresPrinted);
+    for (std::size_t i = 0; i < shown; ++i) {
+      const PlayerFailure& f = report.failures[i];
       failures.Add({std::to_string(f.player), std::to_string(f.step), Clean(f.message)});
     }
     failures.Print(out);
+    if (shown < report.failures.size()) {
+      std::fprintf(out, "(%zu more in the report's document)\n", report.failures.size() - shown);
+    }
   }
 
   std::fprintf(out, "\n");
