@@ -1,7 +1,8 @@
 #pragma once
 // A swarm: many players playing one scenario at once in this process, each in its own engine with
-// its own data folder and identity, spread over a few threads. Each thread ticks its players' frames
-// on the real clock; a player waits on its own engine alone, so a slow one never holds up another.
+// its own data folder and identity, spread over a few threads. Each thread ticks its players'
+// frames on the real clock; a player waits on its own engine alone, so a slow one never holds up
+// another.
 
 #include <cstdint>
 #include <functional>
@@ -37,9 +38,12 @@ struct SwarmOptions {
   // until this has passed; plays under way then are stopped and counted as such.
   double durationSeconds = 0;
   // Each player's data folder is dataRoot/player-INDEX; the rest of the game's options are taken
-  // as they are (the deployment settings, frame time) for every player.
+  // as they are (the deployment settings, frame time, the first scene) for every player, on the
+  // real clock. Each player's exchanges go to the swarm's report, and to game.onExchange too.
   std::string dataRoot;
   GameOptions game;
+  // A player's own changes to its game's options (a server of its own, for one), on its thread.
+  std::function<void(std::uint64_t player, GameOptions& game)> forPlayer;
   // The player's fixtures (its scenario's "given" on the servers), set up before it starts, on the
   // thread that plays it; an error fails that player.
   std::function<engine::Result<void>(std::uint64_t player, const Scenario& scenario)> fixtures;
