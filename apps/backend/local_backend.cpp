@@ -244,6 +244,7 @@ LocalBackend::~LocalBackend() {
 }
 
 Result<void> LocalBackend::OpenDatabase() {
+  std::lock_guard opening(context_->openMutex);
   if (context_->db) return {};
   auto db = Database::Open(context_->options.dbPath);
   if (!db) return db.error();
@@ -377,6 +378,7 @@ void LocalBackend::Stop() {
   }
   // Closing a file's connection folds the write-ahead log into it; an in-memory database stays
   // for a later Start().
+  std::lock_guard closing(context_->openMutex);
   if (!context_->options.dbPath.empty()) context_->db.reset();
 }
 
