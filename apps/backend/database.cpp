@@ -25,7 +25,14 @@ Result<std::unique_ptr<Database>> Database::Open(const std::string& path) {
     // Another process (fpsclient backend credit) may write to the same file meanwhile.
     sqlite3_busy_timeout(db, 5000);
     result->Exec("PRAGMA foreign_keys = ON");
-    if (!path.empty()) result->Exec("PRAGMA journal_mode = WAL");
+    // Readers then go on while one writes, and the other program's writes wait their turn. A
+    // file system without the shared memory WAL needs keeps the old journal, without a word.
+    if (!path.empty()) {
+      Statement mode(*result, "PRAGMA journal_mode = WAL");
+      if (!mode.Next() || mode.Text(0) != "wal") {
+        return Error{ErrorKind::Failed, "cannot keep database '" + path + "' in WAL mode"};
+      }
+    }
   } catch (const DbError& e) {
     return Error{ErrorKind::Failed, e.what()};
   }
