@@ -9,6 +9,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "backend/connection_workers.h"
 #include "backend/context.h"
 #include "backend/login_common.h"
 #include "backend/login_server.h"
@@ -157,6 +159,18 @@ std::vector<std::string> HashPasswords(const std::vector<Entry>& entries, Passwo
   return hashes;
 }
 
+// The closing line's figures: what the run carried, how fast, and on how many connections.
+std::string ClosingCounts(const Traffic& served, std::chrono::steady_clock::time_point started) {
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  char rate[64];
+  std::snprintf(rate, sizeof rate, " in %.1f s, %.0f requests a second", seconds,
+                seconds > 0 ? static_cast<double>(served.requests) / seconds : 0.0);
+  return std::to_string(served.requests) + " requests on " + std::to_string(served.connections) +
+         " connections" + rate + "; " + std::to_string(served.opened) +
+         " connections opened in all, at most " + std::to_string(served.mostOpen) + " open at once";
+}
+
 // The routes of both servers. The handlers run on the server's threads until Stop(); the
 // context, the REST side and the login server outlive them.
 void AddRoutes(httplib::Server& http, Context* context, RestApi* rest, LoginServer* login) {
@@ -216,6 +230,8 @@ struct LocalBackend::Server {
   std::mutex mutex;
   std::set<std::pair<std::string, int>> connections;
   std::size_t requests = 0;
+  ConnectionTally tally;  // every connection accepted, with or without a request
+  std::chrono::steady_clock::time_point started;
   std::set<std::string> hosts;  // the Host header values answered, lower case
   std::string scheme;           // "http://" or "https://", as an Origin of the backend's names it
 };
@@ -228,6 +244,7 @@ LocalBackend::~LocalBackend() {
 }
 
 Result<void> LocalBackend::OpenDatabase() {
+  std::lock_guard opening(context_->openMutex);
   if (context_->db) return {};
   auto db = Database::Open(context_->options.dbPath);
   if (!db) return db.error();
@@ -278,8 +295,8 @@ Result<void> LocalBackend::Start() {
     server->served = std::make_unique<httplib::Server>();
   }
   httplib::Server* http = server->served.get();
-  // Enough workers for every kept-alive connection a client or a test opens at once.
-  http->new_task_queue = [] { return new httplib::ThreadPool(32); };
+  // A worker for every connection at once: a kept-alive one holds its worker for its whole life.
+  http->new_task_queue = [self = server.get()] { return new ConnectionWorkers(self->tally); };
   // A client keeps its connection for the whole run: the library would close it after five
   // requests or a second idle, and every new one costs a handshake. Stopping waits for open
   // connections, so clients close theirs first.
@@ -339,6 +356,7 @@ Result<void> LocalBackend::Start() {
   std::string host =
       options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
   context_->origin = server->scheme + host + ":" + std::to_string(port);
+  server->started = std::chrono::steady_clock::now();
   server->thread = std::thread([http] { http->listen_after_bind(); });
   while (!http->is_running()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -354,13 +372,13 @@ void LocalBackend::Stop() {
     if (server_->link) server_->link->Stop();
     server_->served->stop();
     if (server_->thread.joinable()) server_->thread.join();
-    const std::string served = std::to_string(server_->requests) + " requests on " +
-                               std::to_string(server_->connections.size()) + " connections";
+    const std::string served = ClosingCounts(Served(), server_->started);
     server_.reset();
     context_->Log("local backend stopped (" + served + ")");
   }
   // Closing a file's connection folds the write-ahead log into it; an in-memory database stays
   // for a later Start().
+  std::lock_guard closing(context_->openMutex);
   if (!context_->options.dbPath.empty()) context_->db.reset();
 }
 
@@ -372,7 +390,8 @@ Traffic LocalBackend::Served() const {
   if (!server_) return {};
   std::lock_guard lock(server_->mutex);
   return {server_->requests, server_->connections.size(),
-          server_->link ? server_->link->Stats().flights : 0};
+          server_->link ? server_->link->Stats().flights : 0, server_->tally.opened,
+          server_->tally.mostOpen};
 }
 
 std::string LocalBackend::ApiBaseURL() const {

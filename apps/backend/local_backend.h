@@ -84,11 +84,13 @@ struct Options {
   std::string certificateFile;  // where the run's certificate goes; needed with tls
 };
 
-// What the servers carried since the start.
+// What the servers carried since the start. Behind a slow link the connections are the link's.
 struct Traffic {
   std::size_t requests = 0;
   std::size_t connections = 0;  // the connections the requests came on
   std::size_t flights = 0;      // over a slow link: the clients' flights of bytes (SlowLink)
+  std::size_t opened = 0;       // the connections accepted in all, with a request or none
+  std::size_t mostOpen = 0;     // the most connections open at once
 };
 
 // A REST account as a finished registration leaves it.
