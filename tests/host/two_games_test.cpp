@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backend/local_backend.h"
+#include "fpsclient/account/login_user_info.h"
 #include "fpsclient/catalogue/qn_shop_data.h"
 #include "fpsclient/datastore/qn_data_base.h"
 #include "fpsclient/datastore/qn_user_profile.h"
@@ -299,6 +300,8 @@ TEST_F(TwoGamesTest, OnOneThreadWhatOneGameSetsTheOtherDoesNotSee) {
   std::unique_ptr<Game> a = Start(std::string("Login"));
   std::unique_ptr<Game> b = Start(std::string("Login"));
   ASSERT_TRUE(a && b);
+  ASSERT_TRUE(a->RunUntilIdle());  // the login screens are up
+  ASSERT_TRUE(b->RunUntilIdle());
   struct Case {
     const char* what;
     std::function<void()> set;
@@ -324,6 +327,15 @@ TEST_F(TwoGamesTest, OnOneThreadWhatOneGameSetsTheOtherDoesNotSee) {
        [] { return net::NetworkService::LocalNickName(); }},
       {"the texts table", [] { qn_GameTexts::Get().Killed = "Gone"; },
        [] { return qn_GameTexts::Get().Killed; }},
+      {"the shop record reader", [] { LoginUserInfo::ReadShopRecordsWith(nullptr); },
+       [] {
+         LoginUserInfo user;
+         const std::vector<std::string> reply = {
+             "success", "player1", "Nick One", "12",      "4", "300", "7500",     "1",
+             "42",      "ann/bob", "250",      "1.2.3.4", "",  "x",   "0,3-2,1-", ""};
+         EXPECT_TRUE(user.ParseFullData(reply));
+         return std::string(user.ShopData ? "shop record read" : "no shop record");
+       }},
       {"the clips played",
        [] {
          auto clip = std::make_shared<engine::AudioClip>();
