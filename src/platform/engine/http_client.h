@@ -2,8 +2,10 @@
 // Web requests on libcurl multi handles, driven once per frame without blocking. Connections are
 // kept alive and reused per host; TLS peers are verified; every exchange has a time-out, counted
 // from its start, reported as a failed exchange. Exchanges start in the order they were asked, as
-// many per frame as fit in a small time budget. Only http and https are spoken, and plain http
-// only to a loopback address unless the settings allow cleartext; a request refused so logs why.
+// many per frame as fit in a small time budget; one to a host whose connections are all busy may
+// wait a little for one of them (HttpOptions::reuseWaitMinSetUpSeconds). Only http and https are
+// spoken, and plain http only to a loopback address unless the settings allow cleartext; a request
+// refused so logs why.
 
 #include <chrono>
 #include <coroutine>
