@@ -1,5 +1,6 @@
 #include "fpsclient/swarm/swarm.h"
 
+#include <sys/epoll.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -114,6 +115,15 @@ std::uint64_t PeakResidentBytes() {
   return static_cast<std::uint64_t>(used.ru_maxrss) * 1024;  // kilobytes on Linux
 }
 
+// Until `until`, ending each exchange whose answer comes meanwhile.
+void Wait(Part& part, Clock::time_point until) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+  epoll_event events[64];
+  const int n = epoll_wait(part.poll, events, 64, static_cast<int>(std::max<long long>(0, left)));
+  for (int i = 0; i < n; ++i)
+    static_cast<Player*>(events[i].data.ptr)->Ready();
+}
+
 // One thread's players, ticked in the order they are due: each start, then each frame at the
 // game's frame time; the thread sleeps until the earliest is due. A slow player's waits are on
 // its own engine, so it holds up no other.
@@ -128,7 +138,7 @@ void Tick(Part& part, std::vector<std::unique_ptr<Player>>& players) {
     if (stopAt && now >= *stopAt) break;
     const auto [when, i] = due.top();
     if (when > now) {
-      std::this_thread::sleep_until(stopAt ? std::min(when, *stopAt) : when);
+      Wait(part, stopAt ? std::min(when, *stopAt) : when);
       continue;
     }
     due.pop();

@@ -1,5 +1,8 @@
 #include "fpsclient/swarm/swarm_player.h"
 
+#include <sys/epoll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -33,8 +36,12 @@ std::string ErrorName(const engine::ExchangeEnd& end) {
 
 }  // namespace
 
-Part::Part(const SwarmPlan& plan) : plan(plan) {
+Part::Part(const SwarmPlan& plan) : plan(plan), poll(epoll_create1(EPOLL_CLOEXEC)) {
   report.steps.resize(plan.scenario.steps.size());
+}
+
+Part::~Part() {
+  if (poll >= 0) close(poll);
 }
 
 void Part::Exchange(const engine::ExchangeEnd& end) {
@@ -55,10 +62,19 @@ Player::Player(Part& part, std::uint64_t index, Clock::time_point startAt)
     : part_(part), plan_(part.plan), index_(index), due_(startAt) {}
 
 Player::~Player() {
+  EndGame();
+}
+
+void Player::EndGame() {
   // The play goes before its runner, the runner before the game it runs on.
   play_.reset();
   runner_.reset();
+  if (game_) epoll_ctl(part_.poll, EPOLL_CTL_DEL, game_->engine().http().pollDescriptor(), nullptr);
   game_.reset();
+}
+
+void Player::Ready() {
+  if (game_) game_->engine().http().Drive();
 }
 
 void Player::Tick(Clock::time_point now) {
@@ -116,7 +132,9 @@ std::optional<std::string> Player::Prepare() {
 }
 
 engine::Engine* Player::Launch() {
-  game_.reset();  // a restart ends the running game first
+  // A restart ends the running game first.
+  if (game_) epoll_ctl(part_.poll, EPOLL_CTL_DEL, game_->engine().http().pollDescriptor(), nullptr);
+  game_.reset();
   // From a copy: the next launch takes the same options again.
   engine::Result<std::unique_ptr<Game>> made = Game::Create(options_);
   if (!made) {
@@ -124,6 +142,10 @@ engine::Engine* Player::Launch() {
     return nullptr;
   }
   game_ = std::move(*made);
+  epoll_event ready{};
+  ready.events = EPOLLIN;
+  ready.data.ptr = this;
+  epoll_ctl(part_.poll, EPOLL_CTL_ADD, game_->engine().http().pollDescriptor(), &ready);
   return &game_->engine();
 }
 
@@ -164,9 +186,7 @@ void Player::EndPlay(Clock::time_point now) {
     ++part_.report.done;
     part_.live.done.fetch_add(1, std::memory_order_relaxed);
   }
-  play_.reset();
-  runner_.reset();
-  game_.reset();
+  EndGame();
   // Players play again until the duration has passed; a player that could not be set up or
   // started has nothing to play again.
   const bool again = plan_.stopAt && now < *plan_.stopAt && !broken_;
@@ -177,9 +197,7 @@ void Player::EndPlay(Clock::time_point now) {
 void Player::Stop() {
   if (game_) {
     ++part_.report.stopped;
-    play_.reset();
-    runner_.reset();
-    game_.reset();
+    EndGame();
   }
   over_ = true;
 }

@@ -39,9 +39,13 @@ struct alignas(64) Live {
 // A thread's part of the report: its plays, exchanges, steps and failures.
 struct Part {
   explicit Part(const SwarmPlan& plan);
+  ~Part();
   void Exchange(const engine::ExchangeEnd& end);
 
   const SwarmPlan& plan;
+  // The thread's wait: its players' web clients, so an answer ends its exchange when it comes
+  // rather than at the player's next frame.
+  int poll = -1;
   SwarmReport report;
   Live live;
 };
@@ -61,6 +65,8 @@ class Player : public ScenarioReport {
   void Tick(Clock::time_point now);
   // The swarm's time is up: a play under way is stopped, and counted so.
   void Stop();
+  // A socket of its game's exchanges is ready (Part::poll).
+  void Ready();
 
   void Begin(ScenarioRunner&) override {}
   void File(const ScenarioFile&, int) override {}
@@ -79,6 +85,8 @@ class Player : public ScenarioReport {
   // The play's game ends; another starts when the swarm's duration allows.
   void EndPlay(Clock::time_point now);
   engine::Engine* Launch();
+  // Its play, its runner and its game end, in that order.
+  void EndGame();
 
   Part& part_;
   const SwarmPlan& plan_;

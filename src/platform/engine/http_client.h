@@ -211,6 +211,9 @@ class HttpClient {
   std::size_t waiting() const { return holdUntil_ ? 0 : waiting_.size(); }
   // libcurl multi handles made so far (one more each time the others hold connectionsPerMulti).
   std::size_t multiHandles() const { return pools_.size(); }
+  // Readable when a socket of an exchange is ready, for a program that waits on many clients at
+  // once and then calls Drive (between frames too: the exchanges it ends resume in the next).
+  int pollDescriptor() const { return epoll_; }
 
  private:
   friend class WebRequest;
