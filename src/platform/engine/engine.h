@@ -1,7 +1,8 @@
 #pragma once
 // The headless engine: its services (log, scheduler, web requests, stored settings, resources),
 // its parts (scenes, the behaviour lifecycle, timers) and the order of a frame. Everything runs on
-// the thread that owns the engine; nothing is locked. The runner helpers (runner.h) drive frames.
+// the thread that runs the engine (below); nothing is locked. The runner helpers (runner.h) drive
+// frames.
 //
 // The game code reaches the engine through class-wide calls, so one engine is current on each
 // thread: the one running a frame or waking an object's behaviours there (or held current by a
