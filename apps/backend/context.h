@@ -18,6 +18,7 @@ struct Context {
 
   Options options;  // script names completed with the defaults
   std::unique_ptr<Database> db;
+  std::mutex openMutex;  // the tools open db on first use, from any thread
   CodeBook codes;
   int port = 0;
   std::string origin;  // "http://HOST:PORT", for links in mails

@@ -25,7 +25,18 @@ Result<std::unique_ptr<Database>> Database::Open(const std::string& path) {
     // Another process (fpsclient backend credit) may write to the same file meanwhile.
     sqlite3_busy_timeout(db, 5000);
     result->Exec("PRAGMA foreign_keys = ON");
-    if (!path.empty()) result->Exec("PRAGMA journal_mode = WAL");
+    // Another program's readers then go on while the server writes (its writers wait, above). A
+    // file system without the shared memory WAL needs keeps the old journal without a word.
+    if (!path.empty()) {
+      Statement mode(*result, "PRAGMA journal_mode = WAL");
+      if (!mode.Next() || mode.Text(0) != "wal") {
+        return Error{ErrorKind::Failed, "cannot keep database '" + path + "' in WAL mode"};
+      }
+      // A commit is in the log file once written, so a killed server loses none; waiting for the
+      // disk at every commit, under the lock every request takes, held a swarm's writes to a few
+      // hundred a second. Only a power cut may now lose the last commits, never half of one.
+      result->Exec("PRAGMA synchronous = NORMAL");
+    }
   } catch (const DbError& e) {
     return Error{ErrorKind::Failed, e.what()};
   }

@@ -4,14 +4,20 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
+#include "backend/connection_workers.h"
 #include "backend/context.h"
 #include "backend/login_common.h"
 #include "backend/login_server.h"
@@ -117,6 +123,54 @@ Error Conflict(std::string message) {
   return {ErrorKind::Conflict, std::move(message)};
 }
 
+// Where a refusal of one entry of a list begins: nothing for a list of one.
+std::string EntryOf(std::size_t index, std::size_t count) {
+  return count == 1 ? std::string() : "entry " + std::to_string(index) + ": ";
+}
+
+// The slow password hashes of many entries, on as many threads as the machine runs at once. A
+// failure (no random bytes for a salt) is thrown again on the caller's thread.
+template <class Entry, class PasswordOf>
+std::vector<std::string> HashPasswords(const std::vector<Entry>& entries, PasswordOf passwordOf) {
+  std::vector<std::string> hashes(entries.size());
+  std::atomic<std::size_t> next{0};
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  auto work = [&] {
+    try {
+      for (std::size_t i = next++; i < entries.size(); i = next++) {
+        hashes[i] = HashPassword(passwordOf(entries[i]));
+      }
+    } catch (...) {
+      std::lock_guard lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+      next = entries.size();
+    }
+  };
+  const std::size_t workers =
+      std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), entries.size());
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t k = 1; k < workers; ++k)
+      helpers.emplace_back(work);
+    work();
+  }
+  if (failure) std::rethrow_exception(failure);
+  return hashes;
+}
+
+// The closing line's figures: what the run carried, how fast, and on how many connections.
+std::string ClosingCounts(const Traffic& served, std::chrono::steady_clock::time_point started) {
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  char rate[64];
+  std::snprintf(rate, sizeof rate, " in %.1f s, %.0f requests a second", seconds,
+                seconds > 0 ? static_cast<double>(served.requests) / seconds : 0.0);
+  return std::to_string(served.requests) + " requests on " + std::to_string(served.connections) +
+         " connections" + rate + "; " + std::to_string(served.opened) +
+         " connections opened in all, at most " + std::to_string(served.mostOpen) + " open at once";
+}
+
 // The routes of both servers. The handlers run on the server's threads until Stop(); the
 // context, the REST side and the login server outlive them.
 void AddRoutes(httplib::Server& http, Context* context, RestApi* rest, LoginServer* login) {
@@ -176,6 +230,8 @@ struct LocalBackend::Server {
   std::mutex mutex;
   std::set<std::pair<std::string, int>> connections;
   std::size_t requests = 0;
+  ConnectionTally tally;  // every connection accepted, with or without a request
+  std::chrono::steady_clock::time_point started;
   std::set<std::string> hosts;  // the Host header values answered, lower case
   std::string scheme;           // "http://" or "https://", as an Origin of the backend's names it
 };
@@ -188,6 +244,7 @@ LocalBackend::~LocalBackend() {
 }
 
 Result<void> LocalBackend::OpenDatabase() {
+  std::lock_guard opening(context_->openMutex);
   if (context_->db) return {};
   auto db = Database::Open(context_->options.dbPath);
   if (!db) return db.error();
@@ -238,8 +295,8 @@ Result<void> LocalBackend::Start() {
     server->served = std::make_unique<httplib::Server>();
   }
   httplib::Server* http = server->served.get();
-  // Enough workers for every kept-alive connection a client or a test opens at once.
-  http->new_task_queue = [] { return new httplib::ThreadPool(32); };
+  // A worker for every connection at once: a kept-alive one holds its worker for its whole life.
+  http->new_task_queue = [self = server.get()] { return new ConnectionWorkers(self->tally); };
   // A client keeps its connection for the whole run: the library would close it after five
   // requests or a second idle, and every new one costs a handshake. Stopping waits for open
   // connections, so clients close theirs first.
@@ -299,6 +356,7 @@ Result<void> LocalBackend::Start() {
   std::string host =
       options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
   context_->origin = server->scheme + host + ":" + std::to_string(port);
+  server->started = std::chrono::steady_clock::now();
   server->thread = std::thread([http] { http->listen_after_bind(); });
   while (!http->is_running()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -314,13 +372,13 @@ void LocalBackend::Stop() {
     if (server_->link) server_->link->Stop();
     server_->served->stop();
     if (server_->thread.joinable()) server_->thread.join();
-    const std::string served = std::to_string(server_->requests) + " requests on " +
-                               std::to_string(server_->connections.size()) + " connections";
+    const std::string served = ClosingCounts(Served(), server_->started);
     server_.reset();
     context_->Log("local backend stopped (" + served + ")");
   }
   // Closing a file's connection folds the write-ahead log into it; an in-memory database stays
   // for a later Start().
+  std::lock_guard closing(context_->openMutex);
   if (!context_->options.dbPath.empty()) context_->db.reset();
 }
 
@@ -332,7 +390,8 @@ Traffic LocalBackend::Served() const {
   if (!server_) return {};
   std::lock_guard lock(server_->mutex);
   return {server_->requests, server_->connections.size(),
-          server_->link ? server_->link->Stats().flights : 0};
+          server_->link ? server_->link->Stats().flights : 0, server_->tally.opened,
+          server_->tally.mostOpen};
 }
 
 std::string LocalBackend::ApiBaseURL() const {
@@ -344,25 +403,49 @@ std::string LocalBackend::LoginHostPath() const {
 }
 
 Result<void> LocalBackend::AddAccount(const RestAccount& account) {
-  const std::string phone = Trimmed(account.phone);
-  if (phone.empty() || Trimmed(account.fullName).empty() || account.password.empty() ||
-      !LooksLikeEmail(Trimmed(account.email)) || account.rupees < 0) {
-    return Invalid("a phone number, a full name, an e-mail address and a password are needed");
-  }
-  if (auto opened = OpenDatabase(); !opened) return opened;
-  const std::string hash = HashPassword(account.password);
-  return Safely([&]() -> Result<void> {
-    auto lock = context_->db->Lock();
-    Statement(*context_->db,
-              "INSERT OR IGNORE INTO rest_users (phone, full_name, email, password_hash, wallet) "
-              "VALUES (?, ?, ?, ?, ?)",
-              phone, Trimmed(account.fullName), Trimmed(account.email), hash, account.rupees)
-        .Run();
-    if (context_->db->Changes() != 1) {
-      return Conflict("the phone number '" + phone + "' or its e-mail address is taken");
+  return AddAccounts({account});
+}
+
+Result<void> LocalBackend::AddAccounts(const std::vector<RestAccount>& accounts) {
+  std::vector<RestAccount> rows;
+  rows.reserve(accounts.size());
+  for (std::size_t i = 0; i < accounts.size(); ++i) {
+    RestAccount& row = rows.emplace_back(accounts[i]);
+    row.phone = Trimmed(row.phone);
+    row.fullName = Trimmed(row.fullName);
+    row.email = Trimmed(row.email);
+    if (row.phone.empty() || row.fullName.empty() || row.password.empty() ||
+        !LooksLikeEmail(row.email) || row.rupees < 0) {
+      return Invalid(EntryOf(i, accounts.size()) +
+                     "a phone number, a full name, an e-mail address and a password are needed");
     }
-    context_->Log("api: account added for " + phone + " with Rs. " +
-                  std::to_string(account.rupees));
+  }
+  if (rows.empty()) return {};
+  if (auto opened = OpenDatabase(); !opened) return opened;
+  return Safely([&]() -> Result<void> {
+    const std::vector<std::string> hashes =
+        HashPasswords(rows, [](const RestAccount& row) { return row.password; });
+    Database& db = *context_->db;
+    Transaction tx(db);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const RestAccount& row = rows[i];
+      Statement(db,
+                "INSERT OR IGNORE INTO rest_users (phone, full_name, email, password_hash, wallet) "
+                "VALUES (?, ?, ?, ?, ?)",
+                row.phone, row.fullName, row.email, hashes[i], row.rupees)
+          .Run();
+      if (db.Changes() != 1) {
+        return Conflict(EntryOf(i, rows.size()) + "the phone number '" + row.phone +
+                        "' or its e-mail address is taken");
+      }
+    }
+    tx.Commit();
+    if (rows.size() == 1) {
+      context_->Log("api: account added for " + rows[0].phone + " with Rs. " +
+                    std::to_string(rows[0].rupees));
+    } else {
+      context_->Log("api: " + std::to_string(rows.size()) + " accounts added");
+    }
     return {};
   });
 }
@@ -425,20 +508,42 @@ Result<std::string> LocalBackend::AuthorizePayment(const std::string& phone, int
 
 Result<void> LocalBackend::AddPlayer(const std::string& loginName, const std::string& nickName,
                                      const std::string& password, int coins) {
-  if (!IsValidName(loginName) || !IsValidName(nickName) || password.empty() || coins < 0) {
-    return Invalid("a name, a nick name and a password are needed (no \"|\" or \"/\")");
+  return AddPlayers({{loginName, nickName, password, coins}});
+}
+
+Result<void> LocalBackend::AddPlayers(const std::vector<LoginPlayer>& players) {
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    const LoginPlayer& p = players[i];
+    if (!IsValidName(p.loginName) || !IsValidName(p.nickName) || p.password.empty() ||
+        p.coins < 0) {
+      return Invalid(EntryOf(i, players.size()) +
+                     "a name, a nick name and a password are needed (no \"|\" or \"/\")");
+    }
   }
+  if (players.empty()) return {};
   if (auto opened = OpenDatabase(); !opened) return opened;
-  const std::string hash = HashPassword(password);
   return Safely([&]() -> Result<void> {
-    auto lock = context_->db->Lock();
-    Statement(*context_->db,
-              "INSERT OR IGNORE INTO login_accounts (name, nick, password_hash, email, active, "
-              "kills, deaths, score, coins, ip) VALUES (?, ?, ?, 'none', 1, 0, 0, 0, ?, '')",
-              loginName, nickName, hash, coins)
-        .Run();
-    if (context_->db->Changes() != 1) return Conflict("the name '" + loginName + "' is taken");
-    context_->Log("login: account registered for " + loginName);
+    const std::vector<std::string> hashes =
+        HashPasswords(players, [](const LoginPlayer& p) { return p.password; });
+    Database& db = *context_->db;
+    Transaction tx(db);
+    for (std::size_t i = 0; i < players.size(); ++i) {
+      const LoginPlayer& p = players[i];
+      Statement(db,
+                "INSERT OR IGNORE INTO login_accounts (name, nick, password_hash, email, active, "
+                "kills, deaths, score, coins, ip) VALUES (?, ?, ?, 'none', 1, 0, 0, 0, ?, '')",
+                p.loginName, p.nickName, hashes[i], p.coins)
+          .Run();
+      if (db.Changes() != 1) {
+        return Conflict(EntryOf(i, players.size()) + "the name '" + p.loginName + "' is taken");
+      }
+    }
+    tx.Commit();
+    if (players.size() == 1) {
+      context_->Log("login: account registered for " + players[0].loginName);
+    } else {
+      context_->Log("login: " + std::to_string(players.size()) + " accounts registered");
+    }
     return {};
   });
 }

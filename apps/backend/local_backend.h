@@ -84,11 +84,13 @@ struct Options {
   std::string certificateFile;  // where the run's certificate goes; needed with tls
 };
 
-// What the servers carried since the start.
+// What the servers carried since the start. Behind a slow link the connections are the link's.
 struct Traffic {
   std::size_t requests = 0;
   std::size_t connections = 0;  // the connections the requests came on
   std::size_t flights = 0;      // over a slow link: the clients' flights of bytes (SlowLink)
+  std::size_t opened = 0;       // the connections accepted in all, with a request or none
+  std::size_t mostOpen = 0;     // the most connections open at once
 };
 
 // A REST account as a finished registration leaves it.
@@ -98,6 +100,14 @@ struct RestAccount {
   std::string email;
   std::string password;
   int rupees = 0;  // the wallet
+};
+
+// A login-server account as AddPlayer takes it.
+struct LoginPlayer {
+  std::string loginName;
+  std::string nickName;
+  std::string password;
+  int coins = 0;
 };
 
 struct Context;
@@ -124,6 +134,11 @@ class LocalBackend {
   // they cannot use are Invalid, an account or ticket they do not find NotFound, a database
   // failure Failed.
   Result<void> AddAccount(const RestAccount& account);  // Conflict: the phone or e-mail is taken
+  // Many accounts at once, for a swarm's players: the passwords are hashed on several threads
+  // (each hash is slow on purpose) and the rows written in one transaction, so all are added or
+  // none. An Invalid or Conflict names the first entry that is unusable or taken (by the database
+  // or by an earlier entry), with its place in the list.
+  Result<void> AddAccounts(const std::vector<RestAccount>& accounts);
   Result<void> CreditWallet(const std::string& phone, int rupees);  // Conflict: a full wallet
   Result<int> WalletBalance(const std::string& phone);
   // Stands in for the payment gateway: a deposit by the account of `phone`, authorised and waiting
@@ -148,6 +163,8 @@ class LocalBackend {
   // is taken.
   Result<void> AddPlayer(const std::string& loginName, const std::string& nickName,
                          const std::string& password, int coins);
+  // Many at once, as AddAccounts: all or none, the first unusable or taken name named.
+  Result<void> AddPlayers(const std::vector<LoginPlayer>& players);
 
  private:
   struct Server;

@@ -4,8 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <latch>
+#include <mutex>
 #include <optional>
 #include <regex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "backend_fixture.h"
 #include "fpsclient/platform/engine/temp_folder.h"
@@ -133,6 +138,68 @@ TEST_F(LocalBackendStorage, NoPasswordIsStoredOrLoggedInTheClear) {
     EXPECT_EQ(log.find(password), std::string::npos);
   EXPECT_NE(ReadAll(dbPath_).find("pbkdf2-sha256$"), std::string::npos)
       << "the accounts are in the file, as salted hashes";
+}
+
+// A swarm's players keep their connections open for the whole run. Every one of them is served at
+// once: none waits for another player's connection to close or idle out. Each signs in, reads its
+// profile and wallet from the answer and its games, and keeps its connection until all are
+// served; the closing line counts them.
+TEST_F(LocalBackendStorage, ManyKeptAliveConnectionsAreServedAtOnceAndCounted) {
+  constexpr int kAccounts = 64;
+  constexpr int kPerAccount = 4;  // sign-ins of one account at once, within the eight it keeps
+  constexpr int kConnections = kAccounts * kPerAccount;
+  std::vector<backend::RestAccount> accounts;
+  for (int i = 0; i < kAccounts; ++i) {
+    accounts.push_back({"95" + std::to_string(10000 + i), "Player " + std::to_string(i),
+                        "swarm" + std::to_string(i) + "@example.com", "pw-" + std::to_string(i),
+                        i});
+  }
+  const auto seeded = backend_->AddAccounts(accounts);
+  ASSERT_TRUE(seeded) << seeded.error().message;
+
+  std::latch allServed(kConnections);
+  std::mutex failuresMutex;
+  std::vector<std::string> failures;
+  std::vector<std::thread> players;
+  for (int c = 0; c < kConnections; ++c) {
+    players.emplace_back([&, c] {
+      const backend::RestAccount& account = accounts[c % kAccounts];
+      auto fail = [&](const std::string& what) {
+        std::lock_guard lock(failuresMutex);
+        failures.push_back("connection " + std::to_string(c) + ": " + what);
+      };
+      const json login = LoginRest(account.phone, account.password);
+      const int rupees = static_cast<int>(c % kAccounts);
+      const json data = login.is_object() ? login.value("data", json()) : json();
+      if (!data.is_object() || data.value("walletPoints", -1) != rupees) {
+        fail("login " + login.dump());
+      } else {
+        const int id = data.value("userId", 0);
+        const json games =
+            Post("gamesPlayedByUserGameIdM", {{"apiKey", kApiKey}, {"userId", id}, {"gameId", 3}})
+                .body;
+        if (!games.is_object() || games.value("status", -1) != 1) fail("games " + games.dump());
+        if (Status("logout", {{"apiKey", kApiKey}, {"userId", id}}) != 1) fail("logout");
+      }
+      // The connection stays open until every other one has been served.
+      allServed.arrive_and_wait();
+    });
+  }
+  for (std::thread& t : players)
+    t.join();
+  ASSERT_TRUE(failures.empty()) << failures.size() << " failed, the first: " << failures.front();
+
+  const backend::Traffic served = backend_->Served();
+  EXPECT_EQ(served.requests, 3u * kConnections);
+  EXPECT_EQ(served.connections, static_cast<std::size_t>(kConnections));
+  EXPECT_EQ(served.opened, static_cast<std::size_t>(kConnections));
+  EXPECT_EQ(served.mostOpen, static_cast<std::size_t>(kConnections)) << "all open at once";
+  backend_->Stop();
+  const std::regex closing(
+      "local backend stopped \\(768 requests on 256 connections in [0-9.]+ s, [0-9]+ requests a "
+      "second; 256 connections opened in all, at most 256 open at once\\)");
+  const std::string log = captured_->Log();
+  EXPECT_TRUE(std::regex_search(log, closing)) << log.substr(log.rfind("local backend"));
 }
 
 }  // namespace

@@ -2,10 +2,17 @@
 // their history and settlement, and the balance under concurrent requests for one account.
 
 #include <atomic>
+#include <functional>
 #include <latch>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "backend_fixture.h"
+#include "fpsclient/platform/engine/temp_folder.h"
 
 namespace fpsclient::backend_testing {
 namespace {
@@ -211,6 +218,186 @@ TEST_F(RestWalletTest, ConcurrentWithdrawalsAndFeesNeverOverdrawAndArePaidExactl
   EXPECT_LT(accepted.load(), kRequests) << "the requests ask for more than the wallet holds";
   EXPECT_EQ(Balance("9900"), kStart - paid.load());
   EXPECT_EQ(History(id)["data"].size(), static_cast<std::size_t>(sessions.load()));
+}
+
+// A swarm's players on a database file, many requests at once: the money rules hold as they do
+// for one player at a time, also while another program (the staff's tools) writes to the file.
+class RestWalletSwarmTest : public RestWalletTest {
+ protected:
+  void SetUp() override {
+    auto options = Defaults();
+    options.dbPath = dbPath_;
+    Begin(options);
+  }
+
+  // Accounts of the given rupees, added at once, each signed in: their userIds.
+  std::vector<int> SignedIn(const std::string& prefix, int count, int rupees) {
+    std::vector<backend::RestAccount> accounts;
+    for (int i = 0; i < count; ++i) {
+      const std::string phone = prefix + std::to_string(100 + i);
+      accounts.push_back({phone, "Player " + phone, phone + "@example.com", "pw", rupees});
+    }
+    EXPECT_TRUE(backend_->AddAccounts(accounts));
+    std::vector<int> ids;
+    for (const auto& account : accounts)
+      ids.push_back(SignInRest(account.phone, "pw"));
+    return ids;
+  }
+
+  // Runs each job on a thread of its own, all let go at once.
+  static void AtOnce(std::vector<std::function<void()>> jobs) {
+    std::latch go(static_cast<std::ptrdiff_t>(jobs.size()));
+    std::vector<std::thread> threads;
+    for (auto& job : jobs) {
+      threads.emplace_back([&go, &job] {
+        go.arrive_and_wait();
+        job();
+      });
+    }
+    for (auto& t : threads)
+      t.join();
+  }
+
+  engine::TempFolder folder_{"wallet-swarm-"};
+  std::string dbPath_ = folder_.path() + "/backend.db";
+};
+
+TEST_F(RestWalletSwarmTest,
+       WithdrawalsBeyondTheBalanceCreditsAndOnePaymentAtOnceMoveEachRupeeOnce) {
+  constexpr int kStart = 400;
+  constexpr int kWithdrawals = 50;
+  constexpr int kCredits = 10;
+  constexpr int kCaptures = 10;
+  const int id = SignedIn("96", 1, kStart).at(0);
+  auto payment = backend_->AuthorizePayment("96100", 5000, 0);
+  ASSERT_TRUE(payment) << payment.error().message;
+  // The staff's tool in another program: a connection of its own to the same file.
+  auto staffOptions = Defaults();
+  staffOptions.dbPath = dbPath_;
+  backend::LocalBackend tools(staffOptions);
+
+  std::atomic<int> withdrawn{0};
+  std::atomic<int> granted{0};
+  std::atomic<int> captured{0};
+  std::atomic<int> credited{0};
+  std::vector<std::function<void()>> jobs;
+  for (int i = 0; i < kWithdrawals; ++i) {
+    jobs.push_back([&, i] {
+      const int rupees = 5 + i % 20;  // 50 ask for 700 rupees in all
+      const int status = Status("withdrawPayment", Withdrawal(id, rupees * 100));
+      EXPECT_TRUE(status == 0 || status == 1) << "withdrawal " << i << ": " << status;
+      if (status == 1) {
+        withdrawn += rupees;
+        ++granted;
+      }
+    });
+  }
+  for (int i = 0; i < kCredits; ++i) {
+    jobs.push_back([&] {
+      const auto done = tools.CreditWallet("96100", 3);
+      EXPECT_TRUE(done) << done.error().message;
+      if (done) credited += 3;
+    });
+  }
+  for (int i = 0; i < kCaptures; ++i) {
+    jobs.push_back([&] {
+      const json answer = Post("capturePayment", {{"apiKey", kApiKey},
+                                                  {"paymentId", *payment},
+                                                  {"amount", 5000},
+                                                  {"amountGST", 0},
+                                                  {"userId", id}})
+                              .body;
+      if (answer.value("status", -1) == 1) ++captured;
+    });
+  }
+  AtOnce(std::move(jobs));
+
+  EXPECT_EQ(captured.load(), 1) << "one payment, captured once";
+  EXPECT_EQ(credited.load(), 3 * kCredits);
+  EXPECT_GT(granted.load(), 0);
+  EXPECT_LT(granted.load(), kWithdrawals) << "the withdrawals ask for more than there is";
+  const int expected = kStart + 50 + credited.load() - withdrawn.load();
+  EXPECT_GE(expected, 0);
+  EXPECT_EQ(Balance("96100"), expected);
+  const auto onFile = tools.WalletBalance("96100");
+  ASSERT_TRUE(onFile) << onFile.error().message;
+  EXPECT_EQ(*onFile, expected) << "the file as the tool reads it";
+}
+
+TEST_F(RestWalletSwarmTest, PlayersMatchedAtOnceEachPayTheirFeesOnceAndEveryPotIsPaidOnce) {
+  constexpr int kPlayers = 24;
+  constexpr int kSessionsEach = 3;
+  constexpr int kStart = kSessionsEach * 20;
+  const std::vector<int> ids = SignedIn("97", kPlayers, kStart);
+  struct Seat {
+    int player = 0;  // index into ids
+    int slot = 0;    // 1 opened the session, 2 joined it
+  };
+  std::mutex mutex;
+  std::map<std::string, std::vector<Seat>> sessions;
+  std::vector<std::function<void()>> jobs;
+  for (int p = 0; p < kPlayers; ++p) {
+    for (int k = 0; k < kSessionsEach + 1; ++k) {  // one more than the wallet pays for
+      jobs.push_back([&, p] {
+        const json answer = Post("requestGameSession", SessionRequest(ids[p])).body;
+        const int status = answer.value("status", -1);
+        if (status != 1 && status != 2) return;
+        std::lock_guard lock(mutex);
+        sessions[answer.value("sessionId", "")].push_back({p, status});
+      });
+    }
+  }
+  AtOnce(std::move(jobs));
+
+  int fees = 0;
+  int waiting = 0;
+  std::set<int> waitingPlayers;
+  for (const auto& [session, seats] : sessions) {
+    fees += static_cast<int>(seats.size());
+    ASSERT_LE(seats.size(), 2u) << session << " has more than two players";
+    if (seats.size() == 1) {
+      EXPECT_EQ(seats[0].slot, 1) << session;
+      ++waiting;
+      waitingPlayers.insert(seats[0].player);
+    } else {
+      EXPECT_NE(seats[0].player, seats[1].player) << session << ": a player against itself";
+      EXPECT_EQ(seats[0].slot + seats[1].slot, 3) << session << ": one opened, one joined";
+    }
+  }
+  EXPECT_EQ(fees, kPlayers * kSessionsEach) << "every rupee of every wallet, and no more";
+  EXPECT_LE(waitingPlayers.size(), 1u) << "another's waiting session is joined before one opens";
+
+  // Both players' results at once, each sent twice at once: one is taken, one pot paid.
+  std::atomic<int> taken{0};
+  std::map<std::string, std::atomic<int>> takenOf;
+  for (const auto& [session, seats] : sessions)
+    takenOf[session] = 0;
+  jobs.clear();
+  for (const auto& [session, seats] : sessions) {
+    if (seats.size() != 2) continue;
+    for (const Seat& seat : seats) {
+      for (int copy = 0; copy < 2; ++copy) {
+        jobs.push_back([&, session, seat] {
+          const double time = 30.0 + seat.player;
+          const json answer =
+              Post("storeGameSessionData", Result(session, ids[seat.player], 1, 0, time)).body;
+          if (answer.value("status", -1) == 1) {
+            ++taken;
+            ++takenOf[session];
+          }
+        });
+      }
+    }
+  }
+  AtOnce(std::move(jobs));
+  for (const auto& [session, seats] : sessions) {
+    EXPECT_EQ(takenOf[session].load(), seats.size() == 2 ? 2 : 0) << session;
+  }
+  int total = 0;
+  for (int p = 0; p < kPlayers; ++p)
+    total += Balance("97" + std::to_string(100 + p)).value_or(-1000000);
+  EXPECT_EQ(total, kPlayers * kStart - 20 * waiting)
+      << "the pots hold the fees; only a waiting session's fee is out";
 }
 
 }  // namespace
