@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -43,7 +44,8 @@ class SwarmTest : public ::testing::Test {
     options.scenarioText = scenario;
     options.players = players;
     options.threads = threads;
-    options.dataRoot = data.path() + "/players";
+    // Each swarm on phones of its own.
+    options.dataRoot = data.path() + "/swarm-" + std::to_string(++swarms);
     engine::DeploymentSettings deployment;
     deployment.apiBaseURL = server->ApiBaseURL();
     deployment.apiKey = "swarm-key";
@@ -55,11 +57,13 @@ class SwarmTest : public ::testing::Test {
     return options;
   }
 
-  // The scenario's REST accounts, on the backend; the players' threads take turns.
+  // The scenario's REST accounts, on the backend, each once across the test's swarms; the
+  // players' threads take turns.
   engine::Result<void> Register(const Scenario& scenario) {
     if (!scenario.fixtures.contains("accounts")) return {};
     std::lock_guard lock(registering);
     for (auto& account : scenario.fixtures["accounts"]) {
+      if (!registered.insert(account.value("phone", "")).second) continue;
       backend::RestAccount rest{.phone = account.value("phone", ""),
                                 .fullName = account.value("fullName", ""),
                                 .email = account.value("email", ""),
@@ -75,6 +79,8 @@ class SwarmTest : public ::testing::Test {
   engine::TempFolder data;
   std::unique_ptr<backend::LocalBackend> server;
   std::mutex registering;
+  std::set<std::string> registered;  // phones
+  int swarms = 0;
 };
 
 }  // namespace fpsclient::swarm
