@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)text;
     }
     // A save writes what was read; reading that again gives the same values.
-    settings.SetString("fuzz", "written");
+    if (!settings.SetString("fuzz", "written")) std::abort();
     engine::StoredSettings again(path);
     if (again.GetString("fuzz") != "written") std::abort();
     for (const std::string& key : keys) {

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time, a few at once. Prints a
-# line per target (name, seconds, runs or what it found) and a summary line; exits 1 when any
-# target found a crash. Usage: scripts/fuzz.sh [SECONDS] (FUZZ_JOBS: targets at once, default 4)
+# Builds the libFuzzer targets (those of the sanitizer build, the asan preset: its objects serve
+# the suite and the targets alike) and runs each for a bounded time, a few at once. Prints a line
+# per target (name, seconds, runs or what it found) and a summary line; exits 1 when any target
+# found a crash. Usage: scripts/fuzz.sh [SECONDS] (FUZZ_JOBS: targets at once, default 4)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 jobs=${FUZZ_JOBS:-4}
-bash scripts/build.sh fuzz
-out=build/fuzz/runs
-rm -rf "$out" build/fuzz/findings
-mkdir -p "$out" build/fuzz/findings
+names=()
+for source in fuzz/*_fuzz.cpp; do names+=("$(basename "$source" .cpp)"); done
+bash scripts/build.sh asan "${names[@]}"
+built=build/asan/fuzz
+out=$built/runs
+findings=$built/findings
+rm -rf "$out" "$findings"
+mkdir -p "$out" "$findings"
 
 # Targets that read JSON or text take inputs up to 300 KB, enough for a document nested 100,000
 # deep followed by another member, and start from such a document (the bounds of a mutated input
@@ -49,7 +54,7 @@ run() {  # run TARGET: one bounded run; its verdict in $out/TARGET.line
   local started=$SECONDS
   # shellcheck disable=SC2046
   if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-      -artifact_prefix="build/fuzz/findings/$name-" $(max_len "$name") "$out/$name.corpus" \
+      -artifact_prefix="$findings/$name-" $(max_len "$name") "$out/$name.corpus" \
       >"$log" 2>&1; then
     verdict="$(grep -o 'Done [0-9]* runs' "$log" | tail -1 | cut -d' ' -f2) runs, ok"
   else
@@ -62,8 +67,8 @@ run() {  # run TARGET: one bounded run; its verdict in $out/TARGET.line
 }
 
 targets=()
-for target in build/fuzz/fuzz/*_fuzz; do
-  [ -x "$target" ] && targets+=("$target")
+for name in "${names[@]}"; do
+  targets+=("$built/$name")
 done
 started=$SECONDS
 for target in "${targets[@]}"; do

@@ -373,7 +373,10 @@ TEST_F(RestWalletSwarmTest, PlayersMatchedAtOnceEachPayTheirFeesOnceAndEveryPotI
   for (const auto& [session, seats] : sessions)
     takenOf[session] = 0;
   jobs.clear();
-  for (const auto& [session, seats] : sessions) {
+  for (const auto& entry : sessions) {
+    // Named, not bound: clang 14's lambdas cannot capture a structured binding.
+    const std::string& session = entry.first;
+    const std::vector<Seat>& seats = entry.second;
     if (seats.size() != 2) continue;
     for (const Seat& seat : seats) {
       for (int copy = 0; copy < 2; ++copy) {

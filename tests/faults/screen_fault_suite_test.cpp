@@ -682,8 +682,9 @@ void PrintTo(const ReplyCase& c, std::ostream* out) {
 class ScreenReplyFaults : public ScreenFaults, public testing::WithParamInterface<ReplyCase> {};
 
 TEST_P(ScreenReplyFaults, HoldsAgainstAHostileReply) {
-  const auto [request, content] = GetParam();
-  const HostileReply reply = request->reply(content);
+  // No structured binding: clang 14's lambdas cannot capture one.
+  const ScreenRequest* request = GetParam().first;
+  const HostileReply reply = request->reply(GetParam().second);
   const auto lines = Run(*request, [&] { server->Answer(Script(request->script), reply.body); });
   if (reply.succeeds) {
     EXPECT_NE(request->claimed(*this), "") << "a well-formed reply was not taken";

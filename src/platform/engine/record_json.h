@@ -80,15 +80,18 @@ Result<T> Read(std::string_view text) {
 #define FPS_RECORD_WRITE_MEMBER(m) fps_json[#m] = fps_record.m;
 #define FPS_RECORD_READ_MEMBER(m) ::fpsclient::engine::json::ReadMember(fps_json, #m, fps_record.m);
 
-#define FPS_RECORD(Type, ...)                                                                \
-  inline void to_json(::fpsclient::engine::json::Json& fps_json, const Type& fps_record) {   \
-    fps_json = ::fpsclient::engine::json::Json::object();                                    \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(FPS_RECORD_WRITE_MEMBER, __VA_ARGS__))          \
-  }                                                                                          \
-  inline void from_json(const ::fpsclient::engine::json::Json& fps_json, Type& fps_record) { \
-    if (!fps_json.is_object())                                                               \
-      throw ::nlohmann::json::type_error::create(302, "not an object", &fps_json);           \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(FPS_RECORD_READ_MEMBER, __VA_ARGS__))           \
+// A record of one file's own (an anonymous namespace) may be only read or only written there.
+#define FPS_RECORD(Type, ...)                                                             \
+  [[maybe_unused]] inline void to_json(::fpsclient::engine::json::Json& fps_json,         \
+                                       const Type& fps_record) {                          \
+    fps_json = ::fpsclient::engine::json::Json::object();                                 \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(FPS_RECORD_WRITE_MEMBER, __VA_ARGS__))       \
+  }                                                                                       \
+  [[maybe_unused]] inline void from_json(const ::fpsclient::engine::json::Json& fps_json, \
+                                         Type& fps_record) {                              \
+    if (!fps_json.is_object())                                                            \
+      throw ::nlohmann::json::type_error::create(302, "not an object", &fps_json);        \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(FPS_RECORD_READ_MEMBER, __VA_ARGS__))        \
   }
 
 }  // namespace fpsclient

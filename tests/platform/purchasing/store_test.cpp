@@ -215,8 +215,8 @@ TEST_F(StoreTest, EntriesItCannotUseAreNamedAndDroppedAndTheRestIsReportedAgain)
   Restart();
   const char* named[] = {
       "unconfirmed purchase 2: not a purchase with a transaction ID and a product ID",
-      "unconfirmed purchase 3 (transaction T2): not a purchase with a transaction ID and a "
-      "product ID",
+      ("unconfirmed purchase 3 (transaction T2): not a purchase with a transaction ID and a "
+       "product ID"),
       "unconfirmed purchase 4 (transaction T3): text that is not UTF-8",
       "unconfirmed purchase 5 (transaction T1): the transaction again",
       "deferred purchase 2: not a product ID",
