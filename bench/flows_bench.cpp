@@ -207,7 +207,8 @@ int Run(int roundTripMs, std::vector<std::string>& logged) {
   ok = ok && flow({"back on the main menu, signed in", 2, 0,
                    "the version check and the match history, one after the other on the open "
                    "connection",
-                   "both start in one frame: the second takes a new connection (3 round trips)"},
+                   "the scene's first frames before the version check leaves, as at start-up; "
+                   "the match history waits for its answer on the open connection"},
                   [&] {
                     if (!game->LoadScene(std::string("MainMenu"))) return false;
                     return p.Until([&] {

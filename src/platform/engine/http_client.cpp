@@ -301,6 +301,7 @@ void HttpClient::Queue(WebRequest* r) {
 }
 
 void HttpClient::Unqueue(WebRequest* r) {
+  holdUntil_.reset();  // the next frame looks at the oldest again
   waiting_.erase(r->queued_);
   r->waitingToStart_ = false;
 }
@@ -320,6 +321,8 @@ void HttpClient::StartWaiting(std::chrono::steady_clock::time_point began) {
   do {
     const auto before = now;
     WebRequest* r = waiting_.front();
+    // Those asked after it wait too: exchanges start in the order asked.
+    if (HoldForReuse(r, now)) return;
     Unqueue(r);
     Start(r);
     // The connect runs here rather than with the other timed work, so the budget covers it.
@@ -330,14 +333,84 @@ void HttpClient::StartWaiting(std::chrono::steady_clock::time_point began) {
   } while (!waiting_.empty() && now + lastStart_ < until);
 }
 
+// A kept connection spares a new one its set-up (TCP and TLS: two round trips and more), but
+// HTTP/1.1 carries one exchange at a time, so reusing a busy one means waiting for its answer.
+// The wait is worth it while that answer is expected (the host's last exchange's time from the
+// busy one's start) sooner than a new connection would be up, and it is cut off once it has
+// lasted a set-up: a slow answer then holds back the next exchange by no more than the set-up
+// its wait hoped to save. An AtMostOnce exchange never waits: it goes on a connection of its own.
+bool HttpClient::HoldForReuse(WebRequest* r, std::chrono::steady_clock::time_point now) {
+  using Clock = std::chrono::steady_clock;
+  holdUntil_.reset();
+  if (r->delivery_ != Delivery::Repeatable || !setupError_.empty()) return false;
+  if (r->hostKey_.empty() &&
+      Check(r->url_, options_.allowCleartext, r->hostKey_).kind != WebErrorKind::None) {
+    return false;
+  }
+  const detail::HostUse* use = nullptr;
+  for (auto& pool : pools_) {
+    const auto it = pool->hosts.find(r->hostKey_);
+    if (it == pool->hosts.end()) continue;
+    // An idle connection is reused at once.
+    if (it->second.open > it->second.inFlight) return false;
+    if (!it->second.repeatable.empty() && it->second.setUp > Clock::duration::zero()) {
+      use = &it->second;
+    }
+  }
+  if (!use || use->exchange <= Clock::duration::zero()) return false;
+  const Clock::duration setUp = use->setUp;
+  if (setUp < std::chrono::duration<double>(options_.reuseWaitMinSetUpSeconds)) return false;
+  // At the per-host limit libcurl itself queues the exchange for the first connection free.
+  const long limit = options_.maxConnectionsPerHost;
+  if (limit > 0 && use->inFlight >= limit) return false;
+  // The busy exchange expected to end first: the oldest on a kept connection, or the oldest on a
+  // new one, which has the set-up to go through as well.
+  auto soonest = Clock::time_point::max();
+  bool kept = false, fresh = false;
+  for (WebRequest* busy : use->repeatable) {
+    bool& seen = busy->freshConnection_ ? fresh : kept;
+    if (seen) continue;
+    seen = true;
+    soonest = std::min(soonest, busy->startedAt_ + use->exchange +
+                                    (busy->freshConnection_ ? setUp : Clock::duration::zero()));
+    if (kept && fresh) break;
+  }
+  if (!r->heldSince_) {
+    if (soonest - now >= setUp) return false;
+    r->heldSince_ = now;
+  }
+  if (now - *r->heldSince_ >= setUp) return false;
+  holdUntil_ = *r->heldSince_ + setUp;
+  return true;
+}
+
+void HttpClient::Learn(WebRequest* r, int curlCode) {
+  if (!r->host_ || curlCode != CURLE_OK) return;
+  CURL* easy = static_cast<CURL*>(r->easy_);
+  long connects = 0;
+  curl_off_t connected = 0, secured = 0, sending = 0, total = 0;  // microseconds from the start
+  curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+  curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
+  curl_easy_getinfo(easy, CURLINFO_APPCONNECT_TIME_T, &secured);
+  curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &sending);
+  curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &total);
+  detail::HostUse& use = r->host_->second;
+  if (connects > 0) use.setUp = std::chrono::microseconds(std::max(connected, secured));
+  if (total > sending) use.exchange = std::chrono::microseconds(total - sending);
+}
+
 void HttpClient::Start(WebRequest* r) {
   r->client_ = this;
+  r->heldSince_.reset();
   if (!setupError_.empty()) return Refuse(r, WebErrorKind::Connection, setupError_);
-  std::string hostKey;
-  if (Refusal refusal = Check(r->url_, options_.allowCleartext, hostKey);
-      refusal.kind != WebErrorKind::None) {
-    if (refusal.kind == WebErrorKind::RefusedByPolicy) log_.Write(LogLevel::Warning, refusal.why);
-    return Refuse(r, refusal.kind, std::move(refusal.why));
+  std::string hostKey = std::move(r->hostKey_);
+  r->hostKey_.clear();
+  if (hostKey.empty()) {
+    if (Refusal refusal = Check(r->url_, options_.allowCleartext, hostKey);
+        refusal.kind != WebErrorKind::None) {
+      if (refusal.kind == WebErrorKind::RefusedByPolicy) log_.Write(LogLevel::Warning, refusal.why);
+      return Refuse(r, refusal.kind, std::move(refusal.why));
+    }
   }
   CURL* easy = curl_easy_init();
   if (!easy) return Refuse(r, WebErrorKind::Connection, kSetUpFailed + "no libcurl handle");
@@ -365,6 +438,7 @@ void HttpClient::Start(WebRequest* r) {
     curl_easy_cleanup(easy);
     return Refuse(r, WebErrorKind::Connection, pool.error().message);
   }
+  r->freshConnection_ = true;
   if (r->delivery_ == Delivery::AtMostOnce) {
     // libcurl repeats a request only when a reused connection dies under it.
     option(CURLOPT_FRESH_CONNECT, 1L);
@@ -373,6 +447,9 @@ void HttpClient::Start(WebRequest* r) {
     // libcurl looks through every connection to the host for an idle one, which costs a frame
     // hundreds of microseconds per start with thousands open.
     option(CURLOPT_FRESH_CONNECT, 1L);
+  } else {
+    const auto it = (*pool)->hosts.find(hostKey);
+    r->freshConnection_ = it == (*pool)->hosts.end() || it->second.open <= it->second.inFlight;
   }
   option(CURLOPT_OPENSOCKETFUNCTION, &SocketHooks::Open);
   option(CURLOPT_OPENSOCKETDATA, r);
@@ -405,6 +482,10 @@ void HttpClient::Start(WebRequest* r) {
   ++(*pool)->inFlight;
   r->host_ = &host;
   r->pool_ = *pool;
+  if (r->delivery_ == Delivery::Repeatable) {
+    r->startedAt_ = std::chrono::steady_clock::now();
+    r->repeatableAt_ = host.second.repeatable.insert(host.second.repeatable.end(), r);
+  }
   if (set != CURLE_OK) {
     failed = curl_easy_strerror(set);
   } else if (CURLMcode added = curl_multi_add_handle((*pool)->multi, easy); added != CURLM_OK) {
@@ -433,6 +514,7 @@ bool HttpClient::NoneIdle(const detail::Pool& pool, const std::string& hostKey) 
 
 void HttpClient::Release(WebRequest* r) {
   if (!r->host_) return;
+  if (r->delivery_ == Delivery::Repeatable) r->host_->second.repeatable.erase(r->repeatableAt_);
   --r->host_->second.inFlight;
   --r->host_->second.pool->inFlight;
   Forget(r->host_);
@@ -477,6 +559,7 @@ void HttpClient::Finish(WebRequest* r, int curlCode) {
     r->errorKind_ = WebErrorKind::HttpStatus;
     r->error_ = "HTTP/1.1 " + std::to_string(r->responseCode_);
   }
+  Learn(r, curlCode);
   curl_multi_remove_handle(r->pool_->multi, easy);
   Release(r);
   curl_easy_cleanup(easy);
@@ -552,6 +635,9 @@ void HttpClient::Wait(double maxSeconds) {
   if (!refused_.empty() || active_.empty()) return;
   double wait = maxSeconds;
   const auto now = std::chrono::steady_clock::now();
+  if (holdUntil_) {
+    wait = std::min(wait, std::max(0.0, std::chrono::duration<double>(*holdUntil_ - now).count()));
+  }
   for (auto& pool : pools_) {
     if (!pool->timerDue) continue;
     const double due = std::chrono::duration<double>(*pool->timerDue - now).count();

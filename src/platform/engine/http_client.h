@@ -2,8 +2,10 @@
 // Web requests on libcurl multi handles, driven once per frame without blocking. Connections are
 // kept alive and reused per host; TLS peers are verified; every exchange has a time-out, counted
 // from its start, reported as a failed exchange. Exchanges start in the order they were asked, as
-// many per frame as fit in a small time budget. Only http and https are spoken, and plain http
-// only to a loopback address unless the settings allow cleartext; a request refused so logs why.
+// many per frame as fit in a small time budget; one to a host whose connections are all busy may
+// wait a little for one of them (HttpOptions::reuseWaitMinSetUpSeconds). Only http and https are
+// spoken, and plain http only to a loopback address unless the settings allow cleartext; a request
+// refused so logs why.
 
 #include <chrono>
 #include <coroutine>
@@ -27,6 +29,7 @@ class Engine;
 class Scheduler;
 class HttpClient;
 class Log;
+class WebRequest;
 
 // Why an exchange failed, for tests and logs; the game reads the flags and texts.
 enum class WebErrorKind { None, RefusedByPolicy, Connection, TimeOut, Tls, HttpStatus };
@@ -42,6 +45,12 @@ struct HttpOptions {
   // Time a frame's socket work and starts of exchanges (handles, connects) may take; the rest
   // start in later frames, in order, and each frame starts at least one.
   double startBudgetSeconds = 0.001;
+  // A repeatable exchange to a host whose open connections are all busy waits for one to come
+  // free instead of opening another, while the busy exchange should end sooner than a new
+  // connection's set-up (the host's last, as libcurl timed its TCP and TLS) would take, and never
+  // longer than that set-up. Only set-ups of at least this long are worth the wait: a nearer peer
+  // has a new connection up before the next frame could reuse the busy one.
+  double reuseWaitMinSetUpSeconds = 0.005;
   // Connections one libcurl multi handle holds before new ones go to another. When a transfer
   // starts, at most once a second, libcurl walks every connection of its multi handle looking for
   // dead ones; with thousands on one handle that walk alone took a frame milliseconds.
@@ -63,6 +72,11 @@ struct HostUse {
   int open = 0;
   int inFlight = 0;
   Pool* pool = nullptr;
+  // Measured on its finished exchanges: the last new connection's set-up, and the last
+  // exchange's time from sending its request to the end of its answer (zero: none yet).
+  std::chrono::steady_clock::duration setUp{}, exchange{};
+  // Repeatable exchanges in flight, oldest first: those whose connections will come free.
+  std::list<WebRequest*> repeatable;
 };
 using HostEntry = std::pair<const std::string, HostUse>;  // host:port and its use
 
@@ -140,8 +154,13 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   detail::Pool* pool_ = nullptr;       // while in flight
   detail::HostEntry* host_ = nullptr;  // while in flight
   detail::Waiter waiter_;
-  std::list<WebRequest*>::iterator queued_;      // its place among those waiting to start
-  std::list<WebRequest*>::iterator inFlightAt_;  // its place among those in flight
+  std::list<WebRequest*>::iterator queued_;        // its place among those waiting to start
+  std::list<WebRequest*>::iterator inFlightAt_;    // its place among those in flight
+  std::list<WebRequest*>::iterator repeatableAt_;  // among its host's, when Repeatable
+  std::string hostKey_;                            // host:port, once its address is checked
+  std::chrono::steady_clock::time_point startedAt_;
+  std::optional<std::chrono::steady_clock::time_point> heldSince_;  // waiting for a connection
+  bool freshConnection_ = false;  // started with no idle connection to its host
   bool waitingToStart_ = false;
   bool started_ = false, done_ = false, networkError_ = false, httpError_ = false;
   WebErrorKind errorKind_ = WebErrorKind::None;
@@ -167,8 +186,9 @@ class HttpClient {
   // Blocks until a socket is ready or libcurl has timed work, at most maxSeconds.
   void Wait(double maxSeconds);
   std::size_t pending() const { return active_.size() + refused_.size() + waiting_.size(); }
-  // Exchanges asked for that wait for a later frame's start budget.
-  std::size_t waiting() const { return waiting_.size(); }
+  // Exchanges asked for that wait for a later frame's start budget; none while the oldest waits
+  // for a busy connection to its host to come free (the next frame may not start any).
+  std::size_t waiting() const { return holdUntil_ ? 0 : waiting_.size(); }
   // libcurl multi handles made so far (one more each time the others hold connectionsPerMulti).
   std::size_t multiHandles() const { return pools_.size(); }
 
@@ -177,6 +197,10 @@ class HttpClient {
   void Queue(WebRequest* r);
   void Unqueue(WebRequest* r);
   void StartWaiting(std::chrono::steady_clock::time_point began);
+  // Whether the oldest waiting exchange should wait for a connection to its host to come free.
+  bool HoldForReuse(WebRequest* r, std::chrono::steady_clock::time_point now);
+  // Takes the set-up and exchange times of a finished exchange for its host.
+  static void Learn(WebRequest* r, int curlCode);
   void Start(WebRequest* r);
   // Completes the request as a failure in the next Drive, without sending it.
   void Refuse(WebRequest* r, WebErrorKind kind, std::string why);
@@ -211,6 +235,8 @@ class HttpClient {
   std::list<WebRequest*> waiting_;           // asked for, not yet started, oldest first
   std::vector<detail::HostEntry*> sockets_;  // by descriptor: the host of each open socket
   std::chrono::steady_clock::duration lastStart_{};
+  // While the oldest waiting exchange is held for a connection: when the hold ends at the latest.
+  std::optional<std::chrono::steady_clock::time_point> holdUntil_;
 };
 
 }  // namespace fpsclient::engine

@@ -7,8 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "backend/local_backend.h"
 #include "fpsclient/platform/engine/engine.h"
 #include "fpsclient/platform/engine/runner.h"
+#include "fpsclient/platform/engine/temp_folder.h"
+#include "support/backend_with_player.h"
 #include "support/engine_fixture.h"
 #include "support/hostile_server.h"
 #include "support/scripted_server.h"
@@ -469,6 +472,82 @@ TEST_F(WebRequestTest, ThePerHostLimitHoldsHoweverFewConnectionsAMultiHandleHold
     EXPECT_EQ(done[i]->text(), "slow") << i << ": " << done[i]->error();
   EXPECT_EQ(server.Connections(), 2u);
   EXPECT_EQ(engine().http().multiHandles(), 1u);
+}
+
+// Over TLS across a slow link a new connection costs two round trips, so two exchanges asked
+// together, with the host's connection open from an earlier one, share it: the second waits for
+// the first's answer, one round trip, instead. One that moves money still takes its own.
+TEST_F(WebRequestTest, ExchangesAskedTogetherOverASlowTlsLinkShareTheOpenConnection) {
+  struct Case {
+    const char* what;
+    engine::Delivery second;
+    std::size_t connections;
+  };
+  for (const Case& c : {Case{"both repeatable", engine::Delivery::Repeatable, 1},
+                        Case{"the second moves money", engine::Delivery::AtMostOnce, 2}}) {
+    SCOPED_TRACE(c.what);
+    engine::TempFolder folder;
+    backend::Options link;
+    link.apiKey = "reuse-key";
+    link.loginSecretKey = "reuse-secret";
+    link.tls = true;
+    link.certificateFile = folder.path() + "/certificate.pem";
+    link.latency = std::chrono::milliseconds(100);
+    link.bandwidth = 10'000'000;
+    std::unique_ptr<backend::LocalBackend> backend;
+    testing_support::StartBackendWithPlayer(link, backend);
+    if (HasFatalFailure()) return;
+    engine::EngineOptions options;
+    options.http.caFile = link.certificateFile;
+    Restart(options);
+    host = engine().CreateObject("host")->AddComponent<Host>();
+    const std::string url = backend->ApiBaseURL() + "gameVersionCheck";
+    std::vector<std::shared_ptr<WebRequest>> done(3);
+    std::vector<long> frames(3, 0);
+    host->StartCoroutine(
+        Fetch(WebRequest::Post(url, "{}", "application/json"), &done[0], &frames[0]));
+    ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done[0] != nullptr; }));
+    auto second = WebRequest::Post(url, "{}", "application/json");
+    second->SetDelivery(c.second);
+    host->StartCoroutine(
+        Fetch(WebRequest::Post(url, "{}", "application/json"), &done[1], &frames[1]));
+    host->StartCoroutine(Fetch(second, &done[2], &frames[2]));
+    ASSERT_TRUE(engine::RunUntil(engine(), [&] {
+      return std::all_of(done.begin(), done.end(), [](auto& d) { return d != nullptr; });
+    }));
+    for (int i = 0; i < 3; ++i)
+      EXPECT_FALSE(done[i]->isNetworkError()) << i << ": " << done[i]->error();
+    EXPECT_EQ(backend->Served().requests, 3u);
+    EXPECT_EQ(backend->Served().connections, c.connections);
+    Restart();  // its kept connection closes before the backend stops
+  }
+}
+
+// On loopback a new connection is up at once: with the host's set-up measured and its one
+// connection busy with a slow answer, the next exchange still starts in the next frame, on a
+// connection of its own, and its answer is handled first.
+TEST_F(WebRequestTest, OnAFastLinkAnExchangeAskedBehindABusyOneStartsAtOnceAndEndsFirst) {
+  Restart(OneStartPerFrame());
+  host = engine().CreateObject("host")->AddComponent<Host>();
+  ScriptedAnswer slow{200, "slow"};
+  slow.delay = std::chrono::milliseconds(300);
+  server.Answer("/slow", slow);
+  server.Answer("/quick", 200, "quick");
+  std::vector<std::shared_ptr<WebRequest>> done(3);
+  std::vector<long> frames(3, 0);
+  host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/quick")), &done[0], &frames[0]));
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done[0] != nullptr; }));
+  host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/slow")), &done[1], &frames[1]));
+  host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/quick")), &done[2], &frames[2]));
+  EXPECT_EQ(engine().http().waiting(), 2u);
+  engine().Frame();
+  EXPECT_EQ(engine().http().waiting(), 1u);
+  engine().Frame();
+  EXPECT_EQ(engine().http().waiting(), 0u);
+  ASSERT_TRUE(engine::RunUntil(engine(), [&] { return done[1] && done[2]; }));
+  EXPECT_LT(frames[2], frames[1]);
+  EXPECT_EQ(done[2]->text(), "quick");
+  EXPECT_EQ(server.Connections(), 2u);
 }
 
 TEST_F(WebRequestTest, DroppingTheOwnerWhileWaitingReleasesTheRequest) {
