@@ -44,7 +44,7 @@ std::shared_ptr<engine::Texture> Picture(const char* name) {
 class ThirdPersonAnimation : public engine::Behaviour {
  protected:
   void OnEnable() override {
-    subscription_ = qn_AnimatorReloadEvent::OnTPReload.AddListener(
+    subscription_ = qn_AnimatorReloadEvent::OnTPReload->AddListener(
         [](bool started, engine::Animator& animator, const engine::AnimatorStateInfo& state) {
           engine::Debug::Log(animator.name() + (started ? " reload started (" : " reload ended (") +
                              state.name + ")");

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstddef>
 
+#include "fpsclient/platform/engine/game_state.h"
 #include "fpsclient/platform/engine/log.h"
 #include "fpsclient/platform/engine/number_text.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 constexpr std::size_t kReplyFields = 16;
 
-LoginUserInfo::ShopRecordReader shopRecordReader = nullptr;
+// Each game's own: the game's login screen hands it over as it wakes.
+constinit const engine::PerGame<LoginUserInfo::ShopRecordReader> shopRecordReader{};
 
 struct NumberField {
   std::size_t index;
@@ -45,7 +47,7 @@ engine::Error Refuse(std::string message) {
 }  // namespace
 
 void LoginUserInfo::ReadShopRecordsWith(ShopRecordReader reader) {
-  shopRecordReader = reader;
+  *shopRecordReader = reader;
 }
 
 engine::Result<void> LoginUserInfo::ParseFullData(const std::vector<std::string>& fields) {
@@ -71,8 +73,8 @@ engine::Result<void> LoginUserInfo::ParseFullData(const std::vector<std::string>
   }
   read.SetFriends(fields[9]);
   read.SavedIP = fields[11];
-  if (shopRecordReader) {
-    read.ShopData = shopRecordReader(fields);
+  if (const LoginUserInfo::ShopRecordReader reader = *shopRecordReader) {
+    read.ShopData = reader(fields);
   } else {
     engine::Debug::LogError("No shop record reader: the sign-in is read without its purchases.");
     read.ShopData.reset();

@@ -24,8 +24,9 @@ class LoginUserInfo {
   enum class Status { NormalUser = 0, Admin = 1, Moderator = 2, Banned = 3 };
 
   // Makes the shop record of a sign-in from the reply's fields. The record is the kit's, and the
-  // kit sits above this one, so it hands its reader over (PlayerShopData::ServeAccountRecords);
-  // a reply read before that has no shop record and says so in an error line.
+  // kit sits above this one, so it hands its reader over (PlayerShopData::ServeAccountRecords) to
+  // the current game; a reply that game reads before that has no shop record and says so in an
+  // error line.
   using ShopRecordReader =
       std::shared_ptr<const PlayerShopData> (*)(const std::vector<std::string>& fields);
   static void ReadShopRecordsWith(ShopRecordReader reader);

@@ -1,7 +1,7 @@
 #pragma once
-// Singleton<T>: one shared instance of a manager, found in the loaded scenes and cached. It never
-// creates, destroys or keeps alive an object; when the cached one is destroyed, the next Instance
-// finds the new one, if any.
+// Singleton<T>: one shared instance of a manager, found in the loaded scenes and cached for the
+// game that asks (the current engine's). It never creates, destroys or keeps alive an object; when
+// the cached one is destroyed, the next Instance finds the new one, if any.
 
 #include "fpsclient/platform/engine/engine.h"
 
@@ -11,14 +11,16 @@ template <class T>
 class Singleton : public engine::Behaviour {
  public:
   static T* Instance() {
-    if (T* live = instance.get()) return live;
     engine::Engine* e = engine::Engine::Current();
-    instance = e ? e->FindObjectOfType<T>() : nullptr;
+    if (!e) return nullptr;
+    engine::Ref<T>& instance = e->state().Get<engine::Ref<T>>(&key);
+    if (T* live = instance.get()) return live;
+    instance = e->FindObjectOfType<T>();
     return instance.get();
   }
 
  private:
-  static inline engine::Ref<T> instance;
+  static inline const char key = 0;  // the cache's key in each game's state
 };
 
 }  // namespace fpsclient

@@ -15,10 +15,11 @@
 namespace fpsclient {
 
 qn_DataBase* qn_DataBase::Instance() {
-  if (qn_DataBase* live = instance_.get()) return live;
+  engine::Ref<qn_DataBase>& cached = *instance_;
+  if (qn_DataBase* live = cached.get()) return live;
   engine::Engine* e = engine::Engine::Current();
-  instance_ = e ? e->FindObjectOfType<qn_DataBase>() : nullptr;
-  return instance_.get();
+  cached = e ? e->FindObjectOfType<qn_DataBase>() : nullptr;
+  return cached.get();
 }
 
 void qn_DataBase::Awake() {
@@ -127,7 +128,7 @@ engine::Task qn_DataBase::IESaveData() {
 }
 
 void qn_DataBase::FireUpdateData() {
-  if (OnUpdateData.count() > 0 && LocalUser) OnUpdateData.Invoke(*LocalUser);
+  if (OnUpdateData->count() > 0 && LocalUser) OnUpdateData->Invoke(*LocalUser);
 }
 
 std::string qn_DataBase::GetUserToken() const {

@@ -18,6 +18,7 @@
 #include "fpsclient/kit/form_poster.h"
 #include "fpsclient/kit/login_settings.h"
 #include "fpsclient/platform/engine/behaviour.h"
+#include "fpsclient/platform/engine/game_state.h"
 #include "fpsclient/platform/engine/task.h"
 #include "fpsclient/platform/engine/widgets.h"
 
@@ -28,7 +29,7 @@ class qn_DataBase : public engine::Behaviour {
   using OnUpdateDataEvent = engine::Event<const LoginUserInfo&>;
 
   // Raised after every confirmed save; windows add and remove their own listeners.
-  static inline OnUpdateDataEvent OnUpdateData;
+  static inline engine::PerGame<OnUpdateDataEvent> OnUpdateData;  // each game's own
 
   // The live data store, found in the loaded scenes and cached; never created. nullptr when none.
   static qn_DataBase* Instance();
@@ -126,7 +127,7 @@ class qn_DataBase : public engine::Behaviour {
   engine::Task AskBanned(URLType type, std::string typ, std::string bannedLine);
 
   std::optional<kit::FormPoster> poster_;
-  static inline engine::Ref<qn_DataBase> instance_;
+  static inline engine::PerGame<engine::Ref<qn_DataBase>> instance_;  // each game's own
 };
 
 }  // namespace fpsclient

@@ -25,10 +25,11 @@ std::string URL(URLType type) {
 }  // namespace
 
 qn_UserProfile* qn_UserProfile::Instance() {
-  if (qn_UserProfile* live = instance_.get()) return live;
+  engine::Ref<qn_UserProfile>& cached = *instance_;
+  if (qn_UserProfile* live = cached.get()) return live;
   engine::Engine* e = engine::Engine::Current();
-  instance_ = e ? e->FindObjectOfType<qn_UserProfile>() : nullptr;
-  return instance_.get();
+  cached = e ? e->FindObjectOfType<qn_UserProfile>() : nullptr;
+  return cached.get();
 }
 
 void qn_UserProfile::Start() {
@@ -40,7 +41,7 @@ void qn_UserProfile::Start() {
 
 void qn_UserProfile::OnEnable() {
   subscription_ =
-      qn_DataBase::OnUpdateData.AddListener([this](const LoginUserInfo& u) { OnUpdateData(u); });
+      qn_DataBase::OnUpdateData->AddListener([this](const LoginUserInfo& u) { OnUpdateData(u); });
 }
 
 void qn_UserProfile::OnDisable() {

@@ -12,6 +12,7 @@
 #include "fpsclient/account/login_user_info.h"
 #include "fpsclient/platform/engine/behaviour.h"
 #include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/game_state.h"
 #include "fpsclient/platform/engine/subscription.h"
 #include "fpsclient/platform/engine/task.h"
 #include "fpsclient/platform/engine/widgets.h"
@@ -72,7 +73,7 @@ class qn_UserProfile : public engine::Behaviour {
 
  private:
   engine::Subscription subscription_;
-  static inline engine::Ref<qn_UserProfile> instance_;
+  static inline engine::PerGame<engine::Ref<qn_UserProfile>> instance_;  // each game's own
 };
 
 }  // namespace fpsclient

@@ -65,6 +65,7 @@ engine::Result<std::unique_ptr<Game>> Game::Create(GameOptions options) {
     return engine::Error{engine::ErrorCode::Io, "the data folder is unusable: " + *problem};
   }
 
+  engine::Engine::Scope current(*e);
   std::unique_ptr<Game> game(new Game(std::move(e)));
   if (options.onLog) {
     game->logSink_ = game->log().AddSink(std::make_shared<CallbackSink>(std::move(options.onLog)));

@@ -12,13 +12,15 @@
 // A host drives the screens as a finger does, by the objects' names (Tap, Type), and reads them
 // through Find; the scenario runner (scenario/scenario.h) plays whole scripts of such steps.
 //
-// The frame loop. Everything runs on the thread that calls Create and Frame: the scenes'
-// behaviours, the request handlers, timers and tasks; nothing is locked and nothing may be called
-// from another thread. One Frame is, in order: wait until the frame is due (on the real clock,
-// until the frame interval has passed since the last one; on the simulated clock, only on the
-// network, and only when nothing else could move); advance the clock; drive the web requests and
-// mark the finished exchanges; Start of new behaviours; Update; resume ready tasks; fire due
-// timers; end of frame (destroys, and the scene replacement a load asked for). A request's
+// The frame loop. Everything of one game runs on one thread at a time; different games run on
+// different threads at once, each its own phone (nothing of one is shared with another). The
+// scenes' behaviours, the request handlers, timers and tasks run on the thread that calls Frame;
+// nothing is locked, and nothing may be called from another thread while it runs. A game may move
+// to another thread between frames. One Frame is, in order: wait until the frame is due (on the
+// real clock, until the frame interval has passed since the last one; on the simulated clock, only
+// on the network, and only when nothing else could move); advance the clock; drive the web
+// requests and mark the finished exchanges; Start of new behaviours; Update; resume ready tasks;
+// fire due timers; end of frame (destroys, and the scene replacement a load asked for). A request's
 // handler is called back in a later frame than the one that sent it, once its exchange is done:
 // a sign-in takes a few frames, and on the real clock the wall time of the exchange, which is why
 // Frame waits (frames run back to back would be over before any answer came).
@@ -38,7 +40,9 @@
 //               and BanCheck
 //   "Lobby"     kit::Lobby, qn_UserProfile, kit::RankingWindow, kit::ShopScreen, qn_WeaponsLoadout
 //   "Match"     kit::MatchManager, kit::MatchScreen, kit::ObjectPool, kit::BotManager
-// A host that never loads "MainMenu" and asks for APIManager::Instance() gets null.
+// A host that never loads "MainMenu" and asks for APIManager::Instance() gets null. Between
+// frames such a call reaches the game current on the caller's thread: the last one made there,
+// or the one an engine::Engine::Scope holds (Tap, Type and LoadScene hold their own).
 
 #include <functional>
 #include <memory>
@@ -95,7 +99,10 @@ class Game {
 
   // Loads a scene of the build list at the end of the frame; false, with a logged error, for a
   // name or index it does not hold.
-  bool LoadScene(const engine::SceneRequest& scene) { return engine_->LoadScene(scene); }
+  bool LoadScene(const engine::SceneRequest& scene) {
+    engine::Engine::Scope current(*engine_);
+    return engine_->LoadScene(scene);
+  }
   engine::Scene* activeScene() const { return engine_->activeScene(); }
   // The object at a path across the loaded scenes ("loginPanel/usernamePotrait"), or null.
   engine::GameObject* Find(std::string_view path) const { return engine_->Find(path); }

@@ -50,6 +50,8 @@ engine::Result<void> TapOn(const engine::Engine& engine, std::string_view path) 
     return Refused(engine::ErrorCode::Missing, "cannot tap " + QuotedPath(path) + ": " + tap.Why());
   }
   if (button) {
+    // What the press sets off reaches this game, whichever engine the thread made last.
+    engine::Engine::Scope current(engine);
     button->onClick.Invoke();
   } else {
     toggle->isOn = !toggle->isOn;
@@ -70,6 +72,7 @@ engine::Result<void> TypeInto(const engine::Engine& engine, std::string_view pat
                    "cannot type into " + QuotedPath(path) + ": " + tap.Why());
   }
   field->text = text;
+  engine::Engine::Scope current(engine);
   field->onValueChanged.Invoke(field->text);
   return {};
 }

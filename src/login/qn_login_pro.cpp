@@ -37,10 +37,11 @@ void ShowLoadingWindow(bool show) {
 }  // namespace
 
 qn_LoginPro* qn_LoginPro::Instance() {
-  if (qn_LoginPro* live = instance_.get()) return live;
+  engine::Ref<qn_LoginPro>& cached = *instance_;
+  if (qn_LoginPro* live = cached.get()) return live;
   engine::Engine* e = engine::Engine::Current();
-  instance_ = e ? e->FindObjectOfType<qn_LoginPro>(/*includeInactive=*/true) : nullptr;
-  return instance_.get();
+  cached = e ? e->FindObjectOfType<qn_LoginPro>(/*includeInactive=*/true) : nullptr;
+  return cached.get();
 }
 
 std::string qn_LoginPro::Md5Sum(const std::string& text) {

@@ -20,6 +20,7 @@
 #include "fpsclient/kit/sign_in_form.h"
 #include "fpsclient/platform/engine/behaviour.h"
 #include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/game_state.h"
 #include "fpsclient/platform/engine/task.h"
 #include "fpsclient/platform/engine/widgets.h"
 
@@ -117,7 +118,7 @@ class qn_LoginPro : public engine::Behaviour, public kit::LoginScreen {
   engine::Task PostAccountForm(URLType type, engine::WebForm form, std::string doneText,
                                int donePanel);
 
-  static inline engine::Ref<qn_LoginPro> instance_;
+  static inline engine::PerGame<engine::Ref<qn_LoginPro>> instance_;  // each game's own
 };
 
 }  // namespace fpsclient

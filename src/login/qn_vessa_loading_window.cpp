@@ -5,10 +5,11 @@
 namespace fpsclient {
 
 qn_VessaLoadingWindow* qn_VessaLoadingWindow::Instance() {
-  if (qn_VessaLoadingWindow* live = instance_.get()) return live;
+  engine::Ref<qn_VessaLoadingWindow>& cached = *instance_;
+  if (qn_VessaLoadingWindow* live = cached.get()) return live;
   engine::Engine* e = engine::Engine::Current();
-  instance_ = e ? e->FindObjectOfType<qn_VessaLoadingWindow>(/*includeInactive=*/true) : nullptr;
-  return instance_.get();
+  cached = e ? e->FindObjectOfType<qn_VessaLoadingWindow>(/*includeInactive=*/true) : nullptr;
+  return cached.get();
 }
 
 void qn_VessaLoadingWindow::SetActive(bool active) {

@@ -6,6 +6,7 @@
 
 #include "fpsclient/platform/engine/behaviour.h"
 #include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/game_state.h"
 #include "fpsclient/platform/engine/widgets.h"
 
 namespace fpsclient {
@@ -24,7 +25,7 @@ class qn_VessaLoadingWindow : public engine::Behaviour {
   bool isShowing() const;
 
  private:
-  static inline engine::Ref<qn_VessaLoadingWindow> instance_;
+  static inline engine::PerGame<engine::Ref<qn_VessaLoadingWindow>> instance_;  // each game's own
 };
 
 }  // namespace fpsclient

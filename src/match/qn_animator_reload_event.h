@@ -5,13 +5,17 @@
 // player animation subscribes when enabled and unsubscribes when disabled. Main thread only.
 
 #include "fpsclient/platform/engine/animator.h"
+#include "fpsclient/platform/engine/game_state.h"
 #include "fpsclient/platform/engine/widgets.h"
 
 namespace fpsclient {
 
 class qn_AnimatorReloadEvent : public engine::StateMachineBehaviour {
  public:
-  static inline engine::Event<bool, engine::Animator&, const engine::AnimatorStateInfo&> OnTPReload;
+  // Each game's own.
+  static inline engine::PerGame<
+      engine::Event<bool, engine::Animator&, const engine::AnimatorStateInfo&>>
+      OnTPReload;
 
   void OnStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state,
                     int layerIndex) override;

@@ -1,5 +1,7 @@
 #include "fpsclient/match/qn_game_texts.h"
 
+#include "fpsclient/platform/engine/game_state.h"
+
 namespace fpsclient {
 
 namespace {
@@ -21,8 +23,9 @@ constexpr std::array<std::string_view, qn_GameTexts::kRandomNameCount> kRandomNa
 qn_GameTexts::qn_GameTexts() : RandomNames(kRandomNames) {}
 
 qn_GameTexts& qn_GameTexts::Get() {
-  static qn_GameTexts table;
-  return table;
+  // Its texts may be rewritten, so each game has a table of its own.
+  static engine::PerGame<qn_GameTexts> table;
+  return *table;
 }
 
 }  // namespace fpsclient

@@ -1,21 +1,25 @@
 #pragma once
 // qn_GameTexts: the one table of fixed texts of the match and lobby screens, and the names the
-// bot manager gives its bots. The table is class-wide, filled in member order the first time it
-// is read (Get), and stays for the whole run; every text but RandomNames may be rewritten. "{0}",
-// "{1}" and "{2}" are filled by the screen that shows a text; the angle-bracket markup is the text
-// widgets' rich text and is part of the text. Main thread only.
+// bot manager gives its bots. The table is class-wide (each game has its own), filled in member
+// order the first time the game reads it (Get), and stays for the game's life; every text but
+// RandomNames may be rewritten. "{0}", "{1}" and "{2}" are filled by the screen that shows a text;
+// the angle-bracket markup is the text widgets' rich text and is part of the text. The game's
+// thread only.
 
 #include <array>
 #include <string>
 #include <string_view>
 
 namespace fpsclient {
+namespace engine {
+class GameState;
+}  // namespace engine
 
 class qn_GameTexts {
  public:
   static constexpr std::size_t kRandomNameCount = 87;
 
-  // The class-wide table.
+  // The table of the current game.
   static qn_GameTexts& Get();
   std::string Players = "Players";
   std::string TDM = "Team Death Match";
@@ -87,6 +91,7 @@ class qn_GameTexts {
   const std::array<std::string_view, kRandomNameCount>& RandomNames;
 
  private:
+  friend class engine::GameState;
   qn_GameTexts();
 };
 

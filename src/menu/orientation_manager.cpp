@@ -7,7 +7,7 @@ namespace fpsclient {
 void OrientationManager::Start() {
   currentOrientation =
       orientationMode == Mode::GAME ? setGameOrientation : Orientation::PotraitNormal;
-  OnDeviceOrientationChanged.Invoke(currentOrientation);
+  OnDeviceOrientationChanged->Invoke(currentOrientation);
 }
 
 void OrientationManager::Update() {
@@ -29,7 +29,7 @@ void OrientationManager::Update() {
     default:  // lying flat or not determined: keep the last upright position
       break;
   }
-  if (currentOrientation != lastOrientation) OnDeviceOrientationChanged.Invoke(currentOrientation);
+  if (currentOrientation != lastOrientation) OnDeviceOrientationChanged->Invoke(currentOrientation);
 }
 
 }  // namespace fpsclient

@@ -5,6 +5,7 @@
 // reports; it does not turn the screen.
 
 #include "fpsclient/api/singleton.h"
+#include "fpsclient/platform/engine/game_state.h"
 #include "fpsclient/platform/engine/widgets.h"
 
 namespace fpsclient {
@@ -22,7 +23,7 @@ class OrientationManager : public Singleton<OrientationManager> {
  public:
   enum class Mode { DEVICE, GAME };
 
-  static inline engine::Event<Orientation> OnDeviceOrientationChanged;
+  static inline engine::PerGame<engine::Event<Orientation>> OnDeviceOrientationChanged;  // per game
 
   Mode orientationMode = Mode::DEVICE;
   Orientation setGameOrientation = Orientation::PotraitNormal;

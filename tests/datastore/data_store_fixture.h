@@ -25,7 +25,7 @@ class DataStoreTest : public testing_support::EngineTest {
  protected:
   void SetUp() override { Start(nlohmann::json{{"checkBanInGame", false}}); }
   void TearDown() override {
-    qn_DataBase::OnUpdateData.RemoveAllListeners();
+    qn_DataBase::OnUpdateData->RemoveAllListeners();
     EngineTest::TearDown();
   }
 
@@ -66,7 +66,7 @@ class DataStoreTest : public testing_support::EngineTest {
 
   // Counts the update events and keeps the record each one carried.
   void CountUpdates() {
-    updateListener = qn_DataBase::OnUpdateData.AddListener([this](const LoginUserInfo& user) {
+    updateListener = qn_DataBase::OnUpdateData->AddListener([this](const LoginUserInfo& user) {
       ++updates;
       lastUpdate = user;
     });

@@ -39,7 +39,7 @@ class LoginTest : public testing_support::ScreenTest {
     Start();
   }
   void TearDown() override {
-    qn_DataBase::OnUpdateData.RemoveAllListeners();
+    qn_DataBase::OnUpdateData->RemoveAllListeners();
     EngineTest::TearDown();
   }
 

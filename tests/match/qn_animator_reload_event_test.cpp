@@ -24,7 +24,7 @@ class ReloadEventTest : public testing_support::EngineTest {
     animator = engine().CreateObject("ThirdPerson")->AddComponent<engine::Animator>();
     animator->stateLengths["Reload"] = 2.2f;
     animator->AddStateBehaviour<qn_AnimatorReloadEvent>("Reload");
-    subscription = qn_AnimatorReloadEvent::OnTPReload.AddListener(
+    subscription = qn_AnimatorReloadEvent::OnTPReload->AddListener(
         [this](bool started, engine::Animator& a, const engine::AnimatorStateInfo& s) {
           raised.push_back({started, &a, s.name, s.length});
         });

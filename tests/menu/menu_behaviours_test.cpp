@@ -91,7 +91,7 @@ TEST_F(MenuBehaviourTest, TheOrientationTrackerAnnouncesOnlyChanges) {
   };
   for (const Case& c : cases) {
     std::vector<Orientation> heard;
-    engine::Subscription listening = OrientationManager::OnDeviceOrientationChanged.AddListener(
+    engine::Subscription listening = OrientationManager::OnDeviceOrientationChanged->AddListener(
         [&](Orientation o) { heard.push_back(o); });
     engine::Input::SetDeviceOrientation(DeviceOrientation::Portrait);
     GameObject* object = engine().CreateObject("OrientationManager");

@@ -1,7 +1,7 @@
 #pragma once
 // The ads service, headless: it serves no ads, but records that it was started and the consents
-// it was given, and logs them, so the start-up scenes can be checked. One service per process, as
-// an ads library on a phone; Reset() gives a test a fresh one.
+// it was given, and logs them, so the start-up scenes can be checked. One service per game (each
+// engine is one phone), reached through the current engine; Reset() gives a test a fresh one.
 
 #include <optional>
 

@@ -30,6 +30,7 @@ DerivedKey Derive(std::string_view password, const CredentialCipher::Salt& salt)
 }
 
 DerivedKey CachedDerive(std::string_view password, const CredentialCipher::Salt& salt) {
+  // Shared by every game of the process (a key depends only on its password and salt), so locked.
   static std::mutex mutex;
   static std::map<std::pair<std::string, CredentialCipher::Salt>, DerivedKey> cache;
   std::pair<std::string, CredentialCipher::Salt> id(password, salt);

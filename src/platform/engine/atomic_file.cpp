@@ -61,7 +61,7 @@ std::string TemporaryName(const std::string& path, unsigned save) {
 // A temporary file beside `path` that no other save shares: of this process (so a start after it
 // died removes it) and of this save.
 Result<std::pair<int, std::string>> CreateTemporary(const std::string& path) {
-  static std::atomic<unsigned> saves{0};
+  static std::atomic<unsigned> saves{0};  // shared by every game's saves, so atomic
   std::string tempPath;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {

@@ -1,7 +1,10 @@
 #include "fpsclient/platform/engine/engine.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -11,9 +14,26 @@
 namespace fpsclient::engine {
 namespace {
 
-std::vector<Engine*> g_alive;  // in the order they were constructed
-Engine* g_running = nullptr;
-std::uint64_t g_runs = 0;
+// The engines alive, in the order they were constructed, each with the thread that made it. Shared
+// by every thread, so locked; read only when a thread has no engine running.
+struct Alive {
+  Engine* engine;
+  std::thread::id thread;
+};
+std::mutex g_aliveLock;
+std::vector<Alive> g_alive;
+// The engine running on this thread (a frame, a behaviour's wake-up, a Scope).
+thread_local Engine* t_running = nullptr;
+std::atomic<std::uint64_t> g_runs{0};
+
+Engine* LatestMadeHere() {
+  const std::thread::id here = std::this_thread::get_id();
+  std::lock_guard lock(g_aliveLock);
+  for (auto it = g_alive.rbegin(); it != g_alive.rend(); ++it) {
+    if (it->thread == here) return it->engine;
+  }
+  return nullptr;
+}
 
 std::string DefaultDataFolder() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
@@ -29,11 +49,14 @@ std::string DefaultDataFolder() {
 
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
-      runId_(++g_runs),
+      runId_(g_runs.fetch_add(1, std::memory_order_relaxed) + 1),
       start_(std::chrono::steady_clock::now()),
       lastFrame_(start_),
       resources_(options_.resourcesPath) {
-  g_alive.push_back(this);
+  {
+    std::lock_guard lock(g_aliveLock);
+    g_alive.push_back({this, std::this_thread::get_id()});
+  }
   persistentDataPath_ =
       options_.persistentDataPath.empty() ? DefaultDataFolder() : options_.persistentDataPath;
   std::error_code ec;
@@ -48,20 +71,33 @@ Engine::~Engine() {
   {
     Running running(*this);
     scenes_.reset();
+    // The shared values go once no object can reach them any more, and before the web client
+    // whose requests they may hold; the second time, what the last answers' handlers made.
+    state_.Clear();
     http_.reset();
+    state_.Clear();
   }
-  std::erase(g_alive, this);
+  std::lock_guard lock(g_aliveLock);
+  std::erase_if(g_alive, [this](const Alive& a) { return a.engine == this; });
 }
 
 Engine* Engine::Current() {
-  if (g_running) return g_running;
-  return g_alive.empty() ? nullptr : g_alive.back();
+  if (t_running) return t_running;
+  return LatestMadeHere();
 }
 
-Engine::Running::Running(Engine& e) : saved_(std::exchange(g_running, &e)) {}
+GameState& GameState::OfCurrent() {
+  if (Engine* e = Engine::Current()) return e->state();
+  // Nothing of a game runs here; the thread's own values, dropped when it ends.
+  thread_local GameState threadsOwn;
+  return threadsOwn;
+}
 
-Engine::Running::~Running() {
-  g_running = saved_;
+// The engine is changed only through what the game code does while it is current.
+Engine::Scope::Scope(const Engine& e) : saved_(std::exchange(t_running, const_cast<Engine*>(&e))) {}
+
+Engine::Scope::~Scope() {
+  t_running = saved_;
 }
 
 GameObject* Engine::Instantiate(GameObject* parent, std::string name,

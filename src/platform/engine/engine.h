@@ -1,12 +1,19 @@
 #pragma once
 // The headless engine: its services (log, scheduler, web requests, stored settings, resources),
 // its parts (scenes, the behaviour lifecycle, timers) and the order of a frame. Everything runs on
-// the thread that owns the engine; nothing is locked. The runner helpers (runner.h) drive frames.
+// the thread that runs the engine (below); nothing is locked. The runner helpers (runner.h) drive
+// frames.
 //
-// The game code reaches the engine through class-wide calls, so one engine is current: the one
-// running a frame or waking an object's behaviours, otherwise the last one constructed that is
-// still alive. Objects, behaviours, timers and tasks keep to the engine that holds them, so two
-// engines in one process run side by side without touching each other's state.
+// The game code reaches the engine through class-wide calls, so one engine is current on each
+// thread: the one running a frame or waking an object's behaviours there (or held current by a
+// Scope), otherwise the last one constructed on that thread that is still alive. Objects,
+// behaviours, timers and tasks keep to the engine that holds them, and what the game's classes
+// keep class-wide lives in the engine's GameState (game_state.h), so engines in one process never
+// touch each other's state.
+//
+// Threads: everything of one game runs on one thread at a time; different games run on different
+// threads at once. An engine may move to another thread between frames, and a host that calls into
+// its game from a thread it was not made on holds a Scope around the call.
 //
 // Order within a frame: advance the clock; drive the web requests and mark finished exchanges;
 // Start of new behaviours; Update; resume ready tasks; fire due timers; end of frame (end-of-frame
@@ -27,6 +34,7 @@
 #include "fpsclient/platform/engine/behaviour.h"
 #include "fpsclient/platform/engine/deployment_settings.h"
 #include "fpsclient/platform/engine/game_object.h"
+#include "fpsclient/platform/engine/game_state.h"
 #include "fpsclient/platform/engine/http_client.h"
 #include "fpsclient/platform/engine/lifecycle.h"
 #include "fpsclient/platform/engine/log.h"
@@ -54,9 +62,24 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
   ~Engine();
 
-  static Engine* Current();  // null when no engine is alive
-  // A number no other engine of this process has, for class-wide state that belongs to one run.
+  static Engine* Current();  // this thread's current engine; null when it has none
+  // A number no other engine of this process has.
   std::uint64_t runId() const { return runId_; }
+  // What the game's classes share (game_state.h).
+  GameState& state() { return state_; }
+
+  // Makes an engine current on this thread for as long as it lives: a host's call into the game
+  // between frames (a tap, a scene load) reaches that game's managers and log.
+  class Scope {
+   public:
+    explicit Scope(const Engine& e);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Engine* saved_;
+  };
 
   // Services.
   Log& log() { return log_; }
@@ -132,21 +155,13 @@ class Engine {
   friend void detail::NotifyRootFinished(Behaviour* owner);
 
   // Makes the engine current while game code runs on its behalf.
-  class Running {
-   public:
-    explicit Running(Engine& e);
-    ~Running();
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-
-   private:
-    Engine* saved_;
-  };
+  using Running = Scope;
 
   void EndOfFrame();
 
   EngineOptions options_;
   std::uint64_t runId_;
+  GameState state_;  // emptied in the destructor, between the scenes and the web client
   std::string persistentDataPath_;
   DeploymentSettings deployment_;
   Log log_;

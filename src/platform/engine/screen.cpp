@@ -3,13 +3,18 @@
 #include <array>
 #include <utility>
 
+#include "fpsclient/platform/engine/game_state.h"
+
 namespace fpsclient::engine {
 
 namespace {
 
-// The device starts upright, as a phone is picked up.
-DeviceOrientation g_device = DeviceOrientation::Portrait;
-ScreenOrientation g_screen = ScreenOrientation::AutoRotation;
+// Each game is a phone of its own. The device starts upright, as a phone is picked up.
+struct Orientations {
+  DeviceOrientation device = DeviceOrientation::Portrait;
+  ScreenOrientation screen = ScreenOrientation::AutoRotation;
+};
+constinit const PerGame<Orientations> g_phone{};
 
 constexpr std::array<std::pair<DeviceOrientation, const char*>, 7> kDeviceNames = {{
     {DeviceOrientation::Unknown, "Unknown"},
@@ -31,17 +36,17 @@ std::optional<DeviceOrientation> DeviceOrientationFromName(std::string_view name
 }
 
 DeviceOrientation Input::deviceOrientation() {
-  return g_device;
+  return g_phone->device;
 }
 void Input::SetDeviceOrientation(DeviceOrientation value) {
-  g_device = value;
+  g_phone->device = value;
 }
 
 ScreenOrientation Screen::orientation() {
-  return g_screen;
+  return g_phone->screen;
 }
 void Screen::SetOrientation(ScreenOrientation value) {
-  g_screen = value;
+  g_phone->screen = value;
 }
 
 }  // namespace fpsclient::engine

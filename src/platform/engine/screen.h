@@ -1,8 +1,8 @@
 #pragma once
 // The phone's screen and its sensors, headless: the orientation the screen is locked to, the
 // device's physical orientation (what the sensors report; the scenario runner and tests set it),
-// and the filter a UI element may offer to the hit test. There is one screen per process, as on
-// a phone, so a test that depends on the device's orientation sets it first.
+// and the filter a UI element may offer to the hit test. Each game (engine) is one phone with one
+// screen; the calls reach the current engine's.
 
 #include <optional>
 #include <string_view>

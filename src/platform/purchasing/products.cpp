@@ -55,6 +55,7 @@ std::optional<PurchaseFailure> PurchaseFailureNamed(std::string_view name) {
 }
 
 Module& Module::Standard() {
+  // Shared by every game: it holds nothing.
   static Module module;
   return module;
 }

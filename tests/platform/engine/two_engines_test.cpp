@@ -2,11 +2,15 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fpsclient/platform/engine/engine.h"
+#include "fpsclient/platform/engine/game_state.h"
+#include "fpsclient/platform/engine/per_run.h"
 #include "fpsclient/platform/engine/runner.h"
 #include "fpsclient/platform/engine/temp_folder.h"
+#include "fpsclient/platform/engine/widgets.h"
 #include "support/scripted_server.h"
 
 namespace fpsclient {
@@ -106,6 +110,118 @@ TEST(TwoEnginesTest, ARequestGoesThroughTheHttpClientOfItsTasksEngine) {
   EXPECT_TRUE(text.empty());
   EXPECT_TRUE(engine::RunUntil(*a.engine, [&] { return !text.empty(); }));
   EXPECT_EQ(text, "for a");
+}
+
+// The current engine is the thread's: one made on another thread is never current here, and a
+// scope makes an engine current for as long as it lives.
+TEST(TwoEnginesTest, EachThreadHasTheEnginesItMadeAndAScopeMakesOneCurrent) {
+  Side a(1.0 / 60);
+  Engine* onTheOtherThread = reinterpret_cast<Engine*>(1);
+  Engine* madeThere = nullptr;
+  Engine* currentThere = nullptr;
+  std::thread other([&] {
+    onTheOtherThread = Engine::Current();
+    Side b(1.0 / 60);
+    madeThere = b.engine.get();
+    currentThere = Engine::Current();
+  });
+  other.join();
+  EXPECT_EQ(onTheOtherThread, nullptr);
+  EXPECT_EQ(currentThere, madeThere);
+  EXPECT_EQ(Engine::Current(), a.engine.get());
+
+  Side c(1.0 / 60);
+  EXPECT_EQ(Engine::Current(), c.engine.get());
+  {
+    Engine::Scope current(*a.engine);
+    EXPECT_EQ(Engine::Current(), a.engine.get());
+    {
+      Engine::Scope inner(*c.engine);
+      EXPECT_EQ(Engine::Current(), c.engine.get());
+    }
+    EXPECT_EQ(Engine::Current(), a.engine.get());
+  }
+  EXPECT_EQ(Engine::Current(), c.engine.get());
+}
+
+// A class-wide value of each kind is the current engine's, made on first use.
+TEST(TwoEnginesTest, PerRunAndPerGameValuesAreTheCurrentEnginesOwn) {
+  static engine::PerRun<std::string> perRun;
+  static const engine::PerGame<std::string> perGame{};
+  int made = 0;
+  const auto make = [&] {
+    ++made;
+    return std::make_unique<std::string>("made");
+  };
+  EXPECT_EQ(perRun.Get(make), nullptr);  // no engine: none
+  Side a(1.0 / 60), b(1.0 / 60);
+  *perRun.Get(make) = "b's";
+  *perGame = "b's";
+  {
+    Engine::Scope current(*a.engine);
+    EXPECT_EQ(*perRun.Get(make), "made");
+    EXPECT_EQ(*perGame, "");
+    *perGame = "a's";
+  }
+  EXPECT_EQ(*perRun.Get(make), "b's");
+  EXPECT_EQ(*perGame, "b's");
+  EXPECT_EQ(made, 2);
+  {
+    Engine::Scope current(*a.engine);
+    EXPECT_EQ(*perGame, "a's");
+  }
+  // While make gives none, each call tries again.
+  static engine::PerRun<int> refused;
+  int tries = 0;
+  const auto none = [&] {
+    ++tries;
+    return std::unique_ptr<int>();
+  };
+  EXPECT_EQ(refused.Get(none), nullptr);
+  EXPECT_EQ(refused.Get(none), nullptr);
+  EXPECT_EQ(tries, 2);
+}
+
+// The game's state goes with its engine, newest value first, after the scenes (whose objects may
+// still reach it while they are destroyed) and while the engine is still current.
+TEST(TwoEnginesTest, TheStateGoesWithItsEngineNewestFirstAfterTheScenes) {
+  static const char kFirst = 0, kSecond = 0;  // the values' keys
+  std::vector<std::string> gone;
+  struct Value {
+    std::vector<std::string>* gone;
+    std::string name;
+    Engine* owner;
+    engine::Ref<Host> host;
+    ~Value() {
+      gone->push_back(name + (Engine::Current() == owner ? " in its engine" : " elsewhere") +
+                      (host ? ", host alive" : ", host gone"));
+    }
+  };
+  struct Watcher : engine::Behaviour {
+    std::vector<std::string>* gone = nullptr;
+    engine::Subscription listening;
+    void OnDestroy() override {
+      gone->push_back(engine::GameState::OfCurrent().Find<Value>(&kFirst) ? "scene, state kept"
+                                                                          : "scene, state gone");
+    }
+  };
+  static const engine::PerGame<engine::Event<int>> event{};
+  Side other(1.0 / 60);
+  {
+    Side a(1.0 / 60);
+    engine::GameState& state = a.engine->state();
+    state.Keep(&kFirst, std::unique_ptr<Value>(new Value{&gone, "first", a.engine.get(), a.host}));
+    state.Keep(&kSecond,
+               std::unique_ptr<Value>(new Value{&gone, "second", a.engine.get(), a.host}));
+    auto* watcher = a.engine->CreateObject("watcher")->AddComponent<Watcher>();
+    watcher->gone = &gone;
+    watcher->listening = event->AddListener([](int) {});
+    EXPECT_EQ(event->count(), 1u);
+    a.engine.reset();
+  }
+  EXPECT_EQ(gone, (std::vector<std::string>{"scene, state kept", "second in its engine, host gone",
+                                            "first in its engine, host gone"}));
+  EXPECT_EQ(event->count(), 0u);  // other's event never had a listener
 }
 
 }  // namespace
