@@ -59,6 +59,7 @@ engine::Result<std::unique_ptr<Game>> Game::Create(GameOptions options) {
   engine::EngineOptions engineOptions =
       EngineOptionsFor(*deployment, options.dataFolder, *resources, options.simulatedClock);
   engineOptions.frameTime = options.frameTime;
+  engineOptions.http.onExchange = std::move(options.onExchange);
   auto e = std::make_unique<engine::Engine>(std::move(engineOptions));
   // Checked before anything is saved there: a game that cannot keep its saves must not start.
   if (auto problem = engine::FolderWriteProblem(e->persistentDataPath())) {

@@ -71,6 +71,8 @@ struct GameOptions {
   std::string resourcesFolder;
   // Every log line, from the set-up's on (the engine's start-up warnings among them).
   std::function<void(const engine::LogEntry&)> onLog;
+  // Every web exchange that ends, inside the frame that ends it (engine::ExchangeObserver).
+  engine::ExchangeObserver onExchange;
   // The real clock follows wall time; the simulated one steps frameTime per frame and never
   // advances while an exchange is pending, for tests and tools.
   bool simulatedClock = false;

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "fpsclient/host/touch.h"
-#include "fpsclient/platform/engine/runner.h"
 #include "fpsclient/platform/engine/screen.h"
 #include "fpsclient/platform/engine/snapshot.h"
 #include "fpsclient/platform/engine/tap_check.h"
@@ -244,7 +243,18 @@ std::string ScenarioRunner::Describe(const ScenarioStep& step) const {
 }
 
 StepResult ScenarioRunner::Run(const ScenarioStep& step) {
-  return std::visit(
+  std::optional<StepResult> result = Begin(step);
+  while (!result) {
+    engine_->WaitForNextFrame();
+    engine_->Frame();
+    result = Advance();
+  }
+  return std::move(*result);
+}
+
+std::optional<StepResult> ScenarioRunner::Begin(const ScenarioStep& step) {
+  wait_.reset();
+  StepResult result = std::visit(
       [&](auto& s) {
         using Step = std::decay_t<decltype(s)>;
         if constexpr (OnTheServers<Step>) {
@@ -258,14 +268,60 @@ StepResult ScenarioRunner::Run(const ScenarioStep& step) {
         }
       },
       step);
+  if (!wait_) return result;
+  wait_->result = std::move(result);
+  return Check();
 }
+
+std::optional<StepResult> ScenarioRunner::Advance() {
+  if (!wait_) return std::nullopt;
+  if (wait_->until == Wait::Until::Frames) --wait_->frames;
+  return Check();
+}
+
+std::optional<StepResult> ScenarioRunner::Check() {
+  Wait& wait = *wait_;
+  bool over = false, outOfTime = false;
+  switch (wait.until) {
+    case Wait::Until::Frames:
+      over = wait.frames <= 0;
+      break;
+    case Wait::Until::Time:
+      over = engine_->time() >= wait.time;
+      break;
+    case Wait::Until::Idle:
+      over = engine_->Idle(kIdleHorizon) || engine_->time() >= wait.time;
+      break;
+  }
+  if (!over && wait.until != Wait::Until::Frames) {
+    outOfTime = std::chrono::steady_clock::now() > wait.deadline;
+  }
+  if (!over && !outOfTime) return std::nullopt;
+  StepResult result = std::move(wait.result);
+  if (wait.until == Wait::Until::Time && outOfTime) result.note = "ran out of wall time";
+  if (wait.until == Wait::Until::Idle && !engine_->Idle(kIdleHorizon)) {
+    result.note = "still busy after " + Number(kIdleGameSeconds) + " s of game time";
+  }
+  wait_.reset();
+  return result;
+}
+
+namespace {
+
+std::chrono::steady_clock::time_point WallDeadline(double seconds) {
+  return std::chrono::steady_clock::now() +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+             std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
 
 StepResult ScenarioRunner::Do(const steps::Load& step) {
   if (!engine_->LoadScene(step.scene)) {
     return Stopped("no scene " + WrittenStep(step)["load"].dump() + " in the build");
   }
   // The scene replaces the old one at the end of this frame and starts in the next.
-  engine::RunFrames(*engine_, 2);
+  wait_.emplace().frames = 2;
   return {};
 }
 
@@ -284,26 +340,25 @@ StepResult ScenarioRunner::Do(const steps::Tap& step) {
 }
 
 StepResult ScenarioRunner::Do(const steps::Frames& step) {
-  engine::RunFrames(*engine_, step.count);
+  wait_.emplace().frames = step.count;
   return {};
 }
 
+// Bounded in wall time as engine::RunSeconds is.
 StepResult ScenarioRunner::Do(const steps::Seconds& step) {
-  StepResult result;
-  if (!engine::RunSeconds(*engine_, step.seconds)) result.note = "ran out of wall time";
-  return result;
+  Wait& wait = wait_.emplace();
+  wait.until = Wait::Until::Time;
+  wait.time = engine_->time() + step.seconds - 1e-9;
+  wait.deadline = WallDeadline(120);
+  return {};
 }
 
 StepResult ScenarioRunner::Do(const steps::Idle&) {
-  const double until = engine_->time() + kIdleGameSeconds;
-  const double wall = engine_->deployment().httpTimeoutSeconds + 30;
-  engine::RunUntil(
-      *engine_, [&] { return engine_->Idle(kIdleHorizon) || engine_->time() >= until; }, wall);
-  StepResult result;
-  if (!engine_->Idle(kIdleHorizon)) {
-    result.note = "still busy after " + Number(kIdleGameSeconds) + " s of game time";
-  }
-  return result;
+  Wait& wait = wait_.emplace();
+  wait.until = Wait::Until::Idle;
+  wait.time = engine_->time() + kIdleGameSeconds;
+  wait.deadline = WallDeadline(engine_->deployment().httpTimeoutSeconds + 30);
+  return {};
 }
 
 StepResult ScenarioRunner::Do(const steps::Setting& step) {

@@ -72,6 +72,7 @@
 // covered by a popup: engine::CheckTap) fails the step, naming what stops it, as a real touch
 // would fail (host/touch.h, as Game::Tap). Everything runs on the engine's thread.
 
+#include <chrono>
 #include <concepts>
 #include <cstdint>
 #include <cstdio>
@@ -509,7 +510,16 @@ class ScenarioRunner {
   ScenarioRunner(const ScenarioRunner&) = delete;
   ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
+  // Does the step, running the engine's frames it takes, and answers its result.
   StepResult Run(const ScenarioStep& step);
+  // The same step in two halves, for a program that runs the frames itself (a swarm runs many
+  // games on one thread): Begin does what the step does at once and answers its result, or
+  // nothing when the step goes on over the engine's frames (a load, frames, seconds, idle), which
+  // is then Waiting. After each frame of engine(), Advance answers the result once the wait is
+  // over, nothing before. Run is Begin and then frames and Advance until the result comes.
+  std::optional<StepResult> Begin(const ScenarioStep& step);
+  bool Waiting() const { return wait_.has_value(); }
+  std::optional<StepResult> Advance();
   // The handler of the steps on the servers, which outlives the runner.
   void UseServers(ScenarioServers& servers) { servers_ = &servers; }
   bool hasServers() const { return servers_ != nullptr; }
@@ -535,6 +545,20 @@ class ScenarioRunner {
   void Secret(const std::string& what, const std::string& value);
 
  private:
+  // What a step waits for over the frames: a number of them, a game time (bounded in wall time),
+  // or the engine idle (bounded in game and in wall time).
+  struct Wait {
+    enum class Until { Frames, Time, Idle } until = Until::Frames;
+    int frames = 0;                                  // Frames: left to run
+    double time = 0;                                 // Time: to reach; Idle: the bound
+    std::chrono::steady_clock::time_point deadline;  // Time and Idle
+    StepResult result;                               // what the step found before its wait
+  };
+  // A step that goes on over frames sets wait_ in its Do.
+  // The step's result once its wait is over, checked before the first frame and after each as
+  // the runner helpers (engine/runner.h) check their conditions; nothing while it goes on.
+  std::optional<StepResult> Check();
+
   StepResult Do(const steps::Load& step);
   StepResult Do(const steps::Type& step);
   StepResult Do(const steps::Tap& step);
@@ -567,6 +591,7 @@ class ScenarioRunner {
   std::vector<std::shared_ptr<engine::LogSink>> sinks_;  // the log's first
   std::vector<engine::Subscription> attached_;
   ScenarioServers* servers_ = nullptr;
+  std::optional<Wait> wait_;                                  // of the step begun, while it goes on
   std::vector<std::pair<std::string, std::string>> secrets_;  // what, value; each value once
 };
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "fpsclient/platform/engine/local_file.h"
 #include "fpsclient/platform/engine/snapshot.h"
@@ -176,39 +178,83 @@ std::unique_ptr<ScenarioReport> JsonReport(std::FILE* out, bool severalFiles) {
   return std::make_unique<Document>(out, severalFiles);
 }
 
+ScenarioPlay::ScenarioPlay(ScenarioRunner& runner, const std::vector<ScenarioFile>& files,
+                           ScenarioReport& report, ScenarioFixtures fixtures)
+    : runner_(runner), files_(files), report_(report), fixtures_(std::move(fixtures)) {}
+
+bool ScenarioPlay::BeginFile() {
+  const ScenarioFile& file = files_[file_];
+  const int number = static_cast<int>(file_ + 1);
+  const std::string named = file.path.empty() ? "" : file.path + ": ";
+  if (fixtures_) {
+    if (auto set = fixtures_(file, number); !set) {
+      result_ = engine::Error{set.error().code, named + set.error().message};
+      return false;
+    }
+  } else if (!file.scenario.fixtures.empty()) {
+    result_ = engine::Error{engine::ErrorCode::Missing,
+                            named + "given." + file.scenario.fixtures.begin().key() +
+                                ": fixtures on servers need a program that seeds them"};
+    return false;
+  }
+  if (!file.scenario.settings.values.empty()) runner_.Run(file.scenario.settings);
+  report_.File(file, number);
+  fileBegun_ = true;
+  step_ = 0;
+  return true;
+}
+
+void ScenarioPlay::After(const StepResult& result) {
+  const ScenarioStep& step = files_[file_].scenario.steps[static_cast<std::size_t>(step_ - 1)];
+  report_.After(step, step_, result, runner_);
+  failed_ = failed_ || !result.failures.empty();
+  // Later steps, and later files, count on what this one could not do.
+  stopped_ = result.stopped;
+}
+
+bool ScenarioPlay::Continue() {
+  if (over_) return false;
+  if (!begun_) {
+    begun_ = true;
+    report_.Begin(runner_);
+  }
+  if (runner_.Waiting()) {
+    std::optional<StepResult> result = runner_.Advance();
+    if (!result) return true;
+    After(*result);
+  }
+  while (!stopped_ && file_ < files_.size()) {
+    if (!fileBegun_ && !BeginFile()) {
+      over_ = true;  // the report has no End
+      return false;
+    }
+    const std::vector<ScenarioStep>& steps = files_[file_].scenario.steps;
+    if (static_cast<std::size_t>(step_) == steps.size()) {
+      ++file_;
+      fileBegun_ = false;
+      continue;
+    }
+    const ScenarioStep& step = steps[static_cast<std::size_t>(step_++)];
+    report_.Before(step, step_, runner_);
+    std::optional<StepResult> result = runner_.Begin(step);
+    if (!result) return true;
+    After(*result);
+  }
+  over_ = true;
+  result_ = failed_ ? 1 : 0;
+  report_.End(*result_);
+  return false;
+}
+
 engine::Result<int> PlayScenarios(ScenarioRunner& runner, const std::vector<ScenarioFile>& files,
                                   ScenarioReport& report, const ScenarioFixtures& fixtures) {
-  report.Begin(runner);
-  bool failed = false, stopped = false;
-  for (std::size_t i = 0; i < files.size() && !stopped; ++i) {
-    const ScenarioFile& file = files[i];
-    const int number = static_cast<int>(i + 1);
-    const std::string named = file.path.empty() ? "" : file.path + ": ";
-    if (fixtures) {
-      if (auto set = fixtures(file, number); !set) {
-        return engine::Error{set.error().code, named + set.error().message};
-      }
-    } else if (!file.scenario.fixtures.empty()) {
-      return engine::Error{engine::ErrorCode::Missing,
-                           named + "given." + file.scenario.fixtures.begin().key() +
-                               ": fixtures on servers need a program that seeds them"};
-    }
-    if (!file.scenario.settings.values.empty()) runner.Run(file.scenario.settings);
-    report.File(file, number);
-    int step = 0;
-    for (const ScenarioStep& s : file.scenario.steps) {
-      report.Before(s, ++step, runner);
-      const StepResult result = runner.Run(s);
-      report.After(s, step, result, runner);
-      failed = failed || !result.failures.empty();
-      // Later steps, and later files, count on what this one could not do.
-      stopped = result.stopped;
-      if (stopped) break;
-    }
+  ScenarioPlay play(runner, files, report, fixtures);
+  while (play.Continue()) {
+    // A restart makes another engine: the runner's is the one to run.
+    runner.engine().WaitForNextFrame();
+    runner.engine().Frame();
   }
-  const int exitCode = failed ? 1 : 0;
-  report.End(exitCode);
-  return exitCode;
+  return play.result();
 }
 
 engine::Result<int> PlayScenario(ScenarioRunner& runner, const Scenario& scenario,

@@ -61,6 +61,39 @@ std::unique_ptr<ScenarioReport> JsonReport(std::FILE* out, bool severalFiles);
 // the run before the file begins.
 using ScenarioFixtures = std::function<engine::Result<void>(const ScenarioFile& file, int number)>;
 
+// The files played on the runner a step at a time, for a program that runs the frames itself (a
+// swarm runs many games on one thread). Continue plays on until a step goes on over the frames
+// of the runner's engine (true: run one frame of runner.engine(), then call it again) or the run
+// is over (false, and result() says how it ended). Everything on the engine's thread; the
+// runner, files, report and fixtures outlive the play.
+class ScenarioPlay {
+ public:
+  ScenarioPlay(ScenarioRunner& runner, const std::vector<ScenarioFile>& files,
+               ScenarioReport& report, ScenarioFixtures fixtures = {});
+  ScenarioPlay(const ScenarioPlay&) = delete;
+  ScenarioPlay& operator=(const ScenarioPlay&) = delete;
+
+  bool Continue();
+  // As PlayScenarios answers it, once Continue has answered false.
+  const engine::Result<int>& result() const { return result_; }
+  // The step under way in its file, counted from 1; 0 before the first.
+  int step() const { return step_; }
+
+ private:
+  // Sets up the file's fixtures and settings and tells the report; false when they failed.
+  bool BeginFile();
+  void After(const StepResult& result);
+
+  ScenarioRunner& runner_;
+  const std::vector<ScenarioFile>& files_;
+  ScenarioReport& report_;
+  ScenarioFixtures fixtures_;
+  std::size_t file_ = 0;
+  int step_ = 0;  // the step under way in the file, from 1
+  bool begun_ = false, fileBegun_ = false, over_ = false, failed_ = false, stopped_ = false;
+  engine::Result<int> result_ = 0;
+};
+
 // Plays the files on the runner, reporting each step; the run's exit code as the report's End
 // has it. Later steps, and later files, are left out after a step that could not be done. Why
 // not, when a file's fixtures could not be set up (a file with fixtures and no `fixtures` to set

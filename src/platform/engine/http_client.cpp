@@ -155,6 +155,17 @@ struct SocketHooks {
   }
 };
 
+std::string ExchangeKey(std::string_view method, std::string_view url) {
+  std::size_t path = url.find("://");
+  path = path == std::string_view::npos ? 0 : url.find_first_of("/?#", path + 3);
+  std::string_view rest = path == std::string_view::npos ? "" : url.substr(path);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  std::string key;
+  key.reserve(method.size() + 1 + std::max<std::size_t>(rest.size(), 1));
+  key.append(method).append(" ").append(rest.empty() ? "/" : rest);
+  return key;
+}
+
 const char* WebErrorKindName(WebErrorKind kind) {
   switch (kind) {
     case WebErrorKind::RefusedByPolicy:
@@ -292,9 +303,11 @@ void HttpClient::Refuse(WebRequest* r, WebErrorKind kind, std::string why) {
   r->errorKind_ = kind;
   r->error_ = std::move(why);
   refused_.push_back(r);
+  Told(*r);
 }
 
 void HttpClient::Queue(WebRequest* r) {
+  if (options_.onExchange) r->asked_ = std::chrono::steady_clock::now();
   r->client_ = this;
   r->queued_ = waiting_.insert(waiting_.end(), r);
   r->waitingToStart_ = true;
@@ -568,7 +581,19 @@ void HttpClient::Finish(WebRequest* r, int curlCode) {
   r->headers_ = nullptr;
   r->done_ = true;
   active_.erase(r->inFlightAt_);
+  Told(*r);
   if (r->waiter_.handle) scheduler_.AddReady(r->waiter_);
+}
+
+void HttpClient::Told(const WebRequest& r) const {
+  if (!options_.onExchange) return;
+  ExchangeEnd end;
+  end.method = r.method_;
+  end.url = r.url_;
+  end.kind = r.errorKind_;
+  end.status = r.responseCode_;
+  end.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.asked_).count();
+  options_.onExchange(end);
 }
 
 void HttpClient::Fail(WebRequest* r, std::string why) {

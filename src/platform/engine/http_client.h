@@ -10,10 +10,12 @@
 #include <chrono>
 #include <coroutine>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -35,6 +37,21 @@ class WebRequest;
 enum class WebErrorKind { None, RefusedByPolicy, Connection, TimeOut, Tls, HttpStatus };
 const char* WebErrorKindName(WebErrorKind kind);  // "none", "refused by policy", ...
 
+// An exchange that ended: answered (any status), failed, refused or timed out; not one abandoned
+// by its owner before it ended.
+struct ExchangeEnd {
+  std::string_view method;  // "GET", "POST"
+  std::string_view url;     // as asked, its query too: see ExchangeKey
+  WebErrorKind kind = WebErrorKind::None;
+  long status = 0;     // the answer's status; 0 when none came
+  double seconds = 0;  // from the moment it was asked (sent, or waiting for its turn)
+};
+// Hears each exchange that ends, inside the frame that marks it ended (or the HttpClient::Drive
+// that does), on the engine's thread; it may only read what it is told.
+using ExchangeObserver = std::function<void(const ExchangeEnd&)>;
+// "METHOD /path" of an exchange: no host, and no query or fragment, which may hold secrets.
+std::string ExchangeKey(std::string_view method, std::string_view url);
+
 struct HttpOptions {
   double timeoutSeconds = 30;
   std::string caFile;  // a PEM bundle to trust instead of the system's
@@ -55,6 +72,8 @@ struct HttpOptions {
   // starts, at most once a second, libcurl walks every connection of its multi handle looking for
   // dead ones; with thousands on one handle that walk alone took a frame milliseconds.
   long connectionsPerMulti = 500;
+  // Every exchange that ends; none: nothing is timed or told.
+  ExchangeObserver onExchange;
 };
 
 // Whether the HTTP library may send a request again by itself. It does so, once, when a kept-alive
@@ -169,7 +188,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   bool headersEnded_ = false, tooLarge_ = false;
   long responseCode_ = 0;
   std::string text_, error_;
-  std::unique_ptr<char[]> errorBuffer_;  // libcurl's words on a failure, while in flight
+  std::unique_ptr<char[]> errorBuffer_;          // libcurl's words on a failure, while in flight
+  std::chrono::steady_clock::time_point asked_;  // when its client has an observer
 };
 
 class HttpClient {
@@ -191,6 +211,9 @@ class HttpClient {
   std::size_t waiting() const { return holdUntil_ ? 0 : waiting_.size(); }
   // libcurl multi handles made so far (one more each time the others hold connectionsPerMulti).
   std::size_t multiHandles() const { return pools_.size(); }
+  // Readable when a socket of an exchange is ready, for a program that waits on many clients at
+  // once and then calls Drive (between frames too: the exchanges it ends resume in the next).
+  int pollDescriptor() const { return epoll_; }
 
  private:
   friend class WebRequest;
@@ -208,6 +231,8 @@ class HttpClient {
   void Finish(WebRequest* r, int curlCode);
   // Marks a finished exchange whose answer cannot be used as a failed connection.
   static void Fail(WebRequest* r, std::string why);
+  // Tells the observer, if there is one, that the exchange ended.
+  void Told(const WebRequest& r) const;
   static size_t Collect(char* data, size_t size, size_t count, void* request);
   static size_t CollectHeader(char* data, size_t size, size_t count, void* request);
   void ReadFinished();
