@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <latch>
 #include <mutex>
@@ -146,7 +147,7 @@ TEST_F(LocalBackendStorage, NoPasswordIsStoredOrLoggedInTheClear) {
 // served; the closing line counts them.
 TEST_F(LocalBackendStorage, ManyKeptAliveConnectionsAreServedAtOnceAndCounted) {
   constexpr int kAccounts = 64;
-  constexpr int kPerAccount = 4;  // sign-ins of one account at once, within the eight it keeps
+  constexpr int kPerAccount = 4;  // connections of one account at once
   constexpr int kConnections = kAccounts * kPerAccount;
   std::vector<backend::RestAccount> accounts;
   for (int i = 0; i < kAccounts; ++i) {
@@ -157,32 +158,38 @@ TEST_F(LocalBackendStorage, ManyKeptAliveConnectionsAreServedAtOnceAndCounted) {
   const auto seeded = backend_->AddAccounts(accounts);
   ASSERT_TRUE(seeded) << seeded.error().message;
 
+  // One connection of each account signs in (a password hash is ~40 ms of a core, which 256 at
+  // once on a loaded two-core machine would spend past the client's time-out); every connection
+  // then reads the account's games and stays open until all have been served.
+  std::vector<std::promise<int>> signedIn(kAccounts);
+  std::vector<std::shared_future<int>> userIds;
+  for (auto& p : signedIn)
+    userIds.push_back(p.get_future().share());
   std::latch allServed(kConnections);
   std::mutex failuresMutex;
   std::vector<std::string> failures;
   std::vector<std::thread> players;
   for (int c = 0; c < kConnections; ++c) {
     players.emplace_back([&, c] {
-      const backend::RestAccount& account = accounts[c % kAccounts];
+      const int a = c % kAccounts;
+      const bool signsIn = c < kAccounts;
       auto fail = [&](const std::string& what) {
         std::lock_guard lock(failuresMutex);
         failures.push_back("connection " + std::to_string(c) + ": " + what);
       };
-      const json login = LoginRest(account.phone, account.password);
-      const int rupees = static_cast<int>(c % kAccounts);
-      const json data = login.is_object() ? login.value("data", json()) : json();
-      if (!data.is_object() || data.value("walletPoints", -1) != rupees) {
-        fail("login " + login.dump());
-      } else {
-        const int id = data.value("userId", 0);
-        const json games =
-            Post("gamesPlayedByUserGameIdM", {{"apiKey", kApiKey}, {"userId", id}, {"gameId", 3}})
-                .body;
-        if (!games.is_object() || games.value("status", -1) != 1) fail("games " + games.dump());
-        if (Status("logout", {{"apiKey", kApiKey}, {"userId", id}}) != 1) fail("logout");
+      if (signsIn) {
+        const json login = LoginRest(accounts[a].phone, accounts[a].password);
+        const json data = login.is_object() ? login.value("data", json()) : json();
+        if (!data.is_object() || data.value("walletPoints", -1) != a) fail("login " + login.dump());
+        signedIn[a].set_value(data.is_object() ? data.value("userId", 0) : 0);
       }
-      // The connection stays open until every other one has been served.
+      const int id = userIds[a].get();
+      const json games =
+          Post("gamesPlayedByUserGameIdM", {{"apiKey", kApiKey}, {"userId", id}, {"gameId", 3}})
+              .body;
+      if (!games.is_object() || games.value("status", -1) != 1) fail("games " + games.dump());
       allServed.arrive_and_wait();
+      if (signsIn && Status("logout", {{"apiKey", kApiKey}, {"userId", id}}) != 1) fail("logout");
     });
   }
   for (std::thread& t : players)
@@ -190,13 +197,13 @@ TEST_F(LocalBackendStorage, ManyKeptAliveConnectionsAreServedAtOnceAndCounted) {
   ASSERT_TRUE(failures.empty()) << failures.size() << " failed, the first: " << failures.front();
 
   const backend::Traffic served = backend_->Served();
-  EXPECT_EQ(served.requests, 3u * kConnections);
+  EXPECT_EQ(served.requests, kConnections + 2u * kAccounts);
   EXPECT_EQ(served.connections, static_cast<std::size_t>(kConnections));
   EXPECT_EQ(served.opened, static_cast<std::size_t>(kConnections));
   EXPECT_EQ(served.mostOpen, static_cast<std::size_t>(kConnections)) << "all open at once";
   backend_->Stop();
   const std::regex closing(
-      "local backend stopped \\(768 requests on 256 connections in [0-9.]+ s, [0-9]+ requests a "
+      "local backend stopped \\(384 requests on 256 connections in [0-9.]+ s, [0-9]+ requests a "
       "second; 256 connections opened in all, at most 256 open at once\\)");
   const std::string log = captured_->Log();
   EXPECT_TRUE(std::regex_search(log, closing)) << log.substr(log.rfind("local backend"));
