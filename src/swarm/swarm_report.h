@@ -82,9 +82,9 @@ engine::Result<SwarmReport> MergeReportFiles(const std::vector<std::string>& pat
 // The report as text: plays, the first failures, then a table of requests (count, errors by kind,
 // p50 p90 p99 max in ms), the steps' times, the client's processor time and memory per player.
 void PrintReport(std::FILE* out, const SwarmReport& report);
-// A page of its own: the tables, each request's latency histogram (an <svg class="latency">) and
-// the requests a second over time (an <svg class="rate">) drawn inline; no script, font or picture
-// from outside. Every text of the report is escaped.
+// A page of its own: the tables, each request's latency histogram (an `svg` of class "latency") and
+// the requests a second over time (an `svg` of class "rate") drawn inline; no script, font or
+// picture from outside. Every text of the report is escaped.
 std::string ReportPage(const SwarmReport& report);
 
 }  // namespace fpsclient::swarm
