@@ -6,13 +6,15 @@
 // player. This program has its own main and prints its own table.
 //
 //   ./build/release/bench/swarm_bench [PLAYERS [RAMP_S [HOLD_S [THREADS]]]] [--backend-only]
-//   // 2000 players over 10 s, idle 10 s, a thread per processor when left out
+//   // 2000 players over 5 s, idle 15 s, a thread per processor when left out
 //
 // Figures: processor time of the process per player and per exchange, resident growth per
 // signed-in idle player (the most resident memory sampled each second over the swarm less its
-// size before), and
-// whether every player was signed in at once (the largest swarm one process holds: run it with
-// 10000). The open-files limit is raised to its hard limit first.
+// size before), and whether every player was signed in at once (the largest swarm one process
+// holds: run it with 10000). Each server also plays a swarm that only starts and idles as long,
+// so the second table can break the cost down (PrintCost); the idle stretch it needs is there
+// when the hold is at least the ramp and three seconds more. The open-files limit is raised to
+// its hard limit first.
 
 #include <dirent.h>
 #include <netinet/in.h>
@@ -374,13 +376,21 @@ void Print(const char* server, std::uint64_t players, const Figures& f) {
 void PrintCost(const char* server, std::uint64_t players, double ramp, int hold,
                const Figures& signIn, const Figures& start) {
   const double n = double(players);
-  const double idle = IdlePerPlayerSecond(signIn, players, ramp);
-  const double startIdle = IdlePerPlayerSecond(start, players, ramp);
-  const double idleUsed = startIdle >= 0 ? startIdle : idle;
-  const double startCost = idleUsed >= 0 ? (start.report.cpuSeconds - idleUsed * n * hold) / n : -1;
+  constexpr double kNone = -1e30;  // a figure the run did not give
+  const double idle0 = IdlePerPlayerSecond(signIn, players, ramp);
+  const double startIdle0 = IdlePerPlayerSecond(start, players, ramp);
+  const double idle = idle0 >= 0 ? idle0 : kNone, startIdle = startIdle0 >= 0 ? startIdle0 : kNone;
+  // What a swarm spent beyond its idle hold: the start and the sign-in. Each swarm's idle is its
+  // own, since a signed-in player idles on another screen than one at the login panel.
+  auto busy = [n, hold](const Figures& f, double idlePlayerSecond) {
+    return idlePlayerSecond != kNone ? f.report.cpuSeconds - idlePlayerSecond * n * hold : kNone;
+  };
+  const double startBusy = busy(start, startIdle), signInBusy = busy(signIn, idle);
+  const double startCost = startBusy != kNone ? startBusy / n : kNone;
   const double extra = double(signIn.exchanges) - double(start.exchanges);
-  const double marginal =
-      extra > 0 ? (signIn.report.cpuSeconds - start.report.cpuSeconds) / extra : -1;
+  const double marginal = extra > 0 && startBusy != kNone && signInBusy != kNone
+                              ? (signInBusy - startBusy) / extra
+                              : kNone;
   auto files = [n](const Figures& f) {
     return f.filesPeak > f.filesBefore ? double(f.filesPeak - f.filesBefore) / n : 0.0;
   };
@@ -388,22 +398,23 @@ void PrintCost(const char* server, std::uint64_t players, double ramp, int hold,
                             ? double(signIn.residentPeak - signIn.residentBefore) / n / 1024
                             : 0;
   auto ms = [](double v) {
-    return v >= 0 ? std::to_string(v * 1e3).substr(0, 6) + " ms" : std::string("-");
+    return v != kNone ? std::to_string(v * 1e3).substr(0, 6) + " ms" : std::string("-");
   };
   auto us = [](double v) {
-    return v >= 0 ? std::to_string(v * 1e6).substr(0, 6) + " µs" : std::string("-");
+    return v != kNone ? std::to_string(v * 1e6).substr(0, 6) + " µs" : std::string("-");
   };
-  std::printf("| %s | %llu | %s | %s | %s | %.2f | %.2f | %.0f KiB |\n", server,
+  std::printf("| %s | %llu | %s | %s | %s | %s | %.2f | %.2f | %.0f KiB |\n", server,
               static_cast<unsigned long long>(players), ms(startCost).c_str(), us(idle).c_str(),
-              us(marginal).c_str(), files(signIn), files(start), growth);
+              us(startIdle).c_str(), us(marginal).c_str(), files(signIn), files(start), growth);
   std::fflush(stdout);
 }
 
 void CostHeader() {
   std::printf(
-      "\n| server | players | a player's start | an idle player-second | an exchange, marginal "
+      "\n| server | players | a player's start | an idle player-second, signed in | the same, at "
+      "the login panel | an exchange, marginal "
       "(goal ≤ 50 µs) | open files a signed-in player | open files a started player | resident "
-      "a signed-in player (goal ≤ 256 KiB) |\n|---|---|---|---|---|---|---|---|\n");
+      "a signed-in player (goal ≤ 256 KiB) |\n|---|---|---|---|---|---|---|---|---|\n");
 }
 
 }  // namespace
@@ -423,8 +434,8 @@ int main(int argc, char** argv) {
     }
   }
   const auto players = static_cast<std::uint64_t>(numbers.size() > 0 ? numbers[0] : 2000);
-  const double ramp = numbers.size() > 1 ? numbers[1] : 10;
-  const int hold = numbers.size() > 2 ? static_cast<int>(numbers[2]) : 10;
+  const double ramp = numbers.size() > 1 ? numbers[1] : 5;
+  const int hold = numbers.size() > 2 ? static_cast<int>(numbers[2]) : 15;
   const unsigned threads = numbers.size() > 3 ? static_cast<unsigned>(numbers[3]) : 0;
   RaiseOpenFiles();
 
@@ -446,7 +457,7 @@ int main(int argc, char** argv) {
 
   std::printf(
       "| server | players | done | failed | exchanges | wall | processor | a player | an "
-      "exchange | resident a player |\n|---|---|---|---|---|---|---|---|---|---|\n");
+      "exchange | resident a player |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
   Figures instant, instantStart;
   if (!backendOnly) {
     // The first player's sign-in through the recording proxy fills the instant server's table.
