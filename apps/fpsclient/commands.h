@@ -97,6 +97,7 @@ int RunCommand(const Args& args, CommonOptions options);
 int DemoCommand(const Args& args, CommonOptions options);
 int AccountCommand(const Args& args, CommonOptions options);
 int ViewCommand(const Args& args, CommonOptions options);
+int SwarmCommand(const Args& args, CommonOptions options);
 
 std::string ApiUsage();
 std::string JsonUsage();
@@ -105,5 +106,6 @@ std::string RunUsage();
 std::string DemoUsage();
 std::string AccountUsage();
 std::string ViewUsage();
+std::string SwarmUsage();
 
 }  // namespace fpsclient

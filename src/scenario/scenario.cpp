@@ -321,7 +321,7 @@ StepResult ScenarioRunner::Do(const steps::Load& step) {
     return Stopped("no scene " + WrittenStep(step)["load"].dump() + " in the build");
   }
   // The scene replaces the old one at the end of this frame and starts in the next.
-  wait_.emplace().frames = 2;
+  wait_.emplace(Wait{}).frames = 2;
   return {};
 }
 
@@ -340,13 +340,13 @@ StepResult ScenarioRunner::Do(const steps::Tap& step) {
 }
 
 StepResult ScenarioRunner::Do(const steps::Frames& step) {
-  wait_.emplace().frames = step.count;
+  wait_.emplace(Wait{}).frames = step.count;
   return {};
 }
 
 // Bounded in wall time as engine::RunSeconds is.
 StepResult ScenarioRunner::Do(const steps::Seconds& step) {
-  Wait& wait = wait_.emplace();
+  Wait& wait = wait_.emplace(Wait{});
   wait.until = Wait::Until::Time;
   wait.time = engine_->time() + step.seconds - 1e-9;
   wait.deadline = WallDeadline(120);
@@ -354,7 +354,7 @@ StepResult ScenarioRunner::Do(const steps::Seconds& step) {
 }
 
 StepResult ScenarioRunner::Do(const steps::Idle&) {
-  Wait& wait = wait_.emplace();
+  Wait& wait = wait_.emplace(Wait{});
   wait.until = Wait::Until::Idle;
   wait.time = engine_->time() + kIdleGameSeconds;
   wait.deadline = WallDeadline(engine_->deployment().httpTimeoutSeconds + 30);

@@ -163,6 +163,9 @@ class EveryCommandTest : public backend_testing::BackendTest {
 TEST_F(EveryCommandTest, EachCommandAndSubcommandSpeaksTheOneEnvelopeAndHasItsUsage) {
   const std::string settings = " --config " + config_ + " --data " + data_;
   const std::string db = " --db " + db_;
+  // A swarm's report, for its merge.
+  const std::string report = temp_.path() + "/report.json";
+  std::ofstream(report) << RunFpsclient("", "swarm " + passes_ + " --players 2 --json").out;
   struct Case {
     std::string success;  // the words after "fpsclient", with standard input before them
     std::string failure;
@@ -179,6 +182,8 @@ TEST_F(EveryCommandTest, EachCommandAndSubcommandSpeaksTheOneEnvelopeAndHasItsUs
       {"account signin",
        {"account signin meera pw-5678" + settings, "account signin meera wrong" + settings, 1}},
       {"view", {"view --port PORT" + settings, "view --port abc", 2, true}},
+      {"swarm", {"swarm " + passes_ + " --players 2" + settings, "swarm " + passes_, 2}},
+      {"swarm merge", {"swarm merge " + report, "swarm merge " + report + " " + report, 2}},
       {"json", {"json", "json", 1}},
       {"backend",
        {"backend --port PORT" + db, "backend --db " + temp_.path() + "/typo.db", 2, true}},
@@ -209,7 +214,12 @@ TEST_F(EveryCommandTest, EachCommandAndSubcommandSpeaksTheOneEnvelopeAndHasItsUs
       CheckEnvelope(name + " served", served.status, served.out, true);
     } else {
       const ProgramRun ok = RunFpsclient(good, c->second.success + " --json");
-      EXPECT_EQ(ok.err, "") << c->second.success;
+      if (name == "swarm") {
+        // A swarm's progress line goes to standard error whatever the output.
+        EXPECT_TRUE(ok.err.starts_with("swarm: ")) << ok.err;
+      } else {
+        EXPECT_EQ(ok.err, "") << c->second.success;
+      }
       CheckEnvelope(c->second.success, ok.status, ok.out, true);
     }
     const ProgramRun failed = RunFpsclient(bad, c->second.failure + " --json");
@@ -309,7 +319,7 @@ TEST(CommandLine, ASettingsFileThatIsNotThereIsRefusedByEveryCommandThatTakesOne
   for (const std::string& command :
        {std::string("demo"), "run " + scenario, std::string("api login"),
         std::string("account init"), std::string("account signin a b"), std::string("view"),
-        std::string("backend")}) {
+        std::string("backend"), "swarm " + scenario + " --players 1"}) {
     ProgramRun run = RunFpsclient("", command + " --config /nonexistent");
     const std::string name = command.substr(0, command.find(' '));
     EXPECT_EQ(run.status, 2) << command << "\n" << run.err;

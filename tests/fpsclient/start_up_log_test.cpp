@@ -114,10 +114,12 @@ TEST(StartUpLog, EveryCommandThatReadsTheStoredSettingsSaysADamagedFileWasKeptAs
       {"api", "api gameVersionCheck", Shown::TextAndJson},
       {"view", "", Shown::Page},
       // The demo plays on a data folder of its own and json runs no game, so both refuse --data;
-      // the backend keeps only its database in the folder: none of them reads the settings file.
+      // the backend keeps only its database in the folder, a swarm its players' folders: none of
+      // them reads the settings file.
       {"demo", "demo", Shown::NotRead, 2},
       {"json", "json < " + input, Shown::NotRead, 2},
       {"backend", "backend player ann pw-ann-1 --create", Shown::NotRead},
+      {"swarm", "swarm " + scenario + " --players 1", Shown::NotRead},
   };
   std::set<std::string> covered;
   for (const Row& row : rows)

@@ -64,7 +64,7 @@ const Player kBelaOnTheMenu{Player::Way::MainMenu, "9000000002", "pw-5678", "Bel
 const Player kAnnOnTheScreen{Player::Way::LoginScreen, "games-ann", "ann:pass:1", "Ann", "120"};
 const Player kBenOnTheScreen{Player::Way::LoginScreen, "games-ben", "ben:pass:1", "Ben", "340"};
 
-std::string Text(Game& game, const std::string& path) {
+std::string ShownText(Game& game, const std::string& path) {
   engine::GameObject* o = game.Find(path);
   if (!o) return "<missing " + path + ">";
   auto* text = o->GetComponent<engine::Text>();
@@ -155,8 +155,8 @@ class TwoGamesTest : public ::testing::Test {
     EXPECT_TRUE(store && store->isLogged && store->LocalUser) << player.user;
     Tap(*game, "Continue");
     EXPECT_TRUE(game->RunUntilIdle());
-    seen.name = Text(*game, "NameText");
-    seen.coins = Text(*game, "BarCoinsText");
+    seen.name = ShownText(*game, "NameText");
+    seen.coins = ShownText(*game, "BarCoinsText");
     seen.managersAreItsOwn = own && qn_UserProfile::Instance() != nullptr &&
                              qn_UserProfile::Instance() == e.FindObjectOfType<qn_UserProfile>();
     return game;

@@ -118,6 +118,7 @@ Result<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json doc) {
                                    {"maxResponseBytes", 32 << 20},
                                    {"caFile", ""},
                                    {"allowCleartext", false},
+                                   {"swarmShards", 1},
                                    {"loginServer", {{"hostPath", ""}, {"secretKey", ""}}}};
   nlohmann::json merged = defaults;
   merged.merge_patch(doc);
@@ -148,6 +149,7 @@ Result<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json doc) {
   }
   if (!Read(merged, "maxResponseBytes", s.maxResponseBytes)) return WrongType("maxResponseBytes");
   if (!Read(merged, "allowCleartext", s.allowCleartext)) return WrongType("allowCleartext");
+  if (!Read(merged, "swarmShards", s.swarmShards)) return WrongType("swarmShards");
   if (auto it = merged.find("loginServer"); it != merged.end() && it->is_object()) {
     if (!Read(*it, "hostPath", s.loginServer.hostPath)) return WrongType("loginServer.hostPath");
     if (!Read(*it, "secretKey", s.loginServer.secretKey)) {
@@ -170,6 +172,12 @@ Result<DeploymentSettings> DeploymentSettings::FromJson(nlohmann::json doc) {
     return Error{ErrorCode::WrongType, "maxResponseBytes must be a whole number from 1 to " +
                                            NumberText(kMaxResponseBytes) + ", not " +
                                            NumberText(s.maxResponseBytes)};
+  }
+  if (!(s.swarmShards >= 1 && s.swarmShards <= kMaxSwarmShards &&
+        s.swarmShards == std::floor(s.swarmShards))) {
+    return Error{ErrorCode::WrongType, "swarmShards must be a whole number from 1 to " +
+                                           NumberText(kMaxSwarmShards) + ", not " +
+                                           NumberText(s.swarmShards)};
   }
   s.raw = std::move(merged);
   return s;

@@ -31,6 +31,10 @@ struct DeploymentSettings {
   std::string caFile;
   bool allowCleartext = false;
   nlohmann::json loginSettings = nlohmann::json::object();  // overrides of the login switches
+  // How many shards a swarm is played in when a job runner starts one copy per shard and names
+  // only its index (fpsclient swarm): a whole number from 1 to kMaxSwarmShards.
+  double swarmShards = 1;
+  static constexpr double kMaxSwarmShards = 100000;
 
   // The whole merged document (file, then environment), for settings read by name elsewhere.
   nlohmann::json raw = nlohmann::json::object();

@@ -79,6 +79,23 @@ TEST(DeploymentSettingsChecks, TheAnswerSizeLimitIsAWholeNumberOfBytesUpToOneGiB
   EXPECT_EQ(set->maxResponseBytes, 4096);
 }
 
+TEST(DeploymentSettingsChecks, TheSwarmsShardCountIsAWholeNumberFromOneAndTheEnvironmentSetsIt) {
+  auto standard = engine::DeploymentSettings::FromJson(nlohmann::json::object());
+  ASSERT_TRUE(standard) << standard.error().message;
+  EXPECT_EQ(standard->swarmShards, 1);
+  for (const nlohmann::json& bad : {nlohmann::json(0), nlohmann::json(-2), nlohmann::json(2.5),
+                                    nlohmann::json(1e9), nlohmann::json("3")}) {
+    SCOPED_TRACE(bad.dump());
+    auto s = engine::DeploymentSettings::FromJson({{"swarmShards", bad}});
+    ASSERT_FALSE(s);
+    EXPECT_NE(s.error().message.find("swarmShards"), std::string::npos) << s.error().message;
+  }
+  ScopedEnv env("FPSCLIENT_SWARMSHARDS", "12");
+  auto set = engine::DeploymentSettings::FromJson(nlohmann::json::object());
+  ASSERT_TRUE(set) << set.error().message;
+  EXPECT_EQ(set->swarmShards, 12);
+}
+
 TEST(DeploymentSettingsChecks, TheEnvironmentSetsALoginSwitchTheFileLeavesOut) {
   ScopedEnv flag("FPSCLIENT_LOGINSETTINGS_CHECKBANINGAME", "false");
   ScopedEnv number("FPSCLIENT_LOGINSETTINGS_BANCHECKINTERVAL", "3");
