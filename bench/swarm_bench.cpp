@@ -5,7 +5,8 @@
 // figures are the client's and not a server's, and the local backend itself, seeded with every
 // player. This program has its own main and prints its own table.
 //
-//   ./build/release/bench/swarm_bench [PLAYERS [RAMP_S [HOLD_S [THREADS]]]] [--backend-only]
+//   ./build/release/bench/swarm_bench [PLAYERS [RAMP_S [HOLD_S [THREADS]]]] [--backend-only |
+//   --instant-only]
 //   // 2000 players over 5 s, idle 15 s, a thread per processor when left out
 //
 // Figures: processor time of the process per player and per exchange, resident growth per
@@ -424,11 +425,13 @@ void CostHeader() {
 int main(int argc, char** argv) {
   using namespace fpsclient;
   std::vector<std::string> args(argv + 1, argv + argc);
-  bool backendOnly = false;
+  bool backendOnly = false, instantOnly = false;
   std::vector<double> numbers;
   for (auto& a : args) {
     if (a == "--backend-only") {
       backendOnly = true;
+    } else if (a == "--instant-only") {
+      instantOnly = true;  // the backend holds the first player alone, whom the table is made from
     } else {
       numbers.push_back(std::atof(a.c_str()));
     }
@@ -445,7 +448,7 @@ int main(int argc, char** argv) {
   const pid_t child = fork();
   if (child == 0) {
     close(pipeEnds[0]);
-    Servers(players, pipeEnds[1]);
+    Servers(instantOnly ? 1 : players, pipeEnds[1]);
   }
   close(pipeEnds[1]);
   int ports[3] = {0, 0, 0};
@@ -457,7 +460,7 @@ int main(int argc, char** argv) {
 
   std::printf(
       "| server | players | done | failed | exchanges | wall | processor | a player | an "
-      "exchange | resident a player |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "exchange | resident a player |\n|---|---|---|---|---|---|---|---|---|---|\n");
   Figures instant, instantStart;
   if (!backendOnly) {
     // The first player's sign-in through the recording proxy fills the instant server's table.
@@ -470,6 +473,13 @@ int main(int argc, char** argv) {
     Print("instant", players, instant);
     instantStart = Play(api(ports[2]), players, ramp, threads, StartOnly(hold));
     Print("instant, start only", players, instantStart);
+  }
+  if (instantOnly) {
+    CostHeader();
+    PrintCost("instant", players, ramp, hold, instant, instantStart);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return 0;
   }
   Figures local = Play(api(ports[0]), players, ramp, threads, SignIn(hold));
   Print("local backend", players, local);
