@@ -25,7 +25,7 @@ using testing_support::ProgramRun;
 using testing_support::RunFpsclient;
 using Json = nlohmann::json;
 
-constexpr const char* kApiKey = "swarm-key-1";
+constexpr const char* kSwarmApiKey = "swarm-key-1";
 
 // Each player signs in on the main menu with its own account and sees its own balance.
 constexpr const char* kSignIn = R"({
@@ -167,7 +167,7 @@ class SwarmShardsTest : public SwarmCommandTest {
  protected:
   void SetUp() override {
     backend::Options options;
-    options.apiKey = kApiKey;
+    options.apiKey = kSwarmApiKey;
     options.loginSecretKey = "swarm-secret-1";
     options.log = [](const std::string&) {};
     server_ = std::make_unique<backend::LocalBackend>(std::move(options));
@@ -180,7 +180,7 @@ class SwarmShardsTest : public SwarmCommandTest {
   }
 
   std::string Servers() const {
-    return "FPSCLIENT_APIBASEURL=" + server_->ApiBaseURL() + " FPSCLIENT_APIKEY=" + kApiKey;
+    return "FPSCLIENT_APIBASEURL=" + server_->ApiBaseURL() + " FPSCLIENT_APIKEY=" + kSwarmApiKey;
   }
 
   static constexpr int kPlayers = 6;

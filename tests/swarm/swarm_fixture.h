@@ -18,7 +18,7 @@
 namespace fpsclient::swarm {
 
 // Each player signs in with its own phone and password and sees its own name.
-inline constexpr const char* kSignIn = R"({
+inline constexpr const char* kSignInScenario = R"({
   "given": {"accounts": [{"phone": "91{player:8}", "password": "pw-{player}",
                           "fullName": "Player {player}", "email": "p{player}@example.com"}]},
   "steps": [

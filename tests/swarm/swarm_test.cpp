@@ -33,14 +33,14 @@ std::map<std::string, std::uint64_t> Counts(const SwarmReport& report) {
 
 TEST_F(SwarmTest, PlayersSignInThroughTheMainMenuEachWithItsOwnAccountAndAllOfThemFinish) {
   // What one sign-in asks for, then a few dozen at once on four threads.
-  auto one = RunSwarm(Options(kSignIn, 1, 1));
+  auto one = RunSwarm(Options(kSignInScenario, 1, 1));
   ASSERT_TRUE(one) << one.error().message;
   ASSERT_EQ(one->done, 1u) << Failures(*one);
   ASSERT_FALSE(one->requests.empty());
 
   constexpr std::uint64_t kPlayers = 36;
   std::vector<SwarmProgress> told;
-  SwarmOptions options = Options(kSignIn, kPlayers, 4);
+  SwarmOptions options = Options(kSignInScenario, kPlayers, 4);
   options.rampSeconds = 1;
   options.onProgress = [&](const SwarmProgress& p) { told.push_back(p); };
   auto many = RunSwarm(options);
@@ -76,7 +76,7 @@ TEST_F(SwarmTest, PlayersSignInThroughTheMainMenuEachWithItsOwnAccountAndAllOfTh
 
 TEST_F(SwarmTest, AFailingPlayerIsCountedWithItsFirstFailureAndTheOthersFinish) {
   constexpr std::uint64_t kPlayers = 12;
-  SwarmOptions options = Options(kSignIn, kPlayers, 4);
+  SwarmOptions options = Options(kSignInScenario, kPlayers, 4);
   // Player 5 has no account: its sign-in is refused, and what the screen shows is not its name.
   options.fixtures = [this](std::uint64_t player, const Scenario& scenario) {
     return player == 5 ? engine::Result<void>() : Register(scenario);
@@ -155,7 +155,7 @@ TEST_F(SwarmTest, APlayerWhoseServerAnswersSlowlyHoldsUpNoOtherOnItsThread) {
                                                       .contentType = "application/json",
                                                       .delay = std::chrono::milliseconds(2000)});
   constexpr std::uint64_t kPlayers = 6;
-  SwarmOptions options = Options(kSignIn, kPlayers, 1);
+  SwarmOptions options = Options(kSignInScenario, kPlayers, 1);
   options.forPlayer = [&](std::uint64_t player, GameOptions& game) {
     if (player == 0) game.deployment->apiBaseURL = slow.Url("/api/");
   };
