@@ -5,15 +5,19 @@
 // figures are the client's and not a server's, and the local backend itself, seeded with every
 // player. This program has its own main and prints its own table.
 //
-//   ./build/release/bench/swarm_bench [PLAYERS [RAMP_S [HOLD_S [THREADS]]]] [--backend-only]
-//   // 2000 players over 10 s, idle 10 s, a thread per processor when left out
+//   ./build/release/bench/swarm_bench [PLAYERS [RAMP_S [HOLD_S [THREADS]]]] [--backend-only |
+//   --instant-only]
+//   // 2000 players over 5 s, idle 15 s, a thread per processor when left out
 //
 // Figures: processor time of the process per player and per exchange, resident growth per
 // signed-in idle player (the most resident memory sampled each second over the swarm less its
-// size before), and
-// whether every player was signed in at once (the largest swarm one process holds: run it with
-// 10000). The open-files limit is raised to its hard limit first.
+// size before), and whether every player was signed in at once (the largest swarm one process
+// holds: run it with 10000). Each server also plays a swarm that only starts and idles as long,
+// so the second table can break the cost down (PrintCost); the idle stretch it needs is there
+// when the hold is at least the ramp and three seconds more. The open-files limit is raised to
+// its hard limit first.
 
+#include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/epoll.h>
@@ -28,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,6 +65,13 @@ std::string SignIn(int holdSeconds) {
          std::to_string(holdSeconds) + "}]}";
 }
 
+// The same game's start and idle frames without the sign-in: what a player costs before its
+// first exchange, so the sign-in's own cost is the difference.
+std::string StartOnly(int holdSeconds) {
+  return R"({"steps": [{"load": "MainMenu"}, {"idle": true}, {"seconds": )" +
+         std::to_string(holdSeconds) + "}]}";
+}
+
 std::string Phone(std::uint64_t player) {
   char phone[32];
   std::snprintf(phone, sizeof phone, "91%08llu", static_cast<unsigned long long>(player));
@@ -72,6 +84,22 @@ void RaiseOpenFiles() {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
   }
+}
+
+double ProcessorSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+std::uint64_t OpenFiles() {
+  std::uint64_t n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d))
+      ++n;
+    closedir(d);
+  }
+  return n;
 }
 
 std::uint64_t ResidentBytes() {
@@ -247,18 +275,42 @@ class InstantServer {
 
 // ---- the client -----------------------------------------------------------------------------
 
+// One progress sample: the swarm's time, the process's processor time and open files then.
+struct Sample {
+  double seconds = 0, cpu = 0;
+  std::uint64_t started = 0, done = 0, files = 0;
+};
+
 struct Figures {
   swarm::SwarmReport report;
   std::uint64_t residentBefore = 0, residentPeak = 0;
+  std::uint64_t filesBefore = 0, filesPeak = 0;
   std::uint64_t exchanges = 0, errors = 0;
+  double cpuBegan = 0;
+  std::vector<Sample> samples;
 };
 
-Figures Play(const std::string& apiBaseURL, std::uint64_t players, double ramp, int hold,
-             unsigned threads) {
+// Processor time a player-second while every player idles: between the first sample after the
+// ramp (and a second for the last sign-ins) and the last before any player's hold ends. Below
+// zero when the hold leaves no such stretch.
+double IdlePerPlayerSecond(const Figures& f, std::uint64_t players, double ramp) {
+  const Sample* from = nullptr;
+  const Sample* to = nullptr;
+  for (const Sample& s : f.samples) {
+    if (s.done > 0) break;
+    if (!from && s.started == players && s.seconds >= ramp + 1) from = &s;
+    if (from) to = &s;
+  }
+  if (!from || to == from || to->seconds - from->seconds < 2) return -1;
+  return (to->cpu - from->cpu) / (to->seconds - from->seconds) / double(players);
+}
+
+Figures Play(const std::string& apiBaseURL, std::uint64_t players, double ramp, unsigned threads,
+             const std::string& scenario) {
   engine::TempFolder data("swarm-bench-");
   swarm::SwarmOptions options;
   options.scenarioName = "swarm_bench sign-in";
-  options.scenarioText = SignIn(hold);
+  options.scenarioText = scenario;
   options.players = players;
   options.rampSeconds = ramp;
   options.threads = threads;
@@ -272,12 +324,16 @@ Figures Play(const std::string& apiBaseURL, std::uint64_t players, double ramp, 
   // Sampled about once a second: the most the players held at once.
   options.onProgress = [&figures](const swarm::SwarmProgress& p) {
     figures.residentPeak = std::max(figures.residentPeak, ResidentBytes());
+    const std::uint64_t files = OpenFiles();
+    figures.filesPeak = std::max(figures.filesPeak, files);
+    figures.samples.push_back(Sample{p.seconds, ProcessorSeconds(), p.started, p.done, files});
     std::fprintf(stderr, "\r%6.0f s  started %llu  done %llu  failed %llu  %.0f requests/s   ",
                  p.seconds, static_cast<unsigned long long>(p.started),
                  static_cast<unsigned long long>(p.done), static_cast<unsigned long long>(p.failed),
                  p.requestsPerSecond);
   };
   figures.residentBefore = ResidentBytes();
+  figures.filesBefore = OpenFiles();
   auto report = swarm::RunSwarm(options);
   std::fprintf(stderr, "\n");
   if (!report) {
@@ -312,6 +368,56 @@ void Print(const char* server, std::uint64_t players, const Figures& f) {
   std::fflush(stdout);
 }
 
+// The client's cost broken down, from a swarm that signs in and one that only starts, both held
+// idle as long: a player's start (the start-only swarm's processor time less its idle time), an
+// idle player-second (frames; from the sign-in swarm, while every player is signed in), and an
+// exchange's marginal cost (what the sign-in swarm spent beyond the start-only one, over the
+// exchanges it made beyond it). Open files and resident memory are the sign-in swarm's, at
+// their most, less the process's before it.
+void PrintCost(const char* server, std::uint64_t players, double ramp, int hold,
+               const Figures& signIn, const Figures& start) {
+  const double n = double(players);
+  constexpr double kNone = -1e30;  // a figure the run did not give
+  const double idle0 = IdlePerPlayerSecond(signIn, players, ramp);
+  const double startIdle0 = IdlePerPlayerSecond(start, players, ramp);
+  const double idle = idle0 >= 0 ? idle0 : kNone, startIdle = startIdle0 >= 0 ? startIdle0 : kNone;
+  // What a swarm spent beyond its idle hold: the start and the sign-in. Each swarm's idle is its
+  // own, since a signed-in player idles on another screen than one at the login panel.
+  auto busy = [n, hold](const Figures& f, double idlePlayerSecond) {
+    return idlePlayerSecond != kNone ? f.report.cpuSeconds - idlePlayerSecond * n * hold : kNone;
+  };
+  const double startBusy = busy(start, startIdle), signInBusy = busy(signIn, idle);
+  const double startCost = startBusy != kNone ? startBusy / n : kNone;
+  const double extra = double(signIn.exchanges) - double(start.exchanges);
+  const double marginal = extra > 0 && startBusy != kNone && signInBusy != kNone
+                              ? (signInBusy - startBusy) / extra
+                              : kNone;
+  auto files = [n](const Figures& f) {
+    return f.filesPeak > f.filesBefore ? double(f.filesPeak - f.filesBefore) / n : 0.0;
+  };
+  const double growth = signIn.residentPeak > signIn.residentBefore
+                            ? double(signIn.residentPeak - signIn.residentBefore) / n / 1024
+                            : 0;
+  auto ms = [](double v) {
+    return v != kNone ? std::to_string(v * 1e3).substr(0, 6) + " ms" : std::string("-");
+  };
+  auto us = [](double v) {
+    return v != kNone ? std::to_string(v * 1e6).substr(0, 6) + " µs" : std::string("-");
+  };
+  std::printf("| %s | %llu | %s | %s | %s | %s | %.2f | %.2f | %.0f KiB |\n", server,
+              static_cast<unsigned long long>(players), ms(startCost).c_str(), us(idle).c_str(),
+              us(startIdle).c_str(), us(marginal).c_str(), files(signIn), files(start), growth);
+  std::fflush(stdout);
+}
+
+void CostHeader() {
+  std::printf(
+      "\n| server | players | a player's start | an idle player-second, signed in | the same, at "
+      "the login panel | an exchange, marginal "
+      "(goal ≤ 50 µs) | open files a signed-in player | open files a started player | resident "
+      "a signed-in player (goal ≤ 256 KiB) |\n|---|---|---|---|---|---|---|---|---|\n");
+}
+
 }  // namespace
 
 }  // namespace fpsclient
@@ -319,18 +425,20 @@ void Print(const char* server, std::uint64_t players, const Figures& f) {
 int main(int argc, char** argv) {
   using namespace fpsclient;
   std::vector<std::string> args(argv + 1, argv + argc);
-  bool backendOnly = false;
+  bool backendOnly = false, instantOnly = false;
   std::vector<double> numbers;
   for (auto& a : args) {
     if (a == "--backend-only") {
       backendOnly = true;
+    } else if (a == "--instant-only") {
+      instantOnly = true;  // the backend holds the first player alone, whom the table is made from
     } else {
       numbers.push_back(std::atof(a.c_str()));
     }
   }
   const auto players = static_cast<std::uint64_t>(numbers.size() > 0 ? numbers[0] : 2000);
-  const double ramp = numbers.size() > 1 ? numbers[1] : 10;
-  const int hold = numbers.size() > 2 ? static_cast<int>(numbers[2]) : 10;
+  const double ramp = numbers.size() > 1 ? numbers[1] : 5;
+  const int hold = numbers.size() > 2 ? static_cast<int>(numbers[2]) : 15;
   const unsigned threads = numbers.size() > 3 ? static_cast<unsigned>(numbers[3]) : 0;
   RaiseOpenFiles();
 
@@ -340,7 +448,7 @@ int main(int argc, char** argv) {
   const pid_t child = fork();
   if (child == 0) {
     close(pipeEnds[0]);
-    Servers(players, pipeEnds[1]);
+    Servers(instantOnly ? 1 : players, pipeEnds[1]);
   }
   close(pipeEnds[1]);
   int ports[3] = {0, 0, 0};
@@ -353,16 +461,33 @@ int main(int argc, char** argv) {
   std::printf(
       "| server | players | done | failed | exchanges | wall | processor | a player | an "
       "exchange | resident a player |\n|---|---|---|---|---|---|---|---|---|---|\n");
+  Figures instant, instantStart;
   if (!backendOnly) {
     // The first player's sign-in through the recording proxy fills the instant server's table.
-    Figures primed = Play(api(ports[1]), 1, 0, 0, 1);
+    Figures primed = Play(api(ports[1]), 1, 0, 1, SignIn(0));
     if (primed.report.done != 1) {
       Print("recording", 1, primed);
       std::fprintf(stderr, "the first player's sign-in did not pass\n");
     }
-    Print("instant", players, Play(api(ports[2]), players, ramp, hold, threads));
+    instant = Play(api(ports[2]), players, ramp, threads, SignIn(hold));
+    Print("instant", players, instant);
+    instantStart = Play(api(ports[2]), players, ramp, threads, StartOnly(hold));
+    Print("instant, start only", players, instantStart);
   }
-  Print("local backend", players, Play(api(ports[0]), players, ramp, hold, threads));
+  if (instantOnly) {
+    CostHeader();
+    PrintCost("instant", players, ramp, hold, instant, instantStart);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return 0;
+  }
+  Figures local = Play(api(ports[0]), players, ramp, threads, SignIn(hold));
+  Print("local backend", players, local);
+  Figures localStart = Play(api(ports[0]), players, ramp, threads, StartOnly(hold));
+  Print("local backend, start only", players, localStart);
+  CostHeader();
+  if (!backendOnly) PrintCost("instant", players, ramp, hold, instant, instantStart);
+  PrintCost("local backend", players, ramp, hold, local, localStart);
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   return 0;
