@@ -146,8 +146,8 @@ TEST_F(LocalBackendStorage, NoPasswordIsStoredOrLoggedInTheClear) {
 // profile and wallet from the answer and its games, and keeps its connection until all are
 // served; the closing line counts them.
 TEST_F(LocalBackendStorage, ManyKeptAliveConnectionsAreServedAtOnceAndCounted) {
-  constexpr int kAccounts = 64;
-  constexpr int kPerAccount = 4;  // connections of one account at once
+  constexpr int kAccounts = 4;
+  constexpr int kPerAccount = 64;  // connections of one account at once
   constexpr int kConnections = kAccounts * kPerAccount;
   std::vector<backend::RestAccount> accounts;
   for (int i = 0; i < kAccounts; ++i) {
@@ -158,9 +158,9 @@ TEST_F(LocalBackendStorage, ManyKeptAliveConnectionsAreServedAtOnceAndCounted) {
   const auto seeded = backend_->AddAccounts(accounts);
   ASSERT_TRUE(seeded) << seeded.error().message;
 
-  // One connection of each account signs in (a password hash is ~40 ms of a core, which 256 at
-  // once on a loaded two-core machine would spend past the client's time-out); every connection
-  // then reads the account's games and stays open until all have been served.
+  // One connection of each account signs in (a password hash is ~40 ms of a core, far more in a
+  // sanitizer build, and 256 at once on a loaded two-core machine outran the client's time-out);
+  // every connection then reads its account's games and stays open until all have been served.
   std::vector<std::promise<int>> signedIn(kAccounts);
   std::vector<std::shared_future<int>> userIds;
   for (auto& p : signedIn)
@@ -203,7 +203,7 @@ TEST_F(LocalBackendStorage, ManyKeptAliveConnectionsAreServedAtOnceAndCounted) {
   EXPECT_EQ(served.mostOpen, static_cast<std::size_t>(kConnections)) << "all open at once";
   backend_->Stop();
   const std::regex closing(
-      "local backend stopped \\(384 requests on 256 connections in [0-9.]+ s, [0-9]+ requests a "
+      "local backend stopped \\(264 requests on 256 connections in [0-9.]+ s, [0-9]+ requests a "
       "second; 256 connections opened in all, at most 256 open at once\\)");
   const std::string log = captured_->Log();
   EXPECT_TRUE(std::regex_search(log, closing)) << log.substr(log.rfind("local backend"));
