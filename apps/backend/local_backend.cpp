@@ -159,6 +159,22 @@ std::vector<std::string> HashPasswords(const std::vector<Entry>& entries, Passwo
   return hashes;
 }
 
+// The opening line's note of a slow link, so a run says what it stands for: " behind a link of
+// 150 ms round trip, 1 Mbit/s each way"; nothing for loopback's own.
+std::string LinkText(const LinkShape& shape) {
+  if (!shape.Slow()) return "";
+  char text[96];
+  const double ms = static_cast<double>(shape.roundTrip.count()) / 1000;
+  const double mbit = static_cast<double>(shape.bitsPerSecond) / 1e6;
+  if (shape.bitsPerSecond == 0) {
+    std::snprintf(text, sizeof text, " behind a link of %g ms round trip", ms);
+  } else {
+    std::snprintf(text, sizeof text, " behind a link of %g ms round trip, %g Mbit/s each way", ms,
+                  mbit);
+  }
+  return text;
+}
+
 // The closing line's figures: what the run carried, how fast, and on how many connections.
 std::string ClosingCounts(const Traffic& served, std::chrono::steady_clock::time_point started) {
   const double seconds =
@@ -362,7 +378,7 @@ Result<void> LocalBackend::Start() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   server_ = std::move(server);
-  context_->Log("local backend listening on " + context_->origin);
+  context_->Log("local backend listening on " + context_->origin + LinkText(shape));
   return {};
 }
 

@@ -67,6 +67,8 @@ TEST_F(BackendCommandTest, ServesHttpsOverASlowLinkNamingItsCertificate) {
                    "--bandwidth", "10mbit", "--tls"},
                   {"FPSCLIENT_APIKEY=Cmd12345", "FPSCLIENT_LOGINSERVER_SECRETKEY=cmd-secret"});
   const std::string out = program.ReadUntil("press Ctrl-C");
+  EXPECT_NE(out.find("behind a link of 20 ms round trip, 10 Mbit/s each way"), std::string::npos)
+      << out;
   std::smatch certificate, url;
   ASSERT_TRUE(std::regex_search(out, certificate, std::regex(R"(certificate: +(\S+) )"))) << out;
   EXPECT_EQ(certificate[1], served + ".certificate.pem");
