@@ -224,8 +224,11 @@ engine::Result<SwarmReport> RunSwarm(const SwarmOptions& options) {
 
   std::vector<std::unique_ptr<Part>> parts;
   std::vector<std::vector<std::unique_ptr<Player>>> ticked(threads);
-  for (unsigned t = 0; t < threads; ++t)
-    parts.push_back(std::make_unique<Part>(plan));
+  for (unsigned t = 0; t < threads; ++t) {
+    // The threads' frame times spread over a frame, so their players' requests do not all come at
+    // one instant.
+    parts.push_back(std::make_unique<Part>(plan, began + plan.frameTime * t / threads));
+  }
   for (std::size_t local = 0; local < players.size(); ++local) {
     const std::size_t t = local % threads;
     // Evenly over the ramp, in the order of the shard's players.

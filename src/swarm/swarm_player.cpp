@@ -36,8 +36,16 @@ std::string ErrorName(const engine::ExchangeEnd& end) {
 
 }  // namespace
 
-Part::Part(const SwarmPlan& plan) : plan(plan), poll(epoll_create1(EPOLL_CLOEXEC)) {
+Part::Part(const SwarmPlan& plan, Clock::time_point frames)
+    : plan(plan), frames(frames), poll(epoll_create1(EPOLL_CLOEXEC)) {
   report.steps.resize(plan.scenario.steps.size());
+}
+
+Clock::time_point Part::FrameAtOrBefore(Clock::time_point t) const {
+  if (plan.frameTime <= Clock::duration::zero()) return t;
+  Clock::duration since = (t - frames) % plan.frameTime;
+  if (since < Clock::duration::zero()) since += plan.frameTime;
+  return t - since;
 }
 
 Part::~Part() {
@@ -104,9 +112,11 @@ void Player::Start(Clock::time_point now) {
   // The player's fixtures are set up already.
   play_ = std::make_unique<ScenarioPlay>(
       *runner_, files_, *this, [](const ScenarioFile&, int) { return engine::Result<void>(); });
-  // Its frames count from its game's start, which took a while.
-  due_ = Clock::now();
-  Play(due_);
+  // Its frames count from its game's start, which took a while; the first comes at the thread's
+  // next frame time.
+  const Clock::time_point started = Clock::now();
+  due_ = part_.FrameAtOrBefore(started);
+  Play(started);
 }
 
 std::optional<std::string> Player::Prepare() {
@@ -154,8 +164,10 @@ void Player::Play(Clock::time_point now) {
   if (!going && !failed_ && !play_->result())
     Failed(play_->step(), play_->result().error().message);
   if (!going || failed_ || !game_) return EndPlay(now);
-  // On the real clock at the game's frame time; a thread that fell behind does not catch up.
-  due_ = std::max(due_ + plan_.frameTime, now);
+  // On the real clock at the game's frame time; a thread that fell behind does not catch up, and
+  // keeps to its frame times.
+  due_ += plan_.frameTime;
+  if (due_ < now) due_ = part_.FrameAtOrBefore(now);
 }
 
 void Player::Before(const ScenarioStep&, int number, ScenarioRunner& runner) {

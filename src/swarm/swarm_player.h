@@ -38,11 +38,16 @@ struct alignas(64) Live {
 
 // A thread's part of the report: its plays, exchanges, steps and failures.
 struct Part {
-  explicit Part(const SwarmPlan& plan);
+  Part(const SwarmPlan& plan, Clock::time_point frames);
   ~Part();
   void Exchange(const engine::ExchangeEnd& end);
+  // The last of the thread's frame times at or before t.
+  Clock::time_point FrameAtOrBefore(Clock::time_point t) const;
 
   const SwarmPlan& plan;
+  // The thread's frame times are this one and every whole number of frames from it: its players'
+  // frames fall due together, so the thread wakes once a frame rather than once a player.
+  Clock::time_point frames;
   // The thread's wait: its players' web clients, so an answer ends its exchange when it comes
   // rather than at the player's next frame.
   int poll = -1;
