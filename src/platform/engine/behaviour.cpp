@@ -34,6 +34,10 @@ void Behaviour::SetEnabled(bool value) {
   }
 }
 
+void Behaviour::Update() {
+  if (Engine* e = EngineOf(*this)) e->lifecycle_.NoUpdate(this);
+}
+
 bool Behaviour::isActiveAndEnabled() const {
   return enabled_ && gameObject() && gameObject()->activeInHierarchy();
 }

@@ -44,7 +44,9 @@ class Behaviour : public Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
+  // The base's stands for a class that has none: after its first, the engine no longer calls a
+  // behaviour whose Update is this one, so an override never calls it.
+  virtual void Update();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 

@@ -94,8 +94,18 @@ void Lifecycle::RunUpdates() {
   const std::size_t count = behaviours_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Behaviour* b = behaviours_[i];
-    if (b && b->effective_ && b->started_) b->Update();
+    if (!b || !b->effective_ || !b->started_) continue;
+    updatingAt_ = i;
+    b->Update();
   }
+  updatingAt_ = static_cast<std::size_t>(-1);
+}
+
+void Lifecycle::NoUpdate(Behaviour* b) {
+  // Only as RunUpdates calls b: a call from anywhere else changes nothing.
+  if (updatingAt_ >= behaviours_.size() || behaviours_[updatingAt_] != b) return;
+  behaviours_[updatingAt_] = nullptr;
+  ++nullBehaviours_;
 }
 
 void Lifecycle::Destroy(GameObject* object, double delay) {

@@ -41,6 +41,8 @@ class Lifecycle {
 
   void RunStarts();
   void RunUpdates();
+  // The behaviour's class has no Update of its own (the base's ran): it is not called again.
+  void NoUpdate(Behaviour* b);
 
   // Destroys the object at the end of this frame, or once delay seconds of game time have passed.
   void Destroy(GameObject* object, double delay);
@@ -72,8 +74,11 @@ class Lifecycle {
 
   const double& time_;
   Timers& timers_;
-  std::vector<Behaviour*> behaviours_;  // update order; destroyed ones become null
+  // Update order. Destroyed ones become null, and so do those whose class has no Update, after
+  // their first: an idle frame then walks only the few that have per-frame work.
+  std::vector<Behaviour*> behaviours_;
   std::size_t nullBehaviours_ = 0;
+  std::size_t updatingAt_ = static_cast<std::size_t>(-1);  // RunUpdates' place, while it runs
   std::vector<Ref<Behaviour>> pendingWake_, pendingStart_, finishedRoots_;
   int constructing_ = 0;
   int resumeDepth_ = 0;

@@ -113,6 +113,51 @@ TEST_F(LifecycleTest, ARefToAnObjectEmptiesWhenTheObjectOrAParentIsDestroyed) {
   EXPECT_FALSE(recorder);
 }
 
+// Nothing to do each frame: the engine stops calling it after its first Update.
+class Plain : public Behaviour {};
+// An Update that comes from the class it derives from.
+class InheritsUpdate : public Recorder {};
+
+TEST_F(LifecycleTest, BehavioursWithoutAnUpdateLeaveEveryUpdaterItsFramesInItsOrder) {
+  // Updaters between, before and after behaviours that have none, on one object and on others.
+  GameObject* first = engine().CreateObject("first");
+  first->AddComponent<Plain>();
+  first->AddComponent<Recorder>()->tagName = "a";
+  first->AddComponent<Plain>();
+  GameObject* second = engine().CreateObject("second");
+  second->AddComponent<Plain>();
+  auto* b = second->AddComponent<Recorder>();
+  b->tagName = "b";
+  engine().CreateObject("third")->AddComponent<InheritsUpdate>()->tagName = "c";
+  engine().CreateObject("fourth")->AddComponent<Plain>();
+
+  auto updates = [&](int frames) {
+    g_calls.clear();
+    engine::RunFrames(engine(), frames);
+    std::vector<std::string> seen;
+    for (auto& call : g_calls)
+      if (call.ends_with(".Update")) seen.push_back(call);
+    return seen;
+  };
+  using Calls = std::vector<std::string>;
+  EXPECT_EQ(updates(3), (Calls{"a.Update", "b.Update", "c.Update", "a.Update", "b.Update",
+                               "c.Update", "a.Update", "b.Update", "c.Update"}));
+  b->SetEnabled(false);
+  EXPECT_EQ(updates(1), (Calls{"a.Update", "c.Update"}));
+  b->SetEnabled(true);
+  EXPECT_EQ(updates(1), (Calls{"a.Update", "b.Update", "c.Update"}));
+  second->SetActive(false);
+  second->SetActive(true);
+  EXPECT_EQ(updates(1), (Calls{"a.Update", "b.Update", "c.Update"}));
+  // Ones made later, and a plain one's object destroyed, after the plain ones left the list.
+  GameObject* late = engine().CreateObject("late");
+  late->AddComponent<Plain>();
+  late->AddComponent<Recorder>()->tagName = "d";
+  engine().Destroy(first);
+  EXPECT_EQ(updates(2), (Calls{"a.Update", "b.Update", "c.Update", "d.Update", "b.Update",
+                               "c.Update", "d.Update"}));
+}
+
 }  // namespace
 
 }  // namespace fpsclient
