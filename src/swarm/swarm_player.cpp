@@ -67,7 +67,7 @@ void Part::Exchange(const engine::ExchangeEnd& end) {
 }
 
 Player::Player(Part& part, std::uint64_t index, Clock::time_point startAt)
-    : part_(part), plan_(part.plan), index_(index), due_(startAt) {}
+    : part_(part), plan_(part.plan), due_(startAt), index_(index) {}
 
 Player::~Player() {
   EndGame();
@@ -78,16 +78,17 @@ void Player::EndGame() {
   play_.reset();
   runner_.reset();
   if (game_) epoll_ctl(part_.poll, EPOLL_CTL_DEL, game_->engine().http().pollDescriptor(), nullptr);
+  engine_ = nullptr;
   game_.reset();
 }
 
 void Player::Ready() {
-  if (game_) game_->engine().http().Drive();
+  if (engine_) engine_->http().Drive();
 }
 
 void Player::Tick(Clock::time_point now) {
-  if (!game_) return Start(now);
-  game_->engine().Frame();
+  if (!engine_) return Start(now);
+  engine_->Frame();
   Play(now);
 }
 
@@ -144,6 +145,7 @@ std::optional<std::string> Player::Prepare() {
 engine::Engine* Player::Launch() {
   // A restart ends the running game first.
   if (game_) epoll_ctl(part_.poll, EPOLL_CTL_DEL, game_->engine().http().pollDescriptor(), nullptr);
+  engine_ = nullptr;
   game_.reset();
   // From a copy: the next launch takes the same options again.
   engine::Result<std::unique_ptr<Game>> made = Game::Create(options_);
@@ -152,6 +154,7 @@ engine::Engine* Player::Launch() {
     return nullptr;
   }
   game_ = std::move(*made);
+  engine_ = &game_->engine();
   epoll_event ready{};
   ready.events = EPOLLIN;
   ready.data.ptr = this;
@@ -163,7 +166,7 @@ void Player::Play(Clock::time_point now) {
   const bool going = play_->Continue();
   if (!going && !failed_ && !play_->result())
     Failed(play_->step(), play_->result().error().message);
-  if (!going || failed_ || !game_) return EndPlay(now);
+  if (!going || failed_ || !engine_) return EndPlay(now);
   // On the real clock at the game's frame time; a thread that fell behind does not catch up, and
   // keeps to its frame times.
   due_ += plan_.frameTime;

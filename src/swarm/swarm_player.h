@@ -93,16 +93,18 @@ class Player : public ScenarioReport {
   // Its play, its runner and its game end, in that order.
   void EndGame();
 
+  // What every frame reads first, together.
   Part& part_;
   const SwarmPlan& plan_;
-  std::uint64_t index_;
   Clock::time_point due_;
+  engine::Engine* engine_ = nullptr;  // game_'s, while there is one
+  std::unique_ptr<ScenarioPlay> play_;
   bool over_ = false, prepared_ = false, failed_ = false, broken_ = false;
-  std::vector<ScenarioFile> files_;  // the player's scenario
-  GameOptions options_;
+  std::uint64_t index_;
   std::unique_ptr<Game> game_;
   std::unique_ptr<ScenarioRunner> runner_;
-  std::unique_ptr<ScenarioPlay> play_;
+  std::vector<ScenarioFile> files_;  // the player's scenario
+  GameOptions options_;
   Clock::time_point stepBegan_;
   std::string launchError_;
 };

@@ -50,9 +50,10 @@ std::string DefaultDataFolder() {
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
       runId_(g_runs.fetch_add(1, std::memory_order_relaxed) + 1),
+      resources_(options_.resourcesPath),
+      simulatedClock_(options_.simulatedClock),
       start_(std::chrono::steady_clock::now()),
-      lastFrame_(start_),
-      resources_(options_.resourcesPath) {
+      lastFrame_(start_) {
   {
     std::lock_guard lock(g_aliveLock);
     g_alive.push_back({this, std::this_thread::get_id()});
@@ -117,7 +118,7 @@ void Engine::EndOfFrame() {
 }
 
 void Engine::Frame() {
-  if (options_.simulatedClock) {
+  if (simulatedClock_) {
     // Game time stands still while the network is busy, so no timer races a slow socket.
     deltaTime_ = http_->pending() == 0 ? options_.frameTime : 0;
     time_ += deltaTime_;
@@ -142,7 +143,7 @@ void Engine::Frame() {
 }
 
 void Engine::WaitForNextFrame() {
-  if (options_.simulatedClock) {
+  if (simulatedClock_) {
     const bool nothingElse = !scheduler_.HasWorkNow() && !lifecycle_.HasWorkNow() &&
                              !scenes_->loadPending() && http_->waiting() == 0;
     if (http_->pending() > 0 && nothingElse) http_->Wait(0.05);

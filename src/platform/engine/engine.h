@@ -97,7 +97,7 @@ class Engine {
   double time() const { return time_; }
   double deltaTime() const { return deltaTime_; }
   long frameCount() const { return frameCount_; }
-  bool simulatedClock() const { return options_.simulatedClock; }
+  bool simulatedClock() const { return simulatedClock_; }
   bool inFrame() const { return inFrame_; }
 
   // Scenes (scene_manager.h). Loading replaces every loaded scene at the end of the frame; in the
@@ -165,18 +165,21 @@ class Engine {
   std::string persistentDataPath_;
   DeploymentSettings deployment_;
   Log log_;
-  double time_ = 0;
-  double deltaTime_ = 0;
-  long frameCount_ = 0;
-  bool inFrame_ = false;
-  std::chrono::steady_clock::time_point start_;
-  std::chrono::steady_clock::time_point lastFrame_;
-  Scheduler scheduler_{*this, &time_};
-  std::unique_ptr<HttpClient> http_;
   std::unique_ptr<StoredSettings> settings_;
   Resources resources_;
   Application application_;
 
+  // What every frame reads, side by side from here on: a process that runs thousands of games
+  // reads each one's from memory at every frame.
+  const bool simulatedClock_;
+  bool inFrame_ = false;
+  double time_ = 0;
+  double deltaTime_ = 0;
+  long frameCount_ = 0;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point lastFrame_;
+  std::unique_ptr<HttpClient> http_;
+  Scheduler scheduler_{*this, &time_};
   Timers timers_{time_};
   Lifecycle lifecycle_{time_, timers_};
   std::unique_ptr<SceneManager> scenes_;  // built last, torn down first

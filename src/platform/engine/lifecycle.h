@@ -79,14 +79,16 @@ class Lifecycle {
   std::vector<Behaviour*> behaviours_;
   std::size_t nullBehaviours_ = 0;
   std::size_t updatingAt_ = static_cast<std::size_t>(-1);  // RunUpdates' place, while it runs
-  std::vector<Ref<Behaviour>> pendingWake_, pendingStart_, finishedRoots_;
-  int constructing_ = 0;
-  int resumeDepth_ = 0;
-  std::vector<Task::Handle> deferredFrames_;
+  std::vector<Ref<Behaviour>> pendingStart_, finishedRoots_;
   std::vector<DelayedDestroy> delayedDestroys_;
   // Refs: an object asked to go may go with its scene first, when a behaviour's OnDestroy asks
   // for it while the scene is replaced.
   std::vector<Ref<GameObject>> destroyQueue_;
+  // Those above are read at every frame; these only when objects are made or tasks run.
+  std::vector<Ref<Behaviour>> pendingWake_;
+  int constructing_ = 0;
+  int resumeDepth_ = 0;
+  std::vector<Task::Handle> deferredFrames_;
 };
 
 }  // namespace fpsclient::engine
