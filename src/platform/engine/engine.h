@@ -42,6 +42,7 @@
 #include "fpsclient/platform/engine/scene.h"
 #include "fpsclient/platform/engine/scene_manager.h"
 #include "fpsclient/platform/engine/scheduler.h"
+#include "fpsclient/platform/engine/screen.h"
 #include "fpsclient/platform/engine/stored_settings.h"
 #include "fpsclient/platform/engine/timers.h"
 
@@ -88,6 +89,12 @@ class Engine {
   StoredSettings& settings() { return *settings_; }
   Resources& resources() { return resources_; }
   Application& application() { return application_; }
+  // The phone's sensors and screen lock (screen.h): read at every frame, so kept here.
+  struct Orientations {
+    DeviceOrientation device = DeviceOrientation::Portrait;  // upright, as a phone is picked up
+    ScreenOrientation screen = ScreenOrientation::AutoRotation;
+  };
+  Orientations& orientations() { return orientations_; }
   const std::string& persistentDataPath() const { return persistentDataPath_; }
   // The deployment's settings (server addresses, secrets), as the program loaded them.
   const DeploymentSettings& deployment() const { return deployment_; }
@@ -173,6 +180,7 @@ class Engine {
   // reads each one's from memory at every frame.
   const bool simulatedClock_;
   bool inFrame_ = false;
+  Orientations orientations_;
   double time_ = 0;
   double deltaTime_ = 0;
   long frameCount_ = 0;

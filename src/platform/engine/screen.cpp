@@ -3,18 +3,18 @@
 #include <array>
 #include <utility>
 
-#include "fpsclient/platform/engine/game_state.h"
+#include "fpsclient/platform/engine/engine.h"
 
 namespace fpsclient::engine {
 
 namespace {
 
-// Each game is a phone of its own. The device starts upright, as a phone is picked up.
-struct Orientations {
-  DeviceOrientation device = DeviceOrientation::Portrait;
-  ScreenOrientation screen = ScreenOrientation::AutoRotation;
-};
-constinit const PerGame<Orientations> g_phone{};
+// Each game is a phone of its own; on a thread with no game, the thread's own.
+Engine::Orientations& Phone() {
+  if (Engine* e = Engine::Current()) return e->orientations();
+  thread_local Engine::Orientations threadsOwn;
+  return threadsOwn;
+}
 
 constexpr std::array<std::pair<DeviceOrientation, const char*>, 7> kDeviceNames = {{
     {DeviceOrientation::Unknown, "Unknown"},
@@ -36,17 +36,17 @@ std::optional<DeviceOrientation> DeviceOrientationFromName(std::string_view name
 }
 
 DeviceOrientation Input::deviceOrientation() {
-  return g_phone->device;
+  return Phone().device;
 }
 void Input::SetDeviceOrientation(DeviceOrientation value) {
-  g_phone->device = value;
+  Phone().device = value;
 }
 
 ScreenOrientation Screen::orientation() {
-  return g_phone->screen;
+  return Phone().screen;
 }
 void Screen::SetOrientation(ScreenOrientation value) {
-  g_phone->screen = value;
+  Phone().screen = value;
 }
 
 }  // namespace fpsclient::engine
