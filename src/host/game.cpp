@@ -1,5 +1,7 @@
 #include "fpsclient/host/game.h"
 
+#include <unistd.h>
+
 #include <utility>
 
 #include "fpsclient/platform/engine/atomic_file.h"
@@ -61,9 +63,15 @@ engine::Result<std::unique_ptr<Game>> Game::Create(GameOptions options) {
   engineOptions.frameTime = options.frameTime;
   engineOptions.http.onExchange = std::move(options.onExchange);
   auto e = std::make_unique<engine::Engine>(std::move(engineOptions));
-  // Checked before anything is saved there: a game that cannot keep its saves must not start.
-  if (auto problem = engine::FolderWriteProblem(e->persistentDataPath())) {
-    return engine::Error{engine::ErrorCode::Io, "the data folder is unusable: " + *problem};
+  // Checked before anything is saved there: a game that cannot keep its saves must not start. A
+  // folder the engine has just made, and may write in, needs no file written to show it (a swarm
+  // starts thousands of players, each on a folder of its own).
+  const bool madeWritable =
+      e->madeDataFolder() && ::access(e->persistentDataPath().c_str(), W_OK) == 0;
+  if (!madeWritable) {
+    if (auto problem = engine::FolderWriteProblem(e->persistentDataPath())) {
+      return engine::Error{engine::ErrorCode::Io, "the data folder is unusable: " + *problem};
+    }
   }
 
   engine::Engine::Scope current(*e);

@@ -61,8 +61,9 @@ Engine::Engine(EngineOptions options)
   persistentDataPath_ =
       options_.persistentDataPath.empty() ? DefaultDataFolder() : options_.persistentDataPath;
   std::error_code ec;
-  std::filesystem::create_directories(persistentDataPath_, ec);
-  RemoveStaleTemporaries(persistentDataPath_);
+  madeDataFolder_ = std::filesystem::create_directories(persistentDataPath_, ec) && !ec;
+  // A folder made just now holds nothing a save cut short could have left.
+  if (!madeDataFolder_) RemoveStaleTemporaries(persistentDataPath_);
   http_ = std::make_unique<HttpClient>(scheduler_, log_, options_.http);
   settings_ = std::make_unique<StoredSettings>(persistentDataPath_ + "/settings.json");
   scenes_ = std::make_unique<SceneManager>(*this, lifecycle_);

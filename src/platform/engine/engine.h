@@ -96,6 +96,8 @@ class Engine {
   };
   Orientations& orientations() { return orientations_; }
   const std::string& persistentDataPath() const { return persistentDataPath_; }
+  // The data folder was not there, and this engine made it.
+  bool madeDataFolder() const { return madeDataFolder_; }
   // The deployment's settings (server addresses, secrets), as the program loaded them.
   const DeploymentSettings& deployment() const { return deployment_; }
   void SetDeployment(DeploymentSettings settings) { deployment_ = std::move(settings); }
@@ -170,6 +172,7 @@ class Engine {
   std::uint64_t runId_;
   GameState state_;  // emptied in the destructor, between the scenes and the web client
   std::string persistentDataPath_;
+  bool madeDataFolder_ = false;
   DeploymentSettings deployment_;
   Log log_;
   std::unique_ptr<StoredSettings> settings_;

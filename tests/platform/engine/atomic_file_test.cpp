@@ -148,6 +148,32 @@ TEST(AtomicFile, AStartRemovesTheTemporariesOfDeadWritersAndKeepsThoseOfLiveOnes
   EXPECT_FALSE(std::filesystem::exists(named("settings.json.tmp." + l + ".3")));
 }
 
+// A folder the engine makes has nothing to clear and needs no written file to show it can be used
+// (the game's start relies on that); one that was there, or that it could not make, does.
+TEST(AtomicFile, AnEngineSaysWhetherItMadeItsDataFolder) {
+  testing_support::TempFolder folder;
+  const std::string file = folder.path() + "/a-file";
+  std::ofstream(file) << "not a folder";
+  struct Case {
+    const char* what;
+    std::string folder;
+    bool made;
+  };
+  const Case cases[] = {
+      {"a folder that is there", folder.path(), false},
+      {"a folder to make", folder.path() + "/made/deeper", true},
+      {"the same folder again", folder.path() + "/made/deeper", false},
+      {"a file in its place", file, false},
+      {"a folder under a file", file + "/save", false},
+  };
+  for (const Case& c : cases) {
+    engine::EngineOptions options;
+    options.persistentDataPath = c.folder;
+    engine::Engine started(options);
+    EXPECT_EQ(started.madeDataFolder(), c.made) << c.what;
+  }
+}
+
 // The check of a data folder at start writes a file and removes it, flushing nothing: a start
 // that saves nothing makes no flush. A save makes its three.
 TEST(AtomicFile, TheFolderCheckFlushesNothingAndRefusesAFolderItCannotWriteNamingIt) {
