@@ -77,6 +77,7 @@ struct Beyond {
   double beforeFirst = 0;  // from the action to the client's first bytes on the link
   double server = 0;       // the servers' own time answering
   double setUps = 0;       // connections beyond those the least counts, two round trips each
+  double handshakes = 0;   // TLS set-ups' own work: their turns beyond the two round trips
   double ownWaits = 0;     // the screens' own waits, the client holding an answer
   double frames = 0;       // the client's other time holding an answer: nothing on the link
   double link = 0;         // the rest: the link carrying more, or slower, than the least counts
@@ -92,6 +93,7 @@ Beyond Apart(const Flow& f, const Measured& m, double rtt) {
   std::vector<Span> busy;
   for (const backend::LinkTurn& t : m.turns) {
     if (t.answered == Clock::time_point{}) continue;
+    if (t.connected) b.handshakes += std::max(0.0, Seconds(t.answered - t.sent) - 2 * rtt);
     const Span span{t.sent, std::min(t.answered, m.end)};
     if (!busy.empty() && span.first <= busy.back().second) {
       busy.back().second = std::max(busy.back().second, span.second);
@@ -116,7 +118,7 @@ Beyond Apart(const Flow& f, const Measured& m, double rtt) {
   b.server = Seconds(m.traffic.answering);
   const double extra = static_cast<double>(m.traffic.connections) - f.setUps;
   b.setUps = std::max(0.0, extra) * 2 * rtt;
-  b.link = busyTime - least - b.server - b.setUps;
+  b.link = busyTime - least - b.server - b.setUps - b.handshakes;
   return b;
 }
 
@@ -136,6 +138,7 @@ std::string Told(const Flow& f, const Beyond& b) {
   part("the client before its first request", b.beforeFirst, "");
   part("the server", b.server, f.serverWhy);
   if (b.setUps > 0 || !f.setUpWhy.empty()) part("set-ups", b.setUps, f.setUpWhy);
+  if (f.setUps > 0 || b.setUps > 0) part("the TLS set-ups' own work", b.handshakes, "");
   if (!f.ownWhy.empty()) part("the screen's own waits", b.ownWaits, f.ownWhy);
   part("the client holding an answer", b.frames, f.framesWhy);
   part("the link's other", b.link, "");
