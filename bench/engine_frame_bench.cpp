@@ -52,6 +52,19 @@ class SilentPeers {
   SilentPeers& operator=(const SilentPeers&) = delete;
   // The peers take turns.
   const std::string& Url(int i) const { return urls_[i % urls_.size()]; }
+  // Resets every connection the peers hold and returns once they have. A client closing its
+  // thousands of connections first would leave each in TIME_WAIT on its own side for a minute,
+  // and the kernel's search for a free local port in the runs after walks them: single connects
+  // then took milliseconds of the client's processor time, a cost of the benchmark's own runs
+  // one after another, not of a client's.
+  void ResetAll() const {
+    const char reset = 'r';
+    char done = 0;
+    if (write(command_, &reset, 1) == 1) {
+      while (read(done_, &done, 1) < 0 && errno == EINTR) {
+      }
+    }
+  }
 
  private:
   SilentPeers() {
@@ -68,25 +81,35 @@ class SilentPeers {
       listening.push_back(fd);
       urls_.push_back("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/api/login");
     }
-    int stop[2];
+    int stop[2], command[2], done[2];
     pipe2(stop, O_CLOEXEC);
+    pipe2(command, O_CLOEXEC);
+    pipe2(done, O_CLOEXEC);
     child_ = fork();
     if (child_ == 0) {
       close(stop[1]);
-      Serve(listening, stop[0]);
+      close(command[1]);
+      close(done[0]);
+      Serve(listening, stop[0], command[0], done[1]);
       _exit(0);
     }
     close(stop[0]);
+    close(command[0]);
+    close(done[1]);
     stop_ = stop[1];
+    command_ = command[1];
+    done_ = done[0];
     for (int fd : listening)
       close(fd);
   }
   ~SilentPeers() {
+    close(command_);
+    close(done_);
     close(stop_);  // the peers stop at the end of the pipe
     waitpid(child_, nullptr, 0);
   }
 
-  static void Serve(const std::vector<int>& listening, int stop) {
+  static void Serve(const std::vector<int>& listening, int stop, int command, int done) {
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = limit.rlim_max;  // a connection it cannot accept would keep it spinning
@@ -99,8 +122,10 @@ class SilentPeers {
       epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
     };
     watch(stop);
+    watch(command);
     for (int fd : listening)
       watch(fd);
+    std::vector<int> accepted;
     epoll_event events[256];
     char buffer[4096];
     for (;;) {
@@ -108,12 +133,25 @@ class SilentPeers {
       for (int i = 0; i < n; ++i) {
         const int fd = events[i].data.fd;
         if (fd == stop) return;
-        if (std::find(listening.begin(), listening.end(), fd) != listening.end()) {
-          for (int c; (c = accept4(fd, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;)
+        if (fd == command) {
+          char c = 0;
+          if (read(command, &c, 1) != 1) return;
+          const linger reset{1, 0};  // closing sends a reset: no TIME_WAIT on either side
+          for (int a : accepted) {
+            setsockopt(a, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            close(a);
+          }
+          accepted.clear();
+          if (write(done, &c, 1) != 1) return;
+        } else if (std::find(listening.begin(), listening.end(), fd) != listening.end()) {
+          for (int c; (c = accept4(fd, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;) {
             watch(c);
+            accepted.push_back(c);
+          }
         } else if (const ssize_t got = read(fd, buffer, sizeof buffer);
                    got == 0 || (got < 0 && errno != EAGAIN)) {
           close(fd);  // leaves the epoll set with it
+          std::erase(accepted, fd);
         }
       }
     }
@@ -121,7 +159,7 @@ class SilentPeers {
 
   std::vector<std::string> urls_;
   pid_t child_ = -1;
-  int stop_ = -1;
+  int stop_ = -1, command_ = -1, done_ = -1;
 };
 
 // Raises the soft open-file limit for `sockets` more descriptors; false when the hard limit is
@@ -195,6 +233,7 @@ void BM_FrameWithRequestsInFlight(benchmark::State& state) {
   for (auto _ : state)
     e.Frame();
   state.counters["in_flight"] = static_cast<double>(e.http().pending());
+  SilentPeers::Get().ResetAll();
 }
 BENCHMARK(BM_FrameWithRequestsInFlight)
     ->Arg(0)
@@ -250,6 +289,7 @@ void BM_LongestFrameWhileExchangesStart(benchmark::State& state) {
     state.SetIterationTime(worst);
     longest = std::max(longest, worst);
     frames = std::max(frames, static_cast<double>(frame - 200));
+    peers.ResetAll();
   }
   state.counters["longest_ms"] = longest * 1000;
   state.counters["cpu_ms"] = cpu * 1000;

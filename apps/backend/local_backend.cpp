@@ -13,8 +13,10 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "backend/connection_workers.h"
@@ -34,6 +36,10 @@ namespace {
 constexpr std::size_t kMaxBodyBytes = 1 << 20;
 // How long a request may take to arrive, and its answer to leave, once begun.
 constexpr int kReadWriteSeconds = 5;
+
+// When the request a connection's worker serves was read: each connection has a worker thread of
+// its own, which serves its requests one after another.
+thread_local std::optional<std::chrono::steady_clock::time_point> t_requestRead;
 
 std::string Lowered(std::string text) {
   for (char& c : text)
@@ -246,6 +252,7 @@ struct LocalBackend::Server {
   std::mutex mutex;
   std::set<std::pair<std::string, int>> connections;
   std::size_t requests = 0;
+  std::chrono::steady_clock::duration answering{};
   ConnectionTally tally;  // every connection accepted, with or without a request
   std::chrono::steady_clock::time_point started;
   std::set<std::string> hosts;  // the Host header values answered, lower case
@@ -331,6 +338,7 @@ Result<void> LocalBackend::Start() {
   // Read once the port is known, before the first request.
   http->set_pre_routing_handler([context = context_.get(), self = server.get()](
                                     const httplib::Request& req, httplib::Response& res) {
+    t_requestRead = std::chrono::steady_clock::now();
     const Misdirected refused = CheckAddressing(req, self->hosts, self->scheme);
     if (refused.status == 0) return httplib::Server::HandlerResponse::Unhandled;
     context->Log("refused " + req.method + " " + req.path.substr(0, 80) + ": " + refused.why);
@@ -343,10 +351,13 @@ Result<void> LocalBackend::Start() {
     return httplib::Server::HandlerResponse::Handled;
   });
   AddRoutes(*http, context_.get(), &server->rest, &server->login);
+  // The library logs a request once its answer is written.
   http->set_logger([self = server.get()](const httplib::Request& req, const httplib::Response&) {
+    const auto written = std::chrono::steady_clock::now();
     std::lock_guard lock(self->mutex);
     self->connections.emplace(req.remote_addr, req.remote_port);
     ++self->requests;
+    if (t_requestRead) self->answering += written - *std::exchange(t_requestRead, std::nullopt);
   });
 
   // Small answers leave at once instead of waiting for the relay's acknowledgement.
@@ -405,9 +416,17 @@ int LocalBackend::Port() const {
 Traffic LocalBackend::Served() const {
   if (!server_) return {};
   std::lock_guard lock(server_->mutex);
-  return {server_->requests, server_->connections.size(),
-          server_->link ? server_->link->Stats().flights : 0, server_->tally.opened,
-          server_->tally.mostOpen};
+  return {server_->requests,
+          server_->connections.size(),
+          server_->link ? server_->link->Stats().flights : 0,
+          server_->tally.opened,
+          server_->tally.mostOpen,
+          server_->answering};
+}
+
+std::vector<LinkTurn> LocalBackend::LinkTurns() const {
+  if (!server_ || !server_->link) return {};
+  return server_->link->Turns();
 }
 
 std::string LocalBackend::ApiBaseURL() const {

@@ -91,6 +91,9 @@ struct Traffic {
   std::size_t flights = 0;      // over a slow link: the clients' flights of bytes (SlowLink)
   std::size_t opened = 0;       // the connections accepted in all, with a request or none
   std::size_t mostOpen = 0;     // the most connections open at once
+  // The servers' own time, summed over the requests: from a request's head read to its answer
+  // written (a password check's hashing, the database).
+  std::chrono::steady_clock::duration answering{};
 };
 
 // A REST account as a finished registration leaves it.
@@ -129,6 +132,9 @@ class LocalBackend {
   std::string ApiBaseURL() const;     // "http://127.0.0.1:PORT/api/" ("https://" with TLS)
   std::string LoginHostPath() const;  // "http://127.0.0.1:PORT/game"
   Traffic Served() const;
+  // Behind a slow link: its latest turns, each a client's flight and the answer's arrival
+  // (SlowLink::Turns); none on loopback.
+  std::vector<LinkTurn> LinkTurns() const;
 
   // Development tools; they open the database when the server has not been started. Arguments
   // they cannot use are Invalid, an account or ticket they do not find NotFound, a database

@@ -56,6 +56,8 @@ void NoDelay(int fd) {
 // The most a direction holds in flight before the relay stops reading its sender: a window.
 constexpr std::size_t kMaxQueuedBytes = 4 << 20;
 constexpr std::size_t kChunkBytes = 64 << 10;
+// Turns kept for a benchmark to read: a few flows' worth, bounded for a long swarm.
+constexpr std::size_t kKeptTurns = 4096;
 
 }  // namespace
 
@@ -110,6 +112,7 @@ LinkClock::time_point LinkDirection::Deliver(LinkClock::time_point readAt, std::
 struct SlowLink::Relay {
   int client = -1;
   int server = -1;
+  LinkClock::time_point accepted;
   std::thread thread;
   std::atomic<bool> done{false};
 };
@@ -174,6 +177,27 @@ LinkStats SlowLink::Stats() const {
   return stats_;
 }
 
+std::vector<LinkTurn> SlowLink::Turns() const {
+  std::lock_guard lock(mutex_);
+  return {turns_.begin(), turns_.end()};
+}
+
+std::size_t SlowLink::BeginTurn(LinkClock::time_point sent, bool connected) {
+  std::lock_guard lock(mutex_);
+  ++stats_.flights;
+  turns_.push_back({sent, {}, connected});
+  if (turns_.size() > kKeptTurns) {
+    turns_.pop_front();
+    ++firstTurn_;
+  }
+  return firstTurn_ + turns_.size() - 1;
+}
+
+void SlowLink::Answered(std::size_t turn, LinkClock::time_point at) {
+  std::lock_guard lock(mutex_);
+  if (turn >= firstTurn_) turns_[turn - firstTurn_].answered = at;
+}
+
 void SlowLink::Accept() {
   while (!stopping_) {
     pollfd waits[2] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
@@ -182,6 +206,8 @@ void SlowLink::Accept() {
     if ((waits[0].revents & POLLIN) == 0) continue;
     const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
+    // The client's connect, as the link's handshake counts from it.
+    const LinkClock::time_point accepted = clock_();
     const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in target{};
     target.sin_family = AF_INET;
@@ -200,6 +226,7 @@ void SlowLink::Accept() {
     auto relay = std::make_unique<Relay>();
     relay->client = client;
     relay->server = server;
+    relay->accepted = accepted;
     Relay* carried = relay.get();
     std::lock_guard lock(mutex_);
     ++stats_.connections;
@@ -230,10 +257,12 @@ void SlowLink::Carry(Relay& relay) {
     bool reading = true;
     bool closed = false;  // the close has reached the far end
   };
-  LinkSchedule schedule(shape_, clock_());
+  const LinkClock::time_point opened = relay.accepted;
+  LinkSchedule schedule(shape_, opened);
   Way ways[2] = {{relay.client, relay.server, &schedule.toServer, {}, 0, 0, true, false},
                  {relay.server, relay.client, &schedule.toClient, {}, 0, 0, true, false}};
-  bool answered = true;  // the client's next bytes begin a flight
+  bool answered = true;             // the client's next bytes begin a flight
+  std::optional<std::size_t> turn;  // the flight the server's bytes answer
   std::string buffer(kChunkBytes, '\0');
   bool broken = false;
   while (!stopping_ && !broken && !(ways[0].closed && ways[1].closed)) {
@@ -287,8 +316,7 @@ void SlowLink::Carry(Relay& relay) {
         answered = true;
       } else if (answered) {
         answered = false;
-        std::lock_guard lock(mutex_);
-        ++stats_.flights;
+        turn = BeginTurn(turn ? now : opened, !turn);
       }
       way.queued += chunk.bytes.size();
       way.queue.push_back(std::move(chunk));
@@ -310,6 +338,7 @@ void SlowLink::Carry(Relay& relay) {
           way.written += static_cast<std::size_t>(sent);
           if (way.written < front.bytes.size()) break;
         }
+        if (w == 1 && turn && !front.end) Answered(*turn, now);
         way.queued -= front.bytes.size();
         way.written = 0;
         way.queue.pop_front();

@@ -9,11 +9,14 @@
 //   auto port = link.Start("127.0.0.1");  // clients connect here instead of at serverPort
 //
 // The relay counts what it carried (connections, and the client's flights: bytes sent after an
-// answer, or first), so a benchmark can tell the round trips a flow made.
+// answer, or first), so a benchmark can tell the round trips a flow made, and keeps the times of
+// the latest turns, so it can tell whose time a flow spent: the client's, or the link's and the
+// server's.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -67,6 +70,15 @@ struct LinkStats {
   std::size_t flights = 0;  // the client's bursts of bytes, each after an answer or first
 };
 
+// One flight of a client and the answer to it, on the relay's clock: from the client's first
+// bytes (a new connection's from its connect) until the last answer bytes reached the client
+// before its next flight. Between turns the client has the answer and the link carries nothing.
+struct LinkTurn {
+  LinkClock::time_point sent;
+  LinkClock::time_point answered;  // the epoch while no answer bytes came yet
+  bool connected = false;          // the connection's first: its handshake began with it
+};
+
 class SlowLink {
  public:
   // The clock times the chunks (a test may step its own); the relay waits on the real one for
@@ -83,11 +95,16 @@ class SlowLink {
   void Stop();
   int port() const { return port_; }
   LinkStats Stats() const;
+  // The latest turns of every connection, in the order they began; older ones are let go, so a
+  // long run keeps a bounded record.
+  std::vector<LinkTurn> Turns() const;
 
  private:
   struct Relay;
   void Accept();
   void Carry(Relay& relay);
+  std::size_t BeginTurn(LinkClock::time_point sent, bool connected);  // its number
+  void Answered(std::size_t turn, LinkClock::time_point at);
 
   LinkShape shape_;
   int serverPort_;
@@ -101,6 +118,8 @@ class SlowLink {
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<Relay>> relays_;
   LinkStats stats_;
+  std::deque<LinkTurn> turns_;
+  std::size_t firstTurn_ = 0;  // the number of turns_.front()
 };
 
 }  // namespace fpsclient::backend

@@ -17,13 +17,14 @@
 // scenes' behaviours, the request handlers, timers and tasks run on the thread that calls Frame;
 // nothing is locked, and nothing may be called from another thread while it runs. A game may move
 // to another thread between frames. One Frame is, in order: wait until the frame is due (on the
-// real clock, until the frame interval has passed since the last one; on the simulated clock, only
-// on the network, and only when nothing else could move); advance the clock; drive the web
-// requests and mark the finished exchanges; Start of new behaviours; Update; resume ready tasks;
-// fire due timers; end of frame (destroys, and the scene replacement a load asked for). A request's
-// handler is called back in a later frame than the one that sent it, once its exchange is done:
-// a sign-in takes a few frames, and on the real clock the wall time of the exchange, which is why
-// Frame waits (frames run back to back would be over before any answer came).
+// real clock, until the frame interval has passed since the last one, though the first frame and
+// one that replaces the scenes are due at once; on the simulated clock, only on the network, and
+// only when nothing else could move); advance the clock; drive the web requests and mark the
+// finished exchanges; Start of new behaviours; Update; resume ready tasks; fire due timers; end of
+// frame (destroys, and the scene replacement a load asked for). A request's handler is called back
+// in a later frame than the one that sent it, once its exchange is done: a sign-in takes a few
+// frames, and on the real clock the wall time of the exchange, which is why Frame waits (frames
+// run back to back would be over before any answer came).
 //
 // Callbacks (button presses, request handlers) run inside Frame on the same thread. They may do
 // what game code does: load a scene (it replaces the loaded ones at the end of the frame), send

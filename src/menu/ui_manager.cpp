@@ -46,7 +46,7 @@ bool IsWebAddress(const std::string& url) {
 
 }  // namespace
 
-void UIManager::Start() {
+void UIManager::Awake() {
   engine::Screen::SetOrientation(engine::ScreenOrientation::Portrait);
   APIManager* api = APIManager::Instance();
   if (api) api->VersionCheckRequest();

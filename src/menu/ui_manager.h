@@ -86,7 +86,9 @@ class UIManager : public Singleton<UIManager> {
   static void Clear(const engine::Ref<engine::InputField>& field);
 
  protected:
-  void Start() override;
+  // The screen's opening steps run when it is created (its scene built, every reference set), so
+  // the version check leaves in the scene's first frame rather than a frame later at Start.
+  void Awake() override;
 };
 
 }  // namespace fpsclient

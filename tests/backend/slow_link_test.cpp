@@ -123,6 +123,45 @@ TEST(SlowLinkTest, CarriesBytesIntactBothWaysAndCountsConnectionsAndFlights) {
   EXPECT_EQ(server.Connections(), 1u);
 }
 
+// The link keeps its turns, so a benchmark can tell the client's time from the link's: a
+// connection's first from the client's connect (so it waits out the handshake's round trip too),
+// a later one from the client's request, each answered once its answer reached the client, no
+// sooner than the round trip and the server's own time allow.
+TEST(SlowLinkTest, KeepsEachTurnFromTheClientsBytesToItsAnswersArrival) {
+  testing_support::ScriptedServer server(LinkShape{20ms, 0});
+  testing_support::ScriptedAnswer late{200, "late", "text/plain", 30ms};
+  server.Answer("/late", late);
+  server.Answer("/quick", 200, "ok");
+  const LinkClock::time_point before = LinkClock::now();
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_keep_alive(true);
+  ASSERT_TRUE(client.Get("/late"));
+  ASSERT_TRUE(client.Get("/quick"));
+  const LinkClock::time_point after = LinkClock::now();
+
+  struct Turn {
+    const char* what;
+    bool connected;
+    milliseconds least;  // from sent to answered
+  };
+  const Turn expected[] = {
+      {"the first, with its connect: the handshake, the way there and back, the server's 30 ms",
+       true, 20ms + 20ms + 30ms},
+      {"the second, on the kept connection", false, 20ms},
+  };
+  const std::vector<LinkTurn> turns = server.Turns();
+  ASSERT_EQ(turns.size(), std::size(expected));
+  EXPECT_EQ(turns.size(), server.Carried().flights);
+  for (std::size_t i = 0; i < turns.size(); ++i) {
+    const LinkTurn& t = turns[i];
+    EXPECT_EQ(t.connected, expected[i].connected) << expected[i].what;
+    EXPECT_GE(t.sent, before) << expected[i].what;
+    EXPECT_LE(t.answered, after) << expected[i].what << ": answered after the client had it";
+    EXPECT_GE(t.answered - t.sent, expected[i].least) << expected[i].what;
+  }
+  EXPECT_GE(turns[1].sent, turns[0].answered) << "the second request waited for the first answer";
+}
+
 // A server that closes passes the close on; a client that closes, likewise.
 TEST(SlowLinkTest, PassesAClosedConnectionOn) {
   testing_support::ScriptedServer server(LinkShape{2ms, 0});

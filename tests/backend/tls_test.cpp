@@ -88,6 +88,17 @@ TEST_F(TlsTest, TheClientSignsInTrustingTheRunsCertificateThroughCaFile) {
   const backend::Traffic served = server->Served();
   EXPECT_GE(served.requests, 2u);
   EXPECT_GE(served.flights, served.requests);
+  // The servers' own time is counted (the sign-in's password check is slow on purpose), and it
+  // lies within the link's turns: from a request's arrival to its answer's leaving.
+  const std::vector<backend::LinkTurn> turns = server->LinkTurns();
+  ASSERT_EQ(turns.size(), served.flights);
+  EXPECT_TRUE(turns.front().connected);
+  std::chrono::steady_clock::duration turnsTime{};
+  for (const backend::LinkTurn& t : turns) {
+    if (t.answered != std::chrono::steady_clock::time_point{}) turnsTime += t.answered - t.sent;
+  }
+  EXPECT_GT(served.answering.count(), 0);
+  EXPECT_LT(served.answering, turnsTime);
 }
 
 TEST_F(TlsTest, WithoutCaFileTheExchangeFailsNamingTheCertificate) {

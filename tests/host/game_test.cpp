@@ -16,6 +16,7 @@
 #include "fpsclient/platform/engine/temp_folder.h"
 #include "fpsclient/platform/engine/widgets.h"
 #include "support/backend_with_player.h"
+#include "support/scripted_server.h"
 
 namespace fpsclient {
 
@@ -161,6 +162,65 @@ TEST_F(GameTest, FramesOnTheRealClockFinishARequest) {
   for (int i = 0; i < kFrames && !signedIn(); ++i)
     (*game)->Frame();
   EXPECT_TRUE(signedIn());
+}
+
+// The main menu's opening requests are asked when the screen is created, in the frame that builds
+// it, so they leave in the scene's first frame (exchanges start when a frame drives the web
+// requests): at start-up the version check, and for a player back on the menu signed in the
+// version check and then the match history. Exchanges start in the order asked, so one left
+// waiting is the match history, which may wait for the connection the version check took.
+TEST(GameOpeningTest, TheMainMenusRequestsLeaveInTheScenesFirstFrame) {
+  testing_support::ScriptedServer api;
+  api.Answer("/api/gameVersionCheck", 200, R"({"status":1})");
+  api.Answer("/api/gamesPlayedByUserGameIdM", 200, R"({"status":1,"data":[]})");
+  api.Answer("/api/login", 200,
+             R"({"status":1,"data":{"userId":42,"fullName":"Asha Rao","walletPoints":75}})");
+  engine::TempFolder data;
+  GameOptions options;
+  engine::DeploymentSettings deployment;
+  deployment.apiBaseURL = api.Url("/api/");
+  deployment.apiKey = "host-key";
+  options.deployment = deployment;
+  options.dataFolder = data.path() + "/save";
+  options.simulatedClock = true;
+  options.scene = std::string("MainMenu");
+  auto made = Game::Create(std::move(options));
+  ASSERT_TRUE(made) << made.error().message;
+  Game& game = **made;
+  const engine::HttpClient& http = game.engine().http();
+
+  struct Opening {
+    const char* what;
+    std::function<void()> before;  // between frames, before the frame that builds the menu
+    std::size_t asked;
+  };
+  const Opening openings[] = {
+      {"start-up", [] {}, 1},
+      {"back on the menu, signed in",
+       [&] {
+         Type(game, "usernamePotrait", "9000000001");
+         Type(game, "passwordPotrait", "pw-1234");
+         Tap(game, "OnLoginButtonClick");
+         ASSERT_TRUE(game.RunUntilIdle());
+         ASSERT_TRUE(APIManager::Instance()->isUserLoggedIn);
+         api.ClearRequests();
+         ASSERT_TRUE(game.LoadScene(std::string("MainMenu")));
+       },
+       2},
+  };
+  for (const Opening& o : openings) {
+    o.before();
+    game.Frame();  // builds the menu
+    EXPECT_EQ(http.pending(), o.asked) << o.what << ": asked as the screen was made";
+    EXPECT_EQ(http.waiting(), o.asked) << o.what;
+    game.Frame();  // the scene's first
+    EXPECT_EQ(http.pending(), o.asked) << o.what;
+    EXPECT_LT(http.waiting(), o.asked) << o.what << ": the version check is still waiting";
+    ASSERT_TRUE(game.RunUntilIdle()) << o.what;
+    EXPECT_EQ(api.Count("/api/gameVersionCheck"), 1u) << o.what;
+    EXPECT_EQ(api.Count("/api/gamesPlayedByUserGameIdM"), o.asked - 1) << o.what;
+    EXPECT_FALSE(game.Find("loadingPopup")->activeInHierarchy()) << o.what;
+  }
 }
 
 TEST_F(GameTest, RefusesAStartItCannotMakeNamingWhy) {

@@ -118,6 +118,10 @@ backend::LinkStats ScriptedServer::Carried() const {
   return link_ ? link_->Stats() : backend::LinkStats{};
 }
 
+std::vector<backend::LinkTurn> ScriptedServer::Turns() const {
+  return link_ ? link_->Turns() : std::vector<backend::LinkTurn>{};
+}
+
 void ScriptedServer::ClearRequests() {
   std::lock_guard lock(mutex_);
   requests_.clear();

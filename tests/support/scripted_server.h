@@ -59,6 +59,7 @@ class ScriptedServer {
   std::size_t Connections() const;
   // What the slow link carried; nothing without one.
   backend::LinkStats Carried() const;
+  std::vector<backend::LinkTurn> Turns() const;  // the link's; none without one
   void ClearRequests();
 
  private:

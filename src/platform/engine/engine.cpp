@@ -150,6 +150,10 @@ void Engine::WaitForNextFrame() {
     if (http_->pending() > 0 && nothingElse) http_->Wait(0.05);
     return;
   }
+  // The pacing keeps frames from running back to back with nothing to do. The first frame has no
+  // frame before it to keep its distance from, and a frame that replaces the scenes builds the
+  // next screen, whose opening requests would otherwise wait out the interval before they leave.
+  if (frameCount_ == 0 || scenes_->LoadDueIn(frameCount_ + 1)) return;
   const auto next = lastFrame_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                      std::chrono::duration<double>(options_.frameTime));
   const double remaining =

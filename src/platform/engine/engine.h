@@ -150,7 +150,9 @@ class Engine {
   // One frame, in the order above.
   void Frame();
   // Blocks until the next frame is due. On the simulated clock it waits only on the network, and
-  // only when nothing else could move; on the real clock, until the frame time has passed.
+  // only when nothing else could move; on the real clock, until the frame time has passed since
+  // the last frame, except before the first frame and a frame that replaces the scenes (a load
+  // asked between frames, or a background load that comes due), which are due at once.
   void WaitForNextFrame();
   // Nothing is pending: no exchange, no task ready, no scene load, no destroy, and no timer or
   // timed wait due within horizon seconds of game time.

@@ -321,15 +321,13 @@ void HttpClient::Unqueue(WebRequest* r) {
 
 // A start (a handle, and a connect for a new connection) costs tens of microseconds and more
 // with many connections open, so asking for thousands at once would stall the frame that does
-// it. Each frame starts the oldest waiting ones while the frame's socket work and starts fit in
-// the budget, judging the next start by the last one, and at least one. The socket work counts
-// because most of it is the previous frame's starts completing their connects.
+// it. Each frame starts the oldest waiting ones while the frame's socket work, timers and starts
+// fit in the budget, judging the next start by the last one, and at least one. The socket work
+// counts because most of it is the previous frame's starts completing their connects.
 // The time-out counts from the start, not from the asking, so waiting for a turn never fails an
 // exchange that would have succeeded; every frame starts one at least, so each still ends.
-void HttpClient::StartWaiting(std::chrono::steady_clock::time_point began) {
+void HttpClient::StartWaiting(std::chrono::steady_clock::time_point until) {
   using Clock = std::chrono::steady_clock;
-  const auto until = began + std::chrono::duration_cast<Clock::duration>(
-                                 std::chrono::duration<double>(options_.startBudgetSeconds));
   auto now = Clock::now();
   do {
     const auto before = now;
@@ -614,10 +612,22 @@ void HttpClient::ReadFinished() {
   }
 }
 
+// Whatever grows with the exchanges in flight (sockets ready at once, pools whose timers fall due
+// together, exchanges asked together) is cut where the frame's budget ends and goes on in the next
+// frames. Both budgets count from the frame's start.
 void HttpClient::Drive() {
-  const auto began = std::chrono::steady_clock::now();
-  DriveSockets();
-  if (!waiting_.empty()) StartWaiting(began);
+  using Clock = std::chrono::steady_clock;
+  const auto began = Clock::now();
+  auto budget = [began](double seconds) {
+    return began + std::chrono::duration_cast<Clock::duration>(
+                       std::chrono::duration<double>(std::max(0.0, seconds)));
+  };
+  if (!active_.empty()) {
+    const auto until = budget(options_.socketBudgetSeconds);
+    DriveTimers(DriveSockets(until), until);
+    ReadFinished();
+  }
+  if (!waiting_.empty()) StartWaiting(budget(options_.startBudgetSeconds));
   CompleteRefused();
 }
 
@@ -632,12 +642,23 @@ void HttpClient::CompleteRefused() {
   }
 }
 
-void HttpClient::DriveSockets() {
-  if (active_.empty()) return;
+// The ready sockets in the order the poller has them, as many as fit in the budget judged by the
+// last one, and one at least. Those not asked for stay first in the level-triggered poller's
+// list, so the next frame begins with them.
+std::chrono::steady_clock::time_point HttpClient::DriveSockets(
+    std::chrono::steady_clock::time_point until) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kMaxEvents = 128;
+  auto now = Clock::now();
+  int room = kMaxEvents;
+  if (lastEvent_ > Clock::duration::zero()) {
+    room = static_cast<int>(std::clamp<Clock::rep>((until - now) / lastEvent_, 1, kMaxEvents));
+  }
+  epoll_event events[kMaxEvents];
+  const int n = epoll_wait(epoll_, events, room, 0);
   int running = 0;
-  epoll_event events[128];
-  const int n = epoll_wait(epoll_, events, 128, 0);
-  for (int i = 0; i < n; ++i) {
+  // One costlier than the last may end the budget early: the rest go to the end of the list.
+  for (int i = 0; i < n && (i == 0 || now + lastEvent_ < until); ++i) {
     int mask = 0;
     if (events[i].events & EPOLLIN) mask |= CURL_CSELECT_IN;
     if (events[i].events & EPOLLOUT) mask |= CURL_CSELECT_OUT;
@@ -645,15 +666,33 @@ void HttpClient::DriveSockets() {
     const std::uint64_t key = events[i].data.u64;
     curl_multi_socket_action(pools_[key >> 32]->multi,
                              static_cast<curl_socket_t>(key & 0xffffffffu), mask, &running);
+    const auto before = std::exchange(now, Clock::now());
+    lastEvent_ = now - before;
   }
-  const auto now = std::chrono::steady_clock::now();
+  return now;
+}
+
+// Each multi handle's timer runs what fell due in it: time-outs, and the checks libcurl makes on
+// its connections. With many handles their timers may fall due in one frame; the earliest due go
+// first, each at most once a frame, and the rest stay due for the next.
+std::chrono::steady_clock::time_point HttpClient::DriveTimers(
+    std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point until) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<detail::Pool*> due;
   for (auto& pool : pools_) {
-    if (pool->timerDue && now >= *pool->timerDue) {
-      pool->timerDue.reset();
-      curl_multi_socket_action(pool->multi, CURL_SOCKET_TIMEOUT, 0, &running);
-    }
+    if (pool->timerDue && now >= *pool->timerDue) due.push_back(pool.get());
   }
-  ReadFinished();
+  std::sort(due.begin(), due.end(), [](const detail::Pool* a, const detail::Pool* b) {
+    return *a->timerDue < *b->timerDue;
+  });
+  int running = 0;
+  for (std::size_t i = 0; i < due.size() && (i == 0 || now + lastTimer_ < until); ++i) {
+    due[i]->timerDue.reset();
+    curl_multi_socket_action(due[i]->multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    const auto before = std::exchange(now, Clock::now());
+    lastTimer_ = now - before;
+  }
+  return now;
 }
 
 void HttpClient::Wait(double maxSeconds) {

@@ -59,6 +59,10 @@ struct HttpOptions {
   long maxConnectionsPerHost = 8;
   // An answer whose body grows past this fails as soon as it does (a connection error).
   std::size_t maxResponseBytes = 32u << 20;
+  // Time a frame's work on ready sockets and on libcurl's timers that fell due may take. What is
+  // left waits for later frames: a ready socket stays ready, a due timer due. Each frame handles
+  // one ready socket and one due timer at least, so every exchange still ends.
+  double socketBudgetSeconds = 0.001;
   // Time a frame's socket work and starts of exchanges (handles, connects) may take; the rest
   // start in later frames, in order, and each frame starts at least one.
   double startBudgetSeconds = 0.001;
@@ -219,7 +223,7 @@ class HttpClient {
   friend class WebRequest;
   void Queue(WebRequest* r);
   void Unqueue(WebRequest* r);
-  void StartWaiting(std::chrono::steady_clock::time_point began);
+  void StartWaiting(std::chrono::steady_clock::time_point until);
   // Whether the oldest waiting exchange should wait for a connection to its host to come free.
   bool HoldForReuse(WebRequest* r, std::chrono::steady_clock::time_point now);
   // Takes the set-up and exchange times of a finished exchange for its host.
@@ -236,7 +240,10 @@ class HttpClient {
   static size_t Collect(char* data, size_t size, size_t count, void* request);
   static size_t CollectHeader(char* data, size_t size, size_t count, void* request);
   void ReadFinished();
-  void DriveSockets();
+  // Each returns the time it stopped at.
+  std::chrono::steady_clock::time_point DriveSockets(std::chrono::steady_clock::time_point until);
+  std::chrono::steady_clock::time_point DriveTimers(std::chrono::steady_clock::time_point now,
+                                                    std::chrono::steady_clock::time_point until);
   void CompleteRefused();
   static int OnSocket(void* easy, int fd, int what, void* self, void* socketData);
   static int OnTimer(void* multi, long timeoutMs, void* self);
@@ -259,7 +266,8 @@ class HttpClient {
   std::vector<WebRequest*> refused_;         // completed with an error in the next Drive
   std::list<WebRequest*> waiting_;           // asked for, not yet started, oldest first
   std::vector<detail::HostEntry*> sockets_;  // by descriptor: the host of each open socket
-  std::chrono::steady_clock::duration lastStart_{};
+  // What the last of each kind of a frame's work took: the guess at what the next one will.
+  std::chrono::steady_clock::duration lastStart_{}, lastEvent_{}, lastTimer_{};
   // While the oldest waiting exchange is held for a connection: when the hold ends at the latest.
   std::optional<std::chrono::steady_clock::time_point> holdUntil_;
 };

@@ -35,6 +35,8 @@ class SceneManager {
   bool LoadAsync(const SceneRequest& scene);
   std::optional<SceneRequest> lastRequest() const { return lastRequest_; }
   bool loadPending() const { return pendingLoad_.has_value(); }
+  // The pending load replaces the loaded scenes at the end of that frame.
+  bool LoadDueIn(long frame) const { return pendingLoad_ && pendingLoad_->readyFrame <= frame; }
   // Replaces the loaded scenes when the pending load is due in this frame.
   void ApplyPendingLoad();
 

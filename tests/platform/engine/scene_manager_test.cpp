@@ -66,6 +66,41 @@ TEST_F(SceneManagerTest, BackgroundLoadsReplaceTheSceneAFrameLater) {
   EXPECT_NE(engine().Find("two"), nullptr);
 }
 
+// On the real clock a frame waits until its interval has passed since the last one. The first
+// frame has no frame before it, and a frame that replaces the scenes builds the next screen, whose
+// opening requests would wait out the interval for nothing: both are due at once. With frames ten
+// seconds apart, a frame that waited would show in the game's time.
+TEST_F(SceneManagerTest, OnTheRealClockTheFirstFrameAndOneThatReplacesTheScenesAreDueAtOnce) {
+  engine::EngineOptions options;
+  options.simulatedClock = false;
+  options.frameTime = 10;
+  Restart(options);
+  engine().SetBuildList({{"First", [](engine::Scene& s) { s.CreateObject("one"); }},
+                         {"Second", [](engine::Scene& s) { s.CreateObject("two"); }}});
+  struct Step {
+    const char* what;
+    int scene;
+    const char* built;
+  };
+  for (const Step& step : {Step{"the first frame, which loads the first scene", 0, "one"},
+                           Step{"a frame after a load asked between frames", 1, "two"}}) {
+    ASSERT_TRUE(engine().LoadScene(step.scene)) << step.what;
+    engine().WaitForNextFrame();
+    engine().Frame();
+    EXPECT_NE(engine().Find(step.built), nullptr) << step.what;
+    EXPECT_LT(engine().time(), options.frameTime) << step.what << " waited for its turn";
+  }
+
+  // Any other frame keeps its distance from the last.
+  options.frameTime = 0.05;
+  Restart(options);
+  engine().WaitForNextFrame();
+  engine().Frame();
+  engine().WaitForNextFrame();
+  engine().Frame();
+  EXPECT_GE(engine().deltaTime(), 0.049);
+}
+
 TEST_F(SceneManagerTest, ObjectsKeptAcrossLoadsSurviveSceneReplacement) {
   engine().SetBuildList({{"First", [](engine::Scene&) {}}, {"Second", [](engine::Scene&) {}}});
   engine().LoadScene(0);

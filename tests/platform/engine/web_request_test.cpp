@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -472,6 +473,68 @@ TEST_F(WebRequestTest, ThePerHostLimitHoldsHoweverFewConnectionsAMultiHandleHold
     EXPECT_EQ(done[i]->text(), "slow") << i << ": " << done[i]->error();
   EXPECT_EQ(server.Connections(), 2u);
   EXPECT_EQ(engine().http().multiHandles(), 1u);
+}
+
+// The ready sockets of the client's poller, seen without taking them: it is level-triggered.
+int ReadySockets(engine::Engine& e) {
+  epoll_event events[64];
+  return epoll_wait(e.http().pollDescriptor(), events, 64, 10);
+}
+
+// With no socket budget a frame handles one ready socket and one due timer, each the work of one
+// multi handle: exchanges on handles of their own that could all end in one frame (their answers
+// in, or their time-outs due) end two a frame at most, each once, the rest in the frames after.
+TEST_F(WebRequestTest, AFrameHandlesItsBudgetOfReadySocketsAndDueTimersAndTheRestInTheNextFrames) {
+  constexpr int kExchanges = 6;
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds delay;
+    double timeout;
+    bool timesOut;
+  };
+  const Case cases[] = {{"answers in", std::chrono::milliseconds(400), 10, false},
+                        {"time-outs due", std::chrono::milliseconds(1000), 0.2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::EngineOptions options = ConnectionsPerMulti(1, 0);
+    options.http.socketBudgetSeconds = 0;
+    options.http.timeoutSeconds = c.timeout;
+    Restart(options);
+    host = engine().CreateObject("host")->AddComponent<Host>();
+    server.ClearRequests();
+    ScriptedAnswer answer{200, "in"};
+    answer.delay = c.delay;
+    server.Answer("/held", answer);
+    std::vector<std::shared_ptr<WebRequest>> done(kExchanges);
+    std::vector<long> frames(kExchanges, 0);
+    for (int i = 0; i < kExchanges; ++i)
+      host->StartCoroutine(Fetch(WebRequest::Get(server.Url("/held")), &done[i], &frames[i]));
+    ASSERT_TRUE(engine::RunUntil(engine(), [&] { return server.Count("/held") == kExchanges; }));
+    // No frame runs until every exchange left could end in the next one.
+    if (c.timesOut) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    } else {
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (ReadySockets(engine()) < static_cast<int>(engine().http().pending()) &&
+             std::chrono::steady_clock::now() < limit) {
+      }
+    }
+    const std::size_t held = engine().http().pending();
+    ASSERT_GT(held, 1u) << "the answers came before the requests were all out";
+    ASSERT_TRUE(engine::RunUntil(engine(), [&] {
+      return std::all_of(done.begin(), done.end(), [](auto& d) { return d != nullptr; });
+    }));
+    for (long frame : frames) {
+      EXPECT_LE(std::count(frames.begin(), frames.end(), frame), 2)
+          << "frames the exchanges ended in: " << testing::PrintToString(frames);
+    }
+    for (int i = 0; i < kExchanges; ++i) {
+      EXPECT_EQ(done[i]->errorKind(), c.timesOut ? WebErrorKind::TimeOut : WebErrorKind::None)
+          << i << ": " << done[i]->error();
+      EXPECT_EQ(done[i]->text(), c.timesOut ? "" : "in") << i;
+    }
+    EXPECT_EQ(server.Count("/held"), static_cast<std::size_t>(kExchanges));
+  }
 }
 
 // Over TLS across a slow link a new connection costs two round trips, so two exchanges asked
