@@ -468,7 +468,13 @@ void HttpClient::Start(WebRequest* r) {
   option(CURLOPT_CLOSESOCKETDATA, this);
   option(CURLOPT_TIMEOUT_MS,
          static_cast<long>(std::max(1.0, std::ceil(options_.timeoutSeconds * 1000))));
-  if (!options_.caFile.empty()) option(CURLOPT_CAINFO, options_.caFile.c_str());
+  if (!options_.caFile.empty()) {
+    // The bundle replaces the system's trust: libcurl would also look in the system's certificate
+    // folder it was built with, and, looking there, reread the bundle on every new connection
+    // instead of keeping the store it built from it.
+    option(CURLOPT_CAINFO, options_.caFile.c_str());
+    option(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  }
   if (r->method_ == "POST") {
     option(CURLOPT_POST, 1L);
     option(CURLOPT_POSTFIELDS, r->body_.data());
