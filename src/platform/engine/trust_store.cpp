@@ -10,11 +10,25 @@
 
 namespace fpsclient::engine::detail {
 
+namespace {
+
+// The stores built so far, by source. Each connection holds a reference of its own to its store,
+// so one outliving the process's last connection is freed at exit.
+struct Stores {
+  ~Stores() {
+    for (auto& [source, store] : built)
+      X509_STORE_free(store);
+  }
+  std::mutex lock;
+  std::map<std::pair<std::string, std::string>, X509_STORE*> built;
+};
+
+}  // namespace
+
 Result<x509_store_st*> TrustStoreFor(const TrustSource& source) {
-  static std::mutex lock;
-  // Never freed: connections of any game may hold a store until the process ends.
-  static std::map<std::pair<std::string, std::string>, X509_STORE*> stores;
-  const std::lock_guard<std::mutex> held(lock);
+  static Stores all;
+  const std::lock_guard<std::mutex> held(all.lock);
+  auto& stores = all.built;
   const auto key = std::make_pair(source.file, source.folder);
   if (const auto it = stores.find(key); it != stores.end()) return it->second;
   X509_STORE* store = X509_STORE_new();

@@ -4,7 +4,7 @@
 // about 30 ms of processor time and 800 KiB; libcurl would build one for each new connection (it
 // keeps none while it also looks in a certificate folder), and a store per game would cost a
 // swarm of players that much memory each. A store is only read once built, which OpenSSL allows
-// from many threads at once; it lives as long as the process.
+// from many threads at once; it lives until the process ends.
 
 #include <string>
 
