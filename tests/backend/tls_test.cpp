@@ -117,6 +117,78 @@ TEST_F(TlsTest, WithoutCaFileTheExchangeFailsNamingTheCertificate) {
   EXPECT_EQ(server->Served().requests, 0u);
 }
 
+// The bundle is the client's whole trust, read into a store once for its connections: a new
+// connection (each of these goes on one of its own) does not go back to the file, nor to the
+// system's certificate folder, whose lookups would reread the file with every set-up.
+TEST_F(TlsTest, TheBundleIsReadOnceAndServesEveryNewConnection) {
+  const std::string bundle = data.path() + "/trust.pem";
+  {
+    std::ifstream in(data.path() + "/certificate.pem");
+    std::ofstream(bundle) << in.rdbuf();
+  }
+  auto game = Launch(bundle);
+  ASSERT_TRUE(game);
+  game->Frame();
+  auto* host = game->engine().CreateObject("host")->AddComponent<Host>();
+  auto check = [&](const char* when) {
+    std::shared_ptr<engine::WebRequest> done;
+    auto request = engine::WebRequest::Post(server->ApiBaseURL() + "gameVersionCheck",
+                                            R"({"apiKey":"tls-key","version":"5","gameId":3})",
+                                            "application/json");
+    request->SetDelivery(engine::Delivery::AtMostOnce);
+    host->StartCoroutine(Fetch(request, &done));
+    ASSERT_TRUE(engine::RunUntil(game->engine(), [&] { return done != nullptr; })) << when;
+    EXPECT_FALSE(done->isNetworkError()) << when << ": " << done->error();
+  };
+  check("with the bundle as written");
+  const std::size_t connections = server->Served().connections;
+  std::ofstream(bundle, std::ios::trunc) << "not a certificate\n";
+  check("after the file changed");
+  EXPECT_EQ(server->Served().connections, connections + 1);
+}
+
+// A bundle the client cannot use refuses the exchange before any connection, naming the file; once
+// the file is good, the next exchange uses it.
+TEST_F(TlsTest, ABundleThatCannotBeUsedRefusesTheExchangeNamingIt) {
+  struct Case {
+    const char* what;
+    const char* text;  // nullptr: no file
+  };
+  for (const Case& c : {Case{"no file", nullptr}, Case{"no certificate in it", "not a pem\n"},
+                        Case{"an empty file", ""}}) {
+    const std::string bundle = data.path() + "/bundle, " + c.what + ".pem";
+    if (c.text) std::ofstream(bundle) << c.text;
+    auto game = Launch(bundle);
+    ASSERT_TRUE(game) << c.what;
+    game->Frame();
+    auto* host = game->engine().CreateObject("host")->AddComponent<Host>();
+    auto fetch = [&] {
+      std::shared_ptr<engine::WebRequest> done;
+      host->StartCoroutine(Fetch(
+          engine::WebRequest::Post(server->ApiBaseURL() + "gameVersionCheck",
+                                   R"({"apiKey":"tls-key","version":"5"})", "application/json"),
+          &done));
+      EXPECT_TRUE(engine::RunUntil(game->engine(), [&] { return done != nullptr; })) << c.what;
+      return done;
+    };
+    const std::size_t before = server->Served().requests;
+    auto refused = fetch();
+    ASSERT_TRUE(refused) << c.what;
+    EXPECT_TRUE(refused->isNetworkError()) << c.what;
+    EXPECT_EQ(refused->errorKind(), engine::WebErrorKind::Tls)
+        << c.what << ": " << refused->error();
+    EXPECT_NE(refused->error().find(bundle), std::string::npos)
+        << c.what << ": " << refused->error();
+    EXPECT_EQ(server->Served().requests, before) << c.what;
+
+    std::ifstream good(data.path() + "/certificate.pem");
+    std::ofstream(bundle, std::ios::trunc) << good.rdbuf();
+    auto answered = fetch();
+    ASSERT_TRUE(answered) << c.what;
+    EXPECT_FALSE(answered->isNetworkError()) << c.what << ": " << answered->error();
+  }
+}
+
 TEST(TlsOptionsTest, AStartItCannotServeAsAskedIsRefused) {
   struct Case {
     const char* what;

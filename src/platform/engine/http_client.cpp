@@ -1,11 +1,14 @@
 #include "fpsclient/platform/engine/http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/opensslv.h>
+#include <openssl/ssl.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -14,6 +17,7 @@
 
 #include "fpsclient/platform/engine/engine.h"
 #include "fpsclient/platform/engine/scheduler.h"
+#include "fpsclient/platform/engine/trust_store.h"
 
 namespace fpsclient::engine {
 namespace {
@@ -32,6 +36,52 @@ CURLcode EnsureCurl() {
 }
 
 const std::string kSetUpFailed = "The HTTP client could not be set up: ";
+
+// Whether connections can share the process's trust stores: libcurl speaks TLS through this
+// OpenSSL, whose stores it can then be handed; and where the system's trust is, as libcurl was
+// built to look for it.
+struct SharedTrust {
+  bool usable = false;
+  detail::TrustSource system;
+};
+
+const SharedTrust& Trust() {
+  static const SharedTrust trust = [] {
+    SharedTrust t;
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    const std::string ours = "OpenSSL/" + std::to_string(OPENSSL_VERSION_MAJOR) + ".";
+    t.usable = info && info->ssl_version && std::string_view(info->ssl_version).starts_with(ours);
+    if (CURL* easy = curl_easy_init()) {
+      char* file = nullptr;
+      char* folder = nullptr;
+      curl_easy_getinfo(easy, CURLINFO_CAINFO, &file);
+      curl_easy_getinfo(easy, CURLINFO_CAPATH, &folder);
+      if (file) t.system.file = file;
+      if (folder) t.system.folder = folder;
+      curl_easy_cleanup(easy);
+    }
+    if (t.system.file.empty() && t.system.folder.empty()) {
+      t.system = {X509_get_default_cert_file(), X509_get_default_cert_dir()};
+    }
+    return t;
+  }();
+  return trust;
+}
+
+// Called by libcurl with each new TLS connection's context, before its handshake.
+CURLcode UseTrustStore(CURL*, void* context, void* store) {
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), static_cast<X509_STORE*>(store));
+  return CURLE_OK;
+}
+
+bool IsHttps(std::string_view url) {
+  constexpr std::string_view scheme = "https:";
+  if (url.size() < scheme.size()) return false;
+  for (std::size_t i = 0; i < scheme.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+  }
+  return true;
+}
 
 WebErrorKind KindOf(CURLcode code) {
   switch (code) {
@@ -423,6 +473,14 @@ void HttpClient::Start(WebRequest* r) {
       return Refuse(r, refusal.kind, std::move(refusal.why));
     }
   }
+  X509_STORE* trusted = nullptr;
+  if (IsHttps(r->url_) && Trust().usable) {
+    const detail::TrustSource source =
+        options_.caFile.empty() ? Trust().system : detail::TrustSource{options_.caFile, ""};
+    Result<X509_STORE*> store = detail::TrustStoreFor(source);
+    if (!store) return Refuse(r, WebErrorKind::Tls, store.error().message);
+    trusted = *store;
+  }
   CURL* easy = curl_easy_init();
   if (!easy) return Refuse(r, WebErrorKind::Connection, kSetUpFailed + "no libcurl handle");
   CURLcode set = CURLE_OK;
@@ -468,7 +526,18 @@ void HttpClient::Start(WebRequest* r) {
   option(CURLOPT_CLOSESOCKETDATA, this);
   option(CURLOPT_TIMEOUT_MS,
          static_cast<long>(std::max(1.0, std::ceil(options_.timeoutSeconds * 1000))));
-  if (!options_.caFile.empty()) option(CURLOPT_CAINFO, options_.caFile.c_str());
+  if (trusted) {
+    // libcurl loads no file of its own; the connection takes the shared store.
+    option(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    option(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    option(CURLOPT_SSL_CTX_FUNCTION, &UseTrustStore);
+    option(CURLOPT_SSL_CTX_DATA, static_cast<void*>(trusted));
+  } else if (!options_.caFile.empty()) {
+    // The bundle replaces the system's trust: libcurl would also look in the system's certificate
+    // folder it was built with.
+    option(CURLOPT_CAINFO, options_.caFile.c_str());
+    option(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  }
   if (r->method_ == "POST") {
     option(CURLOPT_POST, 1L);
     option(CURLOPT_POSTFIELDS, r->body_.data());
