@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -74,15 +73,6 @@ CURLcode UseTrustStore(CURL*, void* context, void* store) {
   return CURLE_OK;
 }
 
-bool IsHttps(std::string_view url) {
-  constexpr std::string_view scheme = "https:";
-  if (url.size() < scheme.size()) return false;
-  for (std::size_t i = 0; i < scheme.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-  }
-  return true;
-}
-
 WebErrorKind KindOf(CURLcode code) {
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
@@ -145,7 +135,7 @@ struct Refusal {
   std::string why;
 };
 
-// Why the address may not be fetched; kind None when it may, with hostKey its host:port.
+// Why the address may not be fetched; kind None when it may, with hostKey its scheme://host:port.
 Refusal Check(const std::string& url, bool allowCleartext, std::string& hostKey) {
   CURLU* u = curl_url();
   Refusal refusal;
@@ -166,7 +156,7 @@ Refusal Check(const std::string& url, bool allowCleartext, std::string& hostKey)
         "Cleartext HTTP to " + std::string(host) +
             " is not permitted (use https, or set allowCleartext in the deployment settings)"};
   } else if (curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-    hostKey = std::string(host) + ":" + port;
+    hostKey = std::string(scheme) + "://" + host + ":" + port;
   }
   curl_free(scheme);
   curl_free(host);
@@ -473,13 +463,13 @@ void HttpClient::Start(WebRequest* r) {
       return Refuse(r, refusal.kind, std::move(refusal.why));
     }
   }
-  X509_STORE* trusted = nullptr;
-  if (IsHttps(r->url_) && Trust().usable) {
+  const bool secure = hostKey.starts_with("https://") && Trust().usable;
+  if (secure && !trustStore_) {
     const detail::TrustSource source =
         options_.caFile.empty() ? Trust().system : detail::TrustSource{options_.caFile, ""};
     Result<X509_STORE*> store = detail::TrustStoreFor(source);
     if (!store) return Refuse(r, WebErrorKind::Tls, store.error().message);
-    trusted = *store;
+    trustStore_ = *store;
   }
   CURL* easy = curl_easy_init();
   if (!easy) return Refuse(r, WebErrorKind::Connection, kSetUpFailed + "no libcurl handle");
@@ -526,12 +516,12 @@ void HttpClient::Start(WebRequest* r) {
   option(CURLOPT_CLOSESOCKETDATA, this);
   option(CURLOPT_TIMEOUT_MS,
          static_cast<long>(std::max(1.0, std::ceil(options_.timeoutSeconds * 1000))));
-  if (trusted) {
+  if (secure) {
     // libcurl loads no file of its own; the connection takes the shared store.
     option(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
     option(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     option(CURLOPT_SSL_CTX_FUNCTION, &UseTrustStore);
-    option(CURLOPT_SSL_CTX_DATA, static_cast<void*>(trusted));
+    option(CURLOPT_SSL_CTX_DATA, static_cast<void*>(trustStore_));
   } else if (!options_.caFile.empty()) {
     // The bundle replaces the system's trust: libcurl would also look in the system's certificate
     // folder it was built with.
@@ -747,7 +737,8 @@ std::chrono::steady_clock::time_point HttpClient::DriveSockets(
 std::chrono::steady_clock::time_point HttpClient::DriveTimers(
     std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point until) {
   using Clock = std::chrono::steady_clock;
-  std::vector<detail::Pool*> due;
+  std::vector<detail::Pool*>& due = duePools_;
+  due.clear();
   for (auto& pool : pools_) {
     if (pool->timerDue && now >= *pool->timerDue) due.push_back(pool.get());
   }

@@ -25,6 +25,8 @@
 #include "fpsclient/platform/engine/waiter.h"
 #include "fpsclient/platform/engine/web_form.h"
 
+struct x509_store_st;  // OpenSSL's store of trusted certificates
+
 namespace fpsclient::engine {
 
 class Engine;
@@ -101,7 +103,7 @@ struct HostUse {
   // Repeatable exchanges in flight, oldest first: those whose connections will come free.
   std::list<WebRequest*> repeatable;
 };
-using HostEntry = std::pair<const std::string, HostUse>;  // host:port and its use
+using HostEntry = std::pair<const std::string, HostUse>;  // scheme://host:port and its use
 
 // One libcurl multi handle, with its own cache of connections and its own timer.
 struct Pool {
@@ -180,7 +182,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::list<WebRequest*>::iterator queued_;        // its place among those waiting to start
   std::list<WebRequest*>::iterator inFlightAt_;    // its place among those in flight
   std::list<WebRequest*>::iterator repeatableAt_;  // among its host's, when Repeatable
-  std::string hostKey_;                            // host:port, once its address is checked
+  std::string hostKey_;  // scheme://host:port, once its address is checked
   std::chrono::steady_clock::time_point startedAt_;
   std::optional<std::chrono::steady_clock::time_point> heldSince_;  // waiting for a connection
   bool freshConnection_ = false;  // started with no idle connection to its host
@@ -268,6 +270,10 @@ class HttpClient {
   std::vector<detail::HostEntry*> sockets_;  // by descriptor: the host of each open socket
   // What the last of each kind of a frame's work took: the guess at what the next one will.
   std::chrono::steady_clock::duration lastStart_{}, lastEvent_{}, lastTimer_{};
+  std::vector<detail::Pool*>
+      duePools_;  // a frame's pools whose timers fell due, kept for its memory
+  // The process's shared store its https connections are verified against, once found.
+  x509_store_st* trustStore_ = nullptr;
   // While the oldest waiting exchange is held for a connection: when the hold ends at the latest.
   std::optional<std::chrono::steady_clock::time_point> holdUntil_;
 };
